@@ -1,0 +1,52 @@
+// Headless runner: steps a scene on the simulated clock and prints a one-line summary.
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+
+#include "apps/common/Runtime.h"
+#include "engine/Shell.h"
+
+namespace {
+// Reports go to stdout for the user; nothing else a headless run has can be captured yet.
+class PlayShell : public engine::RecordingShell {
+ public:
+  void Report(std::string_view line) override {
+    std::cout << line << std::endl;
+    RecordingShell::Report(line);
+  }
+};
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App cli{"brevantix-play: run a Brevantix scene headless on a simulated clock"};
+  std::string sceneName = "demo";
+  double seconds = 10, dt = 0.01;
+  bool listScenes = false;
+  RuntimeOptions options;
+  cli.add_option("--scene", sceneName, "Template to open as the screen (see --list-scenes)")->capture_default_str();
+  cli.add_option("--seconds", seconds, "Simulated seconds to run")->check(CLI::NonNegativeNumber)->capture_default_str();
+  cli.add_option("--dt", dt, "Simulated frame time in seconds")->check(CLI::PositiveNumber)->capture_default_str();
+  cli.add_flag("--list-scenes", listScenes, "Print the scenes that can be opened and exit");
+  AddRuntimeOptions(cli, options);
+  CLI11_PARSE(cli, argc, argv);
+
+  PlayShell shell;
+  Runtime rt(options, shell);
+  if (listScenes) {
+    for (auto& n : rt.scene->GetTemplates().Names()) std::cout << n << "\n";
+    return 0;
+  }
+  if (!rt.OpenScene(sceneName)) return 2;
+
+  engine::Scene& scene = *rt.scene;
+  const auto frames = static_cast<int64_t>(seconds / dt + 0.5);
+  const auto start = std::chrono::steady_clock::now();
+  for (int64_t i = 0; i < frames && !shell.quitRequested; ++i) scene.Tick(dt);
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  scene.Broadcast("OnRunEnd");
+  const auto& t = scene.GetTime();
+  std::printf("scene %s: %lld frames, %lld fixed steps, %.2f s simulated in %.3f s wall (%.0fx real time), %zu objects\n",
+              sceneName.c_str(), static_cast<long long>(t.frameCount), static_cast<long long>(t.fixedStepCount),
+              t.time, wall, wall > 0 ? t.time / wall : 0.0, scene.ObjectCount());
+  return 0;
+}

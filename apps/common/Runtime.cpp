@@ -1,0 +1,49 @@
+#include "apps/common/Runtime.h"
+
+#include "app/registry/AppTemplates.h"
+
+void AddRuntimeOptions(CLI::App& cli, RuntimeOptions& o) {
+  cli.add_option("--data-dir", o.dataDir, "Folder for preferences, captures and the upload outbox "
+                                          "(default $XDG_DATA_HOME/brevantix)");
+  cli.add_option("--settings", o.settingsFile, "Settings file (default $XDG_CONFIG_HOME/brevantix/settings.json)");
+  cli.add_option("--device", o.device, "Device link: sim (simulated device, the default) or bluez")
+      ->check(CLI::IsMember({"sim", "bluez"}));
+  cli.add_option("--cloud-origin", o.cloudOrigin, "Origin of the cloud functions, e.g. http://127.0.0.1:8787");
+  cli.add_option("--static-origin", o.staticOrigin, "Origin of the static files (update manifest)");
+  cli.add_option("--set", o.sets, "Override a setting: KEY=VALUE (repeatable)");
+  cli.add_flag("-v,--verbose", o.verbose, "Log debug lines too");
+}
+
+Runtime::Runtime(const RuntimeOptions& o, engine::Shell& shell, engine::AudioBackend* audio) {
+  if (o.verbose) log.SetMinLevel(engine::LogLevel::Debug);
+  settings.LoadFile(o.settingsFile.empty() ? Settings::DefaultFile() : std::filesystem::path(o.settingsFile));
+  for (const auto& kv : o.sets) {
+    const auto eq = kv.find('=');
+    if (eq == std::string::npos || eq == 0) {
+      log.Warning("--set " + kv + ": expected KEY=VALUE; ignored");
+      continue;
+    }
+    settings.Set(kv.substr(0, eq), kv.substr(eq + 1));
+  }
+  if (!o.device.empty()) settings.Set("device", o.device);
+  if (!o.cloudOrigin.empty()) settings.Set("cloudOrigin", o.cloudOrigin);
+  if (!o.staticOrigin.empty()) settings.Set("staticOrigin", o.staticOrigin);
+  const auto dataDir = engine::Prefs::DataDir(o.dataDir);
+  settings.Set("dataDir", dataDir.string());
+  prefs = std::make_unique<engine::Prefs>(log, engine::Prefs::DefaultFile(dataDir));
+  scene = std::make_unique<engine::Scene>(engine::SceneServices{&log, prefs.get(), audio, &shell});
+  scene->GetServices().Set<Settings>(&settings);
+  RegisterAppTemplates(scene->GetTemplates());
+}
+
+Runtime::~Runtime() { scene.reset(); }
+
+bool Runtime::OpenScene(const std::string& name) {
+  if (!scene->GetTemplates().Has(name)) {
+    std::string known;
+    for (auto& n : scene->GetTemplates().Names()) known += (known.empty() ? "" : ", ") + n;
+    log.Error("unknown scene '" + name + "'; known: " + known);
+    return false;
+  }
+  return scene->Instantiate(name) != nullptr;
+}

@@ -1,0 +1,37 @@
+#pragma once
+// What both apps set up the same way: command-line options shared by them, log, settings, preferences, the
+// scene with its services, and the registered templates.
+#include <CLI/CLI.hpp>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/framework/Settings.h"
+#include "engine/Log.h"
+#include "engine/Prefs.h"
+#include "engine/Scene.h"
+
+struct RuntimeOptions {
+  std::string dataDir;
+  std::string settingsFile;
+  std::string device;        // "sim" or "bluez"
+  std::string cloudOrigin;   // e.g. http://127.0.0.1:8787
+  std::string staticOrigin;
+  std::vector<std::string> sets;  // KEY=VALUE
+  bool verbose = false;
+};
+
+void AddRuntimeOptions(CLI::App& cli, RuntimeOptions& options);
+
+class Runtime {
+ public:
+  Runtime(const RuntimeOptions& options, engine::Shell& shell, engine::AudioBackend* audio = nullptr);
+  ~Runtime();
+  // Instantiates the template of that name as the top-level screen; false (with a message) if unknown.
+  bool OpenScene(const std::string& name);
+
+  engine::Log log;
+  Settings settings{log};
+  std::unique_ptr<engine::Prefs> prefs;
+  std::unique_ptr<engine::Scene> scene;
+};

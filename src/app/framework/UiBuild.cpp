@@ -1,0 +1,101 @@
+#include "app/framework/UiBuild.h"
+
+using namespace engine;
+
+namespace uib {
+
+Canvas& MakeCanvas(GameObject& root) {
+  root.AddComponent<RectTransform>().Stretch();
+  return root.AddComponent<Canvas>();
+}
+
+GameObject& Panel(GameObject& parent, const std::string& name, Color color) {
+  GameObject& o = parent.AddChild(name);
+  o.AddComponent<RectTransform>().Stretch();
+  o.AddComponent<Image>().color = color;
+  return o;
+}
+
+GameObject& Box(GameObject& parent, const std::string& name, Vec2 anchor, Vec2 pos, Vec2 size) {
+  GameObject& o = parent.AddChild(name);
+  o.AddComponent<RectTransform>().SetFixed(anchor, pos, size);
+  return o;
+}
+
+Text& Label(GameObject& parent, const std::string& name, const std::string& text, Vec2 anchor, Vec2 pos, Vec2 size,
+            float fontSize, Color color) {
+  GameObject& o = Box(parent, name, anchor, pos, size);
+  Text& t = o.AddComponent<Text>();
+  t.text = text;
+  t.fontSize = fontSize;
+  t.color = color;
+  return t;
+}
+
+Button& MakeButton(GameObject& parent, const std::string& name, const std::string& caption, Vec2 anchor, Vec2 pos,
+                   Vec2 size, Color color) {
+  GameObject& o = Box(parent, name, anchor, pos, size);
+  Image& img = o.AddComponent<Image>();
+  img.color = color;
+  img.cornerRadius = 10;
+  Button& b = o.AddComponent<Button>();
+  GameObject& label = o.AddChild("Text");
+  label.AddComponent<RectTransform>().Stretch();
+  Text& t = label.AddComponent<Text>();
+  t.text = caption;
+  t.color = Color{1, 1, 1, 1};
+  t.fontSize = size.y * 0.45f;
+  return b;
+}
+
+InputField& MakeInput(GameObject& parent, const std::string& name, const std::string& placeholder, Vec2 anchor,
+                      Vec2 pos, Vec2 size, InputField::ContentType type) {
+  GameObject& o = Box(parent, name, anchor, pos, size);
+  Image& img = o.AddComponent<Image>();
+  img.color = Color{1, 1, 1, 1};
+  img.cornerRadius = 6;
+  InputField& f = o.AddComponent<InputField>();
+  f.placeholder = placeholder;
+  f.contentType = type;
+  return f;
+}
+
+Dropdown& MakeDropdown(GameObject& parent, const std::string& name, const std::vector<std::string>& options,
+                       Vec2 anchor, Vec2 pos, Vec2 size) {
+  GameObject& o = Box(parent, name, anchor, pos, size);
+  o.AddComponent<Image>().color = Color{1, 1, 1, 1};
+  Dropdown& d = o.AddComponent<Dropdown>();
+  d.options = options;
+  return d;
+}
+
+Toggle& MakeToggle(GameObject& parent, const std::string& name, const std::string& caption, Vec2 anchor, Vec2 pos,
+                   Vec2 size) {
+  GameObject& o = Box(parent, name, anchor, pos, size);
+  o.AddComponent<Image>().color = Color{0, 0, 0, 0};
+  Toggle& t = o.AddComponent<Toggle>();
+  GameObject& label = o.AddChild("Label");
+  auto& rt = label.AddComponent<RectTransform>();
+  rt.anchorMin = {0, 0};
+  rt.anchorMax = {1, 1};
+  rt.sizeDelta = {-size.y, 0};
+  rt.anchoredPosition = {size.y / 2, 0};
+  Text& text = label.AddComponent<Text>();
+  text.text = caption;
+  text.alignment = Text::Align::MiddleLeft;
+  text.fontSize = size.y * 0.5f;
+  return t;
+}
+
+ScrollList& MakeScrollList(GameObject& parent, const std::string& name, Vec2 anchor, Vec2 pos, Vec2 size) {
+  GameObject& o = Box(parent, name, anchor, pos, size);
+  o.AddComponent<Image>().color = Color{0.95f, 0.95f, 0.97f, 1};
+  return o.AddComponent<ScrollList>();
+}
+
+void SetCaption(Button& button, const std::string& caption) {
+  if (auto* label = button.gameObject().Find("Text"))
+    if (auto* t = label->GetComponent<Text>()) t->text = caption;
+}
+
+}  // namespace uib

@@ -1,0 +1,5 @@
+#pragma once
+// Registers the templates of every subsystem; the apps call it once per scene.
+#include "engine/Template.h"
+
+void RegisterAppTemplates(engine::TemplateRegistry& registry);

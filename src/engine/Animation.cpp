@@ -1,0 +1,57 @@
+#include "engine/Animation.h"
+
+#include <cmath>
+
+#include "engine/GameObject.h"
+#include "engine/Scene.h"
+
+namespace engine {
+
+float Animator::NormalizedTime() const {
+  if (clips.empty() || clips[0]->length <= 0) return 1;
+  return time_ / clips[0]->length;
+}
+
+int Animator::Frame() const {
+  if (clips.empty()) return 0;
+  const int frames = clips[0]->frames < 1 ? 1 : clips[0]->frames;
+  const int f = static_cast<int>(NormalizedTime() * frames);
+  return f >= frames ? frames - 1 : f;
+}
+
+void Animator::Update() {
+  if (clips.empty() || finished_) return;
+  const auto clip = clips[0];  // keep it alive while events run
+  const float before = time_;
+  float after = time_ + time().deltaTime * speed;
+  const float len = clip->length > 0 ? clip->length : 0;
+  // Events fire when the clip time passes them: (before, after], with an event at 0 firing on the first frame.
+  auto fire = [&](float from, float to) {
+    const auto events = clip->events;  // a handler may add events to the shared clip
+    for (const auto& e : events)
+      if ((e.time > from || (from == 0 && e.time == 0 && before == 0)) && e.time <= to) {
+        gameObject().SendMessage(e.function);
+        if (IsDestroying()) return;
+      }
+  };
+  if (!clip->loop) {
+    if (after >= len) {
+      after = len;
+      finished_ = true;
+    }
+    time_ = after;
+    fire(before, after);
+    return;
+  }
+  if (len <= 0) return;
+  if (after >= len) {
+    fire(before, len);
+    time_ = std::fmod(after, len);
+    fire(0, time_);
+  } else {
+    time_ = after;
+    fire(before, after);
+  }
+}
+
+}  // namespace engine

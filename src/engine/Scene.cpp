@@ -1,0 +1,358 @@
+#include "engine/Scene.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Audio.h"
+#include "engine/Camera.h"
+#include "engine/Log.h"
+#include "engine/Physics.h"
+#include "engine/Prefs.h"
+#include "engine/Shell.h"
+#include "engine/ui/UIEventSystem.h"
+
+namespace engine {
+
+Scene::Scene(SceneServices s) : templates_(s.log ? *s.log : *(ownLog_ = std::make_unique<Log>())) {
+  log_ = s.log ? s.log : ownLog_.get();
+  if (!s.prefs) ownPrefs_ = std::make_unique<Prefs>(*log_);
+  prefs_ = s.prefs ? s.prefs : ownPrefs_.get();
+  if (!s.audio) ownAudio_ = std::make_unique<SilentAudioBackend>();
+  audio_ = s.audio ? s.audio : ownAudio_.get();
+  if (!s.shell) ownShell_ = std::make_unique<RecordingShell>();
+  shell_ = s.shell ? s.shell : ownShell_.get();
+  physics_ = std::make_unique<PhysicsWorld>();
+  ui_ = std::make_unique<UIEventSystem>(*this);
+}
+
+Scene::~Scene() {
+  for (auto* r : std::vector<Transform*>(roots_)) r->gameObject().Destroy();
+  RunDestroys();
+  for (auto& e : routines_)
+    if (e.handle) e.handle.destroy();
+}
+
+GameObject& Scene::CreateObject(std::string name, GameObject* parent) {
+  objects_.push_back(std::make_unique<GameObject>(*this, std::move(name)));
+  GameObject& o = *objects_.back();
+  roots_.push_back(&o.transform());
+  if (parent) o.SetParent(parent, true);
+  return o;
+}
+
+GameObject* Scene::Instantiate(const Template& tmpl, GameObject* parent) {
+  if (!tmpl.IsSet()) {
+    log_->Error("Instantiate: empty template" + (tmpl.Name().empty() ? std::string() : " '" + tmpl.Name() + "'"));
+    return nullptr;
+  }
+  ++buildDepth_;
+  GameObject& root = CreateObject(tmpl.Name());
+  tmpl.Build(root);
+  if (parent) root.SetParent(parent, true);
+  EndBuild();
+  return root.IsDestroying() && root.Life().Watch().expired() ? nullptr : &root;
+}
+
+GameObject* Scene::Instantiate(const std::string& templateName, GameObject* parent) {
+  return Instantiate(templates_.Get(templateName), parent);
+}
+
+void Scene::EndBuild() {
+  if (--buildDepth_ > 0) return;
+  // Awake may instantiate more trees; those awake in their own EndBuild.
+  auto pending = std::move(toAwake_);
+  toAwake_.clear();
+  for (auto& w : pending)
+    if (Component* c = w.Get(); c && !c->awake_ && !c->destroyed_) {
+      c->awake_ = true;
+      c->Awake();
+    }
+}
+
+void Scene::Destroy(GameObject* object) {
+  if (!object) {
+    log_->Warning("Destroy: null object");
+    return;
+  }
+  object->Destroy();
+}
+
+GameObject* Scene::FindRoot(std::string_view name) const {
+  for (auto* r : roots_)
+    if (r->gameObject().name == name) return &r->gameObject();
+  return nullptr;
+}
+
+GameObject* Scene::FindObject(std::string_view name) const {
+  for (auto* r : roots_) {
+    if (r->gameObject().name == name) return &r->gameObject();
+    if (auto* d = r->gameObject().FindDeep(name)) return d;
+  }
+  return nullptr;
+}
+
+std::vector<GameObject*> Scene::FindObjectsWithTag(std::string_view tag) const {
+  std::vector<GameObject*> out;
+  for (auto& o : objects_)
+    if (o->tag == tag && !o->IsDestroying()) out.push_back(o.get());
+  return out;
+}
+
+void Scene::SetFixedDeltaTime(float seconds) {
+  if (!(seconds > 0)) {
+    log_->Error("SetFixedDeltaTime: step must be positive; kept " + std::to_string(time_.fixedDeltaTime));
+    return;
+  }
+  time_.fixedDeltaTime = seconds;
+}
+
+void Scene::SetScreenSize(int w, int h) {
+  screenW_ = std::max(1, w);
+  screenH_ = std::max(1, h);
+  for (auto* cam : FindObjectsOfType<Camera>()) cam->aspect = static_cast<float>(screenW_) / screenH_;
+}
+
+Camera* Scene::MainCamera() const {
+  Camera* first = nullptr;
+  for (auto* c : components_)
+    if (auto* cam = dynamic_cast<Camera*>(c); cam && !c->destroyed_ && cam->gameObject().ActiveInHierarchy()) {
+      if (cam->gameObject().tag == "MainCamera") return cam;
+      if (!first) first = cam;
+    }
+  return first;
+}
+
+void Scene::RegisterComponent(Component& c) {
+  components_.push_back(&c);
+  toStart_.push_back(&c);
+  physics_->Register(c);
+  if (auto* cam = dynamic_cast<Camera*>(&c)) cam->aspect = static_cast<float>(screenW_) / screenH_;
+  if (buildDepth_ > 0) {
+    toAwake_.emplace_back(&c);
+  } else {
+    c.awake_ = true;
+    c.Awake();
+  }
+}
+
+void Scene::Tick(double dt) {
+  if (!(dt >= 0) || !std::isfinite(dt)) {
+    log_->Warning("Tick: invalid frame time ignored");
+    dt = 0;
+  }
+  time_.deltaTime = time_.unscaledFrameTime = static_cast<float>(dt);
+  time_.time += dt;
+  ++time_.frameCount;
+
+  for (size_t i = 0; i < frameHooks_.size(); ++i) frameHooks_[i]();
+  DispatchInput();
+  RunStarts();
+
+  accumulator_ += dt;
+  const double step = time_.fixedDeltaTime;
+  int steps = 0;
+  while (accumulator_ + 1e-7 >= step) {
+    if (steps == maxFixedSteps_) {
+      accumulator_ = std::fmod(accumulator_, step);
+      break;
+    }
+    accumulator_ -= step;
+    ++steps;
+    RunFixedStep();
+  }
+  if (accumulator_ < 0) accumulator_ = 0;
+
+  time_.deltaTime = static_cast<float>(dt);
+  RunUpdates();
+  RunRoutines();
+  RunDestroys();
+  input_.EndFrame();
+}
+
+void Scene::InjectPreedit(std::string utf8) { ui_->SetPreedit(utf8); }
+
+void Scene::Broadcast(const std::string& message) {
+  std::vector<WeakRef<GameObject>> all;
+  std::function<void(Transform*)> walk = [&](Transform* t) {
+    all.emplace_back(&t->gameObject());
+    for (auto* c : t->Children()) walk(c);
+  };
+  for (auto* r : roots_) walk(r);
+  for (auto& w : all)
+    if (GameObject* o = w.Get(); o && !o->IsDestroying()) o->SendMessage(message);
+}
+
+void Scene::DispatchInput() {
+  auto pointer = std::move(pendingPointer_);
+  pendingPointer_.clear();
+  auto keys = std::move(pendingKeys_);
+  pendingKeys_.clear();
+  auto text = std::move(pendingText_);
+  pendingText_.clear();
+  for (auto& e : pointer) {
+    input_.ApplyPointer(e);
+    ui_->HandlePointer(e);
+  }
+  for (auto& k : keys) {
+    input_.ApplyKey(k);
+    ui_->HandleKey(k);
+  }
+  for (auto& t : text) ui_->HandleText(t);
+}
+
+namespace {
+bool Runnable(const Component* c) {
+  return c && !c->IsDestroying() && c->enabled && c->gameObject().ActiveInHierarchy();
+}
+}  // namespace
+
+void Scene::RunStarts() {
+  // Starting may create components; those join the same pass.
+  for (size_t i = 0; i < toStart_.size(); ++i) {
+    Component* c = toStart_[i];
+    if (!c || c->started_ || c->destroyed_ || !c->awake_) continue;
+    if (!Runnable(c)) continue;
+    c->started_ = true;
+    toStart_[i] = nullptr;
+    c->Start();
+  }
+  std::erase_if(toStart_, [](Component* c) { return c == nullptr || c->started_ || c->destroyed_; });
+}
+
+void Scene::RunFixedStep() {
+  time_.inFixedStep = true;
+  time_.deltaTime = time_.fixedDeltaTime;
+  time_.fixedTime += time_.fixedDeltaTime;
+  ++time_.fixedStepCount;
+  const size_t n = components_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = components_[i];
+    if (c && c->started_ && Runnable(c)) c->FixedUpdate();
+  }
+  physics_->Step(time_.fixedDeltaTime);
+  time_.inFixedStep = false;
+}
+
+void Scene::RunUpdates() {
+  const size_t n = components_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = components_[i];
+    if (c && c->started_ && Runnable(c)) c->Update();
+  }
+}
+
+void Component::StartRoutine(Routine routine) { owner_->GetScene().StartRoutine(*this, std::move(routine)); }
+void Component::StopAllRoutines() { owner_->GetScene().StopRoutines(*this); }
+
+void Scene::StartRoutine(Component& owner, Routine routine) {
+  if (!routine.Valid()) {
+    log_->Warning("StartRoutine: empty routine ignored");
+    return;
+  }
+  if (owner.destroyed_) {
+    log_->Warning("StartRoutine: owner already destroyed; routine dropped");
+    return;  // the Routine's destructor frees the frame
+  }
+  RoutineEntry e{WeakRef<Component>(&owner), routine.Release(), time_.frameCount};
+  e.handle.promise().scene = this;
+  if (ResumeRoutine(e)) routines_.push_back(e);
+}
+
+bool Scene::ResumeRoutine(RoutineEntry& e) {
+  e.lastFrame = time_.frameCount;
+  e.handle.promise().wait = {};
+  const auto outer = std::exchange(running_, e.handle);
+  e.handle.resume();
+  running_ = outer;
+  if (e.handle.promise().cancelled) {
+    e.handle.destroy();
+    e.handle = {};
+    return false;
+  }
+  if (!e.handle.done()) return true;
+  if (auto err = e.handle.promise().error) {
+    try {
+      std::rethrow_exception(err);
+    } catch (const std::exception& ex) {
+      log_->Error(std::string("routine failed: ") + ex.what());
+    } catch (...) {
+      log_->Error("routine failed with an unknown exception");
+    }
+  }
+  e.handle.destroy();
+  e.handle = {};
+  return false;
+}
+
+void Scene::StopRoutines(Component& owner) {
+  for (auto& e : routines_)
+    if (e.handle && e.owner.Get() == &owner) {
+      if (e.handle == running_) {
+        e.handle.promise().cancelled = true;  // freed once it suspends
+        continue;
+      }
+      e.handle.destroy();
+      e.handle = {};
+    }
+}
+
+void Scene::RunRoutines() {
+  for (size_t i = 0; i < routines_.size(); ++i) {
+    RoutineEntry e = routines_[i];  // resuming may start routines and grow the vector
+    if (!e.handle) continue;
+    Component* owner = e.owner.Get();
+    if (!owner || owner->destroyed_) {
+      e.handle.destroy();
+      routines_[i].handle = {};
+      continue;
+    }
+    if (e.lastFrame >= time_.frameCount) continue;
+    auto& wait = e.handle.promise().wait;
+    bool due = true;
+    switch (wait.kind) {
+      case RoutineWait::Kind::Seconds: due = time_.time + 1e-9 >= wait.until; break;
+      case RoutineWait::Kind::Until: due = !wait.predicate || wait.predicate(); break;
+      default: break;
+    }
+    if (!due) continue;
+    const bool alive = ResumeRoutine(e);
+    if (!routines_[i].handle) continue;  // stopped meanwhile (and already freed)
+    routines_[i].lastFrame = e.lastFrame;
+    if (!alive) routines_[i].handle = {};
+  }
+  std::erase_if(routines_, [](const RoutineEntry& e) { return !e.handle; });
+}
+
+void Scene::RunDestroys() {
+  while (!destroyQueue_.empty()) {
+    auto batch = std::move(destroyQueue_);
+    destroyQueue_.clear();
+    for (GameObject* o : batch)
+      for (auto& c : o->components_) {
+        if (c->destroyed_) continue;
+        c->destroyed_ = true;
+        StopRoutines(*c);
+        physics_->Unregister(*c);
+        if (c->awake_) c->OnDestroy();
+      }
+    std::erase_if(components_, [](Component* c) { return c->destroyed_; });
+    std::erase_if(toStart_, [](Component* c) { return c == nullptr || c->destroyed_; });
+    // Children were queued after their parents: unlink from the back so each parent still exists meanwhile.
+    for (auto it = batch.rbegin(); it != batch.rend(); ++it) {
+      GameObject* o = *it;
+      auto& list = o->transform().Parent() ? o->transform().Parent()->children_ : roots_;
+      std::erase(list, &o->transform());
+      for (auto* child : o->transform().children_) {  // added after the destroy began: they go too
+        child->parent_ = nullptr;
+        roots_.push_back(child);
+        child->gameObject().Destroy();
+      }
+      o->transform().children_.clear();
+      for (auto& c : o->components_) c->life_.End();
+      o->life_.End();
+    }
+    std::erase_if(objects_, [](const std::unique_ptr<GameObject>& p) { return p->life_.Watch().expired(); });
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,169 @@
+#pragma once
+// The running world: owns every GameObject and steps it one frame at a time on a clock the caller supplies.
+//
+// Tick(dt) order: queued input events; Start of components not yet started; as many fixed steps as the
+// accumulated time allows (each: FixedUpdate, move bodies, report new trigger contacts), capped so a stall
+// cannot spiral; Update; due routines and delayed calls; deferred destroys; input edges cleared.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/GameObject.h"
+#include "engine/Input.h"
+#include "engine/Routine.h"
+#include "engine/Services.h"
+#include "engine/Template.h"
+#include "engine/Time.h"
+
+namespace engine {
+
+class Log;
+class Prefs;
+class AudioBackend;
+class Shell;
+class PhysicsWorld;
+class Camera;
+class UIEventSystem;
+
+struct SceneServices {
+  Log* log = nullptr;            // default: a Log to stderr owned by the scene
+  Prefs* prefs = nullptr;        // default: in-memory preferences
+  AudioBackend* audio = nullptr; // default: silent
+  Shell* shell = nullptr;        // default: a RecordingShell
+};
+
+class Scene {
+ public:
+  explicit Scene(SceneServices services = {});
+  ~Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  void Tick(double dt);
+
+  GameObject& CreateObject(std::string name, GameObject* parent = nullptr);
+  // Builds the template's tree at the top level (or under parent, keeping the template's world placement);
+  // nullptr and a log line for an empty template.
+  GameObject* Instantiate(const Template& tmpl, GameObject* parent = nullptr);
+  GameObject* Instantiate(const std::string& templateName, GameObject* parent = nullptr);
+  void Destroy(GameObject* object);
+
+  const std::vector<Transform*>& Roots() const { return roots_; }
+  GameObject* FindRoot(std::string_view name) const;
+  // First object with this name anywhere in the scene, depth first.
+  GameObject* FindObject(std::string_view name) const;
+  std::vector<GameObject*> FindObjectsWithTag(std::string_view tag) const;
+  template <class T>
+  T* FindObjectOfType() const {
+    for (auto* c : components_)
+      if (auto* t = dynamic_cast<T*>(c); t && !c->destroyed_) return t;
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> FindObjectsOfType() const {
+    std::vector<T*> out;
+    for (auto* c : components_)
+      if (auto* t = dynamic_cast<T*>(c); t && !c->destroyed_) out.push_back(t);
+    return out;
+  }
+  size_t ObjectCount() const { return objects_.size(); }
+
+  const Time& GetTime() const { return time_; }
+  void SetFixedDeltaTime(float seconds);
+  // The most fixed steps one frame may run; time beyond it is dropped so a long stall cannot spiral.
+  void SetMaxFixedStepsPerFrame(int steps) { maxFixedSteps_ = steps < 1 ? 1 : steps; }
+  int TargetFrameRate() const { return targetFrameRate_; }
+  void SetTargetFrameRate(int fps) { targetFrameRate_ = fps; }
+
+  void SetScreenSize(int widthPx, int heightPx);
+  int ScreenWidth() const { return screenW_; }
+  int ScreenHeight() const { return screenH_; }
+  Camera* MainCamera() const;
+
+  Log& GetLog() const { return *log_; }
+  Prefs& GetPrefs() const { return *prefs_; }
+  AudioBackend& GetAudio() const { return *audio_; }
+  Shell& GetShell() const { return *shell_; }
+  TemplateRegistry& GetTemplates() { return templates_; }
+  Services& GetServices() { return services_; }
+  Input& GetInput() { return input_; }
+  PhysicsWorld& GetPhysics() { return *physics_; }
+  UIEventSystem& GetUI() { return *ui_; }
+
+  // Input from the shell or a test; processed at the start of the next Tick. Coordinates in screen pixels,
+  // origin top-left.
+  void InjectPointer(const PointerEvent& e) { pendingPointer_.push_back(e); }
+  void InjectKey(const KeyEvent& e) { pendingKeys_.push_back(e); }
+  void InjectText(std::string utf8) { pendingText_.push_back(std::move(utf8)); }
+  void InjectPreedit(std::string utf8);
+
+  // Runs at the start of every Tick, before input: platform adapters poll their backends here (network
+  // transfers, Bluetooth messages) so their callbacks land on the main thread at a frame boundary.
+  void AddFrameHook(std::function<void()> hook) { frameHooks_.push_back(std::move(hook)); }
+  // Sends a named message to every live object, depth first (the runner's "OnRunEnd", for example).
+  void Broadcast(const std::string& message);
+
+ private:
+  friend class GameObject;
+  friend class Transform;
+  friend class Component;
+  struct RoutineEntry {
+    WeakRef<Component> owner;
+    Routine::Handle handle;
+    int64_t lastFrame;
+  };
+
+  uint64_t NextObjectId() { return ++lastObjectId_; }
+  void RegisterComponent(Component& c);
+  void QueueDestroy(GameObject& o) { destroyQueue_.push_back(&o); }
+  void StartRoutine(Component& owner, Routine routine);
+  void StopRoutines(Component& owner);
+  bool ResumeRoutine(RoutineEntry& e);  // false when it finished
+  void RunStarts();
+  void RunFixedStep();
+  void RunUpdates();
+  void RunRoutines();
+  void RunDestroys();
+  void DispatchInput();
+  void EndBuild();
+
+  std::unique_ptr<Log> ownLog_;
+  std::unique_ptr<Prefs> ownPrefs_;
+  std::unique_ptr<AudioBackend> ownAudio_;
+  std::unique_ptr<Shell> ownShell_;
+  Log* log_;
+  Prefs* prefs_;
+  AudioBackend* audio_;
+  Shell* shell_;
+
+  Time time_;
+  double accumulator_ = 0;
+  int maxFixedSteps_ = 12;
+  int targetFrameRate_ = 60;
+  int screenW_ = 1280, screenH_ = 720;
+
+  uint64_t lastObjectId_ = 0;
+  std::vector<std::unique_ptr<GameObject>> objects_;
+  std::vector<Transform*> roots_;
+  std::vector<Component*> components_;
+  std::vector<Component*> toStart_;
+  std::vector<WeakRef<Component>> toAwake_;
+  int buildDepth_ = 0;
+  std::vector<GameObject*> destroyQueue_;
+  std::vector<RoutineEntry> routines_;
+  Routine::Handle running_;
+
+  TemplateRegistry templates_;
+  Services services_;
+  Input input_;
+  std::vector<PointerEvent> pendingPointer_;
+  std::vector<KeyEvent> pendingKeys_;
+  std::vector<std::string> pendingText_;
+  std::vector<std::function<void()>> frameHooks_;
+  std::unique_ptr<PhysicsWorld> physics_;
+  std::unique_ptr<UIEventSystem> ui_;
+};
+
+}  // namespace engine

@@ -1,0 +1,41 @@
+#pragma once
+// What a world object looks like, as data the renderer draws: vector shapes in the object's local units, an
+// optional picture file that replaces them, and 3D boxes and spheres for the perspective view.
+#include <string>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Math.h"
+
+namespace engine {
+
+struct Shape {
+  enum class Kind { Polygon, Circle, Rect, Text } kind = Kind::Rect;
+  std::vector<Vec2> points;  // Polygon, in local units
+  Vec2 center;               // Circle, Rect, Text
+  float radius = 0.5f;       // Circle
+  Vec2 size{1, 1};           // Rect
+  Color fill{1, 1, 1, 1};
+  Color stroke{0, 0, 0, 0};
+  float strokeWidth = 0;     // local units
+  std::string text;          // Text: height = size.y
+};
+
+class SpriteRenderer : public Component {
+ public:
+  std::vector<Shape> shapes;  // drawn in order; empty draws a unit rectangle in `color`
+  Color color{1, 1, 1, 1};    // multiplies every shape
+  std::string picture;        // optional image file (PNG); when it loads it replaces the shapes over `pictureSize`
+  Vec2 pictureSize{1, 1};
+  int sortingOrder = 0;       // higher draws later; ties by depth (lower z nearer, drawn later)
+  bool visible = true;
+};
+
+class MeshRenderer : public Component {
+ public:
+  enum class Primitive { Cube, Sphere } primitive = Primitive::Cube;
+  Color color{0.8f, 0.8f, 0.8f, 1};
+  bool visible = true;
+};
+
+}  // namespace engine

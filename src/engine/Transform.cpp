@@ -1,0 +1,67 @@
+#include "engine/Transform.h"
+
+#include <algorithm>
+
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+
+namespace engine {
+namespace {
+float SafeDiv(float a, float b) { return b == 0 ? 0 : a / b; }
+}  // namespace
+
+Vec3 Transform::Position() const { return parent_ ? parent_->TransformPoint(localPosition) : localPosition; }
+
+void Transform::SetPosition(Vec3 world) {
+  localPosition = parent_ ? parent_->InverseTransformPoint(world) : world;
+}
+
+Quat Transform::Rotation() const { return parent_ ? parent_->Rotation() * localRotation : localRotation; }
+
+void Transform::SetRotation(Quat world) {
+  localRotation = parent_ ? parent_->Rotation().Inverse() * world : world;
+}
+
+Vec3 Transform::LossyScale() const { return parent_ ? parent_->LossyScale().Scaled(localScale) : localScale; }
+
+Vec3 Transform::TransformPoint(Vec3 p) const {
+  const Vec3 own = localRotation.Rotate(p.Scaled(localScale)) + localPosition;
+  return parent_ ? parent_->TransformPoint(own) : own;
+}
+
+Vec3 Transform::InverseTransformPoint(Vec3 world) const {
+  const Vec3 inParent = parent_ ? parent_->InverseTransformPoint(world) : world;
+  const Vec3 r = localRotation.Inverse().Rotate(inParent - localPosition);
+  return {SafeDiv(r.x, localScale.x), SafeDiv(r.y, localScale.y), SafeDiv(r.z, localScale.z)};
+}
+
+bool Transform::IsChildOf(const Transform& other) const {
+  for (const Transform* t = this; t; t = t->parent_)
+    if (t == &other) return true;
+  return false;
+}
+
+void Transform::SetParent(Transform* parent, bool keepWorld) {
+  if (parent && parent->IsChildOf(*this)) {
+    owner_.GetScene().GetLog().Error("SetParent: '" + parent->owner_.name + "' is inside '" + owner_.name +
+                                     "'; parent unchanged");
+    return;
+  }
+  const Vec3 worldPos = Position();
+  const Quat worldRot = Rotation();
+  const Vec3 worldScale = LossyScale();
+  auto& oldList = parent_ ? parent_->children_ : owner_.GetScene().roots_;
+  std::erase(oldList, this);
+  parent_ = parent;
+  (parent_ ? parent_->children_ : owner_.GetScene().roots_).push_back(this);
+  if (keepWorld) {
+    SetPosition(worldPos);
+    SetRotation(worldRot);
+    const Vec3 ps = parent_ ? parent_->LossyScale() : Vec3{1, 1, 1};
+    localScale = {SafeDiv(worldScale.x, ps.x), SafeDiv(worldScale.y, ps.y), SafeDiv(worldScale.z, ps.z)};
+  }
+  owner_.RefreshActiveInHierarchy();
+}
+
+}  // namespace engine

@@ -1,0 +1,73 @@
+#include "engine/ui/RectTransform.h"
+
+#include "engine/GameObject.h"
+#include "engine/Scene.h"
+
+namespace engine {
+
+float Canvas::ScaleFactor() const {
+  const float h = referenceResolution.y > 0 ? referenceResolution.y : 1;
+  return scene().ScreenHeight() / h;
+}
+
+Rect Canvas::GetRect() const {
+  const float s = ScaleFactor();
+  return {0, 0, scene().ScreenWidth() / s, scene().ScreenHeight() / s};
+}
+
+static const Canvas* FindCanvas(const GameObject& o) { return o.GetComponentInParent<Canvas>(); }
+
+Rect CanvasRectOf(const GameObject& o) {
+  if (auto* c = FindCanvas(o)) return c->GetRect();
+  return {0, 0, static_cast<float>(o.GetScene().ScreenWidth()), static_cast<float>(o.GetScene().ScreenHeight())};
+}
+
+Vec2 ScreenToCanvas(const GameObject& o, Vec2 px) {
+  const float s = FindCanvas(o) ? FindCanvas(o)->ScaleFactor() : 1.f;
+  return {px.x / s, (o.GetScene().ScreenHeight() - px.y) / s};
+}
+
+Rect RectTransform::ParentRect() const {
+  const GameObject* p = gameObject().Parent();
+  if (p && !gameObject().GetComponent<Canvas>())
+    if (auto* prt = p->GetComponent<RectTransform>()) return prt->GetRect();
+  return CanvasRectOf(gameObject());
+}
+
+Rect RectTransform::GetRect() const {
+  if (gameObject().GetComponent<Canvas>()) return CanvasRectOf(gameObject());
+  const Rect p = ParentRect();
+  const float minX = p.x + anchorMin.x * p.width, maxX = p.x + anchorMax.x * p.width;
+  const float minY = p.y + anchorMin.y * p.height, maxY = p.y + anchorMax.y * p.height;
+  const float w = (maxX - minX) + sizeDelta.x, h = (maxY - minY) + sizeDelta.y;
+  const float px = minX + (maxX - minX) * pivot.x + anchoredPosition.x;
+  const float py = minY + (maxY - minY) * pivot.y + anchoredPosition.y;
+  return {px - pivot.x * w, py - pivot.y * h, w, h};
+}
+
+namespace {
+Vec2 ParentPivotPoint(const RectTransform& rt) {
+  const Rect p = rt.ParentRect();
+  Vec2 pivot{0.5f, 0.5f};
+  if (const GameObject* parent = rt.gameObject().Parent())
+    if (auto* prt = parent->GetComponent<RectTransform>()) pivot = prt->pivot;
+  return {p.x + pivot.x * p.width, p.y + pivot.y * p.height};
+}
+Vec2 AnchorReference(const RectTransform& rt) {
+  const Rect p = rt.ParentRect();
+  const float minX = p.x + rt.anchorMin.x * p.width, maxX = p.x + rt.anchorMax.x * p.width;
+  const float minY = p.y + rt.anchorMin.y * p.height, maxY = p.y + rt.anchorMax.y * p.height;
+  return {minX + (maxX - minX) * rt.pivot.x, minY + (maxY - minY) * rt.pivot.y};
+}
+}  // namespace
+
+void RectTransform::SetLocalPosition(Vec2 local) {
+  const Vec2 target = ParentPivotPoint(*this) + local;
+  anchoredPosition = target - AnchorReference(*this);
+}
+
+Vec2 RectTransform::LocalPosition() const {
+  return AnchorReference(*this) + anchoredPosition - ParentPivotPoint(*this);
+}
+
+}  // namespace engine
