@@ -183,21 +183,19 @@ void Scene::Broadcast(const std::string& message) {
 }
 
 void Scene::DispatchInput() {
-  auto pointer = std::move(pendingPointer_);
-  pendingPointer_.clear();
-  auto keys = std::move(pendingKeys_);
-  pendingKeys_.clear();
-  auto text = std::move(pendingText_);
-  pendingText_.clear();
-  for (auto& e : pointer) {
-    input_.ApplyPointer(e);
-    ui_->HandlePointer(e);
+  auto events = std::move(pendingInput_);
+  pendingInput_.clear();
+  for (auto& ev : events) {
+    if (auto* p = std::get_if<PointerEvent>(&ev)) {
+      input_.ApplyPointer(*p);
+      ui_->HandlePointer(*p);
+    } else if (auto* k = std::get_if<KeyEvent>(&ev)) {
+      input_.ApplyKey(*k);
+      ui_->HandleKey(*k);
+    } else {
+      ui_->HandleText(std::get<TextEvent>(ev).utf8);
+    }
   }
-  for (auto& k : keys) {
-    input_.ApplyKey(k);
-    ui_->HandleKey(k);
-  }
-  for (auto& t : text) ui_->HandleText(t);
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "engine/GameObject.h"
@@ -94,9 +95,9 @@ class Scene {
 
   // Input from the shell or a test; processed at the start of the next Tick. Coordinates in screen pixels,
   // origin top-left.
-  void InjectPointer(const PointerEvent& e) { pendingPointer_.push_back(e); }
-  void InjectKey(const KeyEvent& e) { pendingKeys_.push_back(e); }
-  void InjectText(std::string utf8) { pendingText_.push_back(std::move(utf8)); }
+  void InjectPointer(const PointerEvent& e) { pendingInput_.emplace_back(e); }
+  void InjectKey(const KeyEvent& e) { pendingInput_.emplace_back(e); }
+  void InjectText(std::string utf8) { pendingInput_.emplace_back(TextEvent{std::move(utf8)}); }
   void InjectPreedit(std::string utf8);
 
   // Runs at the start of every Tick, before input: platform adapters poll their backends here (network
@@ -158,9 +159,10 @@ class Scene {
   TemplateRegistry templates_;
   Services services_;
   Input input_;
-  std::vector<PointerEvent> pendingPointer_;
-  std::vector<KeyEvent> pendingKeys_;
-  std::vector<std::string> pendingText_;
+  struct TextEvent {
+    std::string utf8;
+  };
+  std::vector<std::variant<PointerEvent, KeyEvent, TextEvent>> pendingInput_;  // in arrival order
   std::vector<std::function<void()>> frameHooks_;
   std::unique_ptr<PhysicsWorld> physics_;
   std::unique_ptr<UIEventSystem> ui_;
