@@ -50,7 +50,7 @@ GameObject* Scene::Instantiate(const Template& tmpl, GameObject* parent) {
   tmpl.Build(root);
   if (parent) root.SetParent(parent, true);
   EndBuild();
-  return root.IsDestroying() && root.Life().Watch().expired() ? nullptr : &root;
+  return &root;
 }
 
 GameObject* Scene::Instantiate(const std::string& templateName, GameObject* parent) {
