@@ -134,6 +134,7 @@ TEST_F(SceneFixture, ChildAddedToADyingParentGoesWithIt) {
 }
 
 struct FixedStepCase {
+  const char* name;
   std::vector<double> frames;
   int64_t expectedSteps;
 };
@@ -148,13 +149,14 @@ TEST_P(FixedStepTest, StepsFollowAccumulatedTimeAndCatchUpIsCapped) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FixedStepTest,
-    ::testing::Values(FixedStepCase{{0.02}, 1},                     // one step per 0.02 s frame
-                      FixedStepCase{{0.01, 0.01, 0.01, 0.01}, 2},   // 100 fps: every other frame
-                      FixedStepCase{{0.04}, 2},                     // two steps in one frame
-                      FixedStepCase{{0.05, 0.01}, 3},               // remainder carries over
-                      FixedStepCase{{1.0}, 12},                     // a stall is capped...
-                      FixedStepCase{{1.0, 0.02}, 13},               // ...and the rest dropped, not owed
-                      FixedStepCase{{0.0, 0.0}, 0}));
+    ::testing::Values(FixedStepCase{"OnePerFrame", {0.02}, 1},
+                      FixedStepCase{"EveryOtherFrameAt100fps", {0.01, 0.01, 0.01, 0.01}, 2},
+                      FixedStepCase{"TwoInOneFrame", {0.04}, 2},
+                      FixedStepCase{"RemainderCarriesOver", {0.05, 0.01}, 3},
+                      FixedStepCase{"StallIsCapped", {1.0}, 12},
+                      FixedStepCase{"CappedTimeIsDroppedNotOwed", {1.0, 0.02}, 13},
+                      FixedStepCase{"ZeroFrames", {0.0, 0.0}, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SceneTime, FixedDeltaIsSettableAndSeenInsideSteps) {
   Scene scene;
