@@ -1,5 +1,6 @@
 #include "apps/common/Runtime.h"
 
+#include "app/device/DeviceLink.h"
 #include "app/registry/AppTemplates.h"
 
 void AddRuntimeOptions(CLI::App& cli, RuntimeOptions& o) {
@@ -34,6 +35,7 @@ Runtime::Runtime(const RuntimeOptions& o, engine::Shell& shell, engine::AudioBac
   scene = std::make_unique<engine::Scene>(engine::SceneServices{&log, prefs.get(), audio, &shell});
   scene->GetServices().Set<Settings>(&settings);
   RegisterAppTemplates(scene->GetTemplates());
+  DeviceLink::Install(*scene, DeviceLink::OptionsFrom(settings, log));
 }
 
 Runtime::~Runtime() { scene.reset(); }

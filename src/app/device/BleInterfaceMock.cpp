@@ -1,0 +1,5 @@
+#include "app/device/BleInterfaceMock.h"
+
+#include "app/device/DeviceSingletons.h"
+
+BleInterfaceMock& BleInterfaceMock::GetInstance() { return DeviceSingletons::Mock(); }

@@ -1,0 +1,283 @@
+#include "app/device/BleMock.h"
+
+#include <cmath>
+
+#include "app/device/BleInterfaceMock.h"
+#include "app/device/BleTestData.h"
+#include "app/device/E_BluetoothBack.h"
+#include "app/device/E_BluetoothSend.h"
+#include "app/protocol/DataText.h"
+#include "engine/Time.h"
+
+namespace {
+constexpr double kTwoPi = 6.283185307179586;
+
+// Squeeze pattern of the simulated grip, seconds into a 10 s cycle: a short squeeze, two short ones, a long one,
+// then a short and a long one, so every key word and every edge-triggered game sees input.
+constexpr std::array<std::array<double, 2>, 6> kSqueezes{{
+    {0.0, 0.3}, {1.6, 1.9}, {2.1, 2.4}, {3.8, 5.4}, {6.8, 7.1}, {7.3, 8.9}}};
+constexpr double kGripCycle = 10.0;
+
+void PutOffset16(std::vector<uint8_t>& f, int value) {
+  const int raw = value + 32768;
+  f.push_back(static_cast<uint8_t>(raw & 0xff));
+  f.push_back(static_cast<uint8_t>((raw >> 8) & 0xff));
+}
+
+void PutU32(std::vector<uint8_t>& f, uint32_t v) {
+  for (int i = 0; i < 4; ++i) f.push_back(static_cast<uint8_t>((v >> (8 * i)) & 0xff));
+}
+}  // namespace
+
+std::optional<SimDeviceMode> BleMock::ParseMode(std::string_view word) {
+  if (word == "stepper") return SimDeviceMode::Stepper;
+  if (word == "grip") return SimDeviceMode::Grip;
+  if (word == "ride") return SimDeviceMode::Ride;
+  if (word == "run") return SimDeviceMode::Run;
+  if (word == "jump") return SimDeviceMode::Jump;
+  return std::nullopt;
+}
+
+const char* BleMock::ModeWord(SimDeviceMode mode) {
+  switch (mode) {
+    case SimDeviceMode::Stepper: return "stepper";
+    case SimDeviceMode::Grip: return "grip";
+    case SimDeviceMode::Ride: return "ride";
+    case SimDeviceMode::Run: return "run";
+    case SimDeviceMode::Jump: return "jump";
+  }
+  return "stepper";
+}
+
+int BleMock::ModeNumber() const {
+  switch (mode_) {
+    case SimDeviceMode::Stepper: return 29;
+    case SimDeviceMode::Grip: return 28;
+    case SimDeviceMode::Ride: return 6;
+    case SimDeviceMode::Run: return 9;
+    case SimDeviceMode::Jump: return 30;
+  }
+  return 29;
+}
+
+void BleMock::Awake() {
+  if (!bluetoothInterface) bluetoothInterface = &BleInterfaceMock::GetInstance();
+  bluetoothInterface->SetSendFun(*this, [this](const std::string& a, const std::string& b, const std::string& c) {
+    SendData(a, b, c);
+  });
+  StartRoutine(Timer());
+}
+
+void BleMock::SendData(const std::string& action, const std::string& address, const std::string& data) {
+  Invoke([this, action, address, data] { DelayFunctionCall(action, address, data); }, kAnswerDelay);
+}
+
+void BleMock::Report(const std::string& word, const std::string& address, const std::string& data) {
+  if (bluetoothInterface) bluetoothInterface->ReceiveData(word, address, data);
+}
+
+void BleMock::Notify(const std::string& address, const std::vector<uint8_t>& frame) {
+  Report(E_BluetoothBack::ReceiveDataDeviceAddress, address, DataText::FrameText(BleTestData::characteristic_a, frame));
+}
+
+void BleMock::DelayFunctionCall(const std::string& action, const std::string& address, const std::string& data) {
+  const auto& c = BleTestData::characteristic_a;
+  if (action == E_BluetoothSend::Initialize) {
+    Report(E_BluetoothBack::InitializeSucceeded, "", "");
+  } else if (action == E_BluetoothSend::Scan) {
+    Report(E_BluetoothBack::BluetoothDeviceFound, BleTestData::adress, BleTestData::name);
+  } else if (action == E_BluetoothSend::Connect) {
+    Report(E_BluetoothBack::Connect, BleTestData::adress, BleTestData::service_a + "," + c);
+  } else if (action == E_BluetoothSend::Disconnect) {
+    connectFlag = false;
+    Report(E_BluetoothBack::Disconnect, address, "");
+  } else if (action == E_BluetoothSend::SubscribeCharacteristicWithDeviceAddress) {
+    connectFlag = true;
+    Report(E_BluetoothBack::SubscribeWithDeviceAddressSucceeded, address, c);
+  } else if (action == E_BluetoothSend::ReadCharacteristic) {
+    address_p = address;
+    if (DataText::Split(data).size() == 3)
+      Report(E_BluetoothBack::ReadData, address_p, c + ",1,2,3,4,5");
+    else
+      Report(E_BluetoothBack::DataLenthError, address_p, "");
+    address_p.clear();
+  } else if (action == E_BluetoothSend::WriteCharacteristic) {
+    address_p = address;
+    const std::vector<std::string> items = DataText::SplitAll(data);
+    if (items.size() < 3) {
+      Report(E_BluetoothBack::DataLenthError, address_p, "");
+    } else {
+      AnswerWrite(items);
+      Report(E_BluetoothBack::WriteSucceeded, address_p, c);
+    }
+    address_p.clear();
+  } else if (action == E_BluetoothSend::UnSubscribeCharacteristic) {
+    address_p = address;
+    if (DataText::Split(data).size() == 2) {
+      connectFlag = false;
+      Report(E_BluetoothBack::UnSubscribeSucceeded, address_p, c);
+    } else {
+      Report(E_BluetoothBack::DataLenthError, address_p, "");
+    }
+    address_p.clear();
+  }
+}
+
+void BleMock::AnswerWrite(const std::vector<std::string>& items) {
+  if (mode_ == SimDeviceMode::Stepper) {
+    if (items.size() >= 4 && items[2] == "24" && items[3] == "23")
+      Report(E_BluetoothBack::ReceiveDataDeviceAddress, address_p, BleTestData::characteristic_a + ",23,29,0");
+    return;
+  }
+  // The other devices read their frames strictly: a write with a byte that is not a byte changes nothing.
+  std::vector<int> bytes;
+  for (size_t i = 2; i < items.size(); ++i) {
+    int b = 0;
+    if (!DataText::ParseByte(items[i], b)) return;
+    bytes.push_back(b);
+  }
+  const int kind = bytes[0];
+  if (kind == 24 && bytes.size() == 2) {
+    const std::vector<uint8_t> frame = FrameOfKind(bytes[1]);
+    if (!frame.empty()) Notify(address_p, frame);
+  } else if ((kind == 35 || kind == 40) && bytes.size() == 8) {
+    auto& block = kind == 35 ? speedCtr : jumpCtr;
+    for (int k = 0; k < 7; ++k) block[k] = bytes[k + 1];
+  } else if ((kind == 39 || kind == 42) && bytes.size() == 9) {
+    const bool own = kind == 39 ? mode_ == SimDeviceMode::Ride : mode_ != SimDeviceMode::Ride;
+    if (own) scoreSeconds_ = 0;
+  }
+}
+
+std::array<int32_t, 2> BleMock::StoredScore() const {
+  double rate = 0;
+  switch (mode_) {
+    case SimDeviceMode::Ride: rate = 1.0 / kRevolutionSeconds; break;
+    case SimDeviceMode::Run: rate = kStepsPerSecond; break;
+    case SimDeviceMode::Jump: rate = kJumpsPerSecond; break;
+    default: return {0, 0};
+  }
+  return {static_cast<int32_t>(std::floor(scoreSeconds_ * rate + 1e-9)),
+          static_cast<int32_t>(scoreSeconds_ / kScoreTimeUnit)};
+}
+
+std::vector<uint8_t> BleMock::FrameOfKind(int kind) const {
+  std::vector<uint8_t> f{static_cast<uint8_t>(kind)};
+  switch (kind) {
+    case 23:
+      f.push_back(static_cast<uint8_t>(ModeNumber()));
+      f.push_back(0);
+      return f;
+    case 25:
+    case 20:
+    case 29:
+      if (kind == 25 && mode_ != SimDeviceMode::Grip) return {};
+      if (kind == 20 && mode_ != SimDeviceMode::Ride) return {};
+      if (kind == 29 && mode_ != SimDeviceMode::Run && mode_ != SimDeviceMode::Jump) return {};
+      return ReadingFrame();
+    case 35:
+    case 40:
+      for (int v : kind == 35 ? speedCtr : jumpCtr) f.push_back(static_cast<uint8_t>(v));
+      return f;
+    case 39:
+    case 42: {
+      const bool own = kind == 39 ? mode_ == SimDeviceMode::Ride : mode_ != SimDeviceMode::Ride;
+      const auto score = own ? StoredScore() : std::array<int32_t, 2>{0, 0};
+      PutU32(f, static_cast<uint32_t>(score[0]));
+      PutU32(f, static_cast<uint32_t>(score[1]));
+      return f;
+    }
+    default: return {};
+  }
+}
+
+int BleMock::CurrentReading() const {
+  if (mode_ == SimDeviceMode::Grip) {
+    if (userDriven_) return userSqueeze_ ? 1 : 0;
+    const double t = std::fmod(motionSeconds_, kGripCycle);
+    for (const auto& s : kSqueezes)
+      if (t >= s[0] - 1e-9 && t < s[1] - 1e-9) return 1;
+    return 0;
+  }
+  if (userDriven_) return userPosition_;
+  return testFlag ? 1 : 0;
+}
+
+std::vector<uint8_t> BleMock::ReadingFrame() const {
+  switch (mode_) {
+    case SimDeviceMode::Ride: {
+      std::vector<uint8_t> f{20};
+      const double angle = std::fmod(motionSeconds_ / kRevolutionSeconds, 1.0) * kTwoPi;
+      const int raw = static_cast<int>(std::lround(angle * 1000)) % 6284;
+      f.push_back(static_cast<uint8_t>(raw & 0xff));
+      f.push_back(static_cast<uint8_t>(raw >> 8));
+      PutOffset16(f, 500);  // 5.00 m/s
+      PutOffset16(f, 0);
+      return f;
+    }
+    case SimDeviceMode::Run:
+    case SimDeviceMode::Jump: {
+      const bool run = mode_ == SimDeviceMode::Run;
+      const double rate = run ? kStepsPerSecond : kJumpsPerSecond;
+      const auto counter = static_cast<int64_t>(std::floor(motionSeconds_ * rate + 1e-9));
+      return {29, static_cast<uint8_t>(rate * 30), 0, static_cast<uint8_t>(counter & 0xff), 0, 0, 0};
+    }
+    default: {
+      std::vector<uint8_t> f{25};
+      PutOffset16(f, CurrentReading());
+      return f;
+    }
+  }
+}
+
+double BleMock::Period() const {
+  switch (mode_) {
+    case SimDeviceMode::Stepper: return userDriven_ ? kUserStepperPeriod : kStepperPeriod;
+    case SimDeviceMode::Grip: return kGripPeriod;
+    default: return kCadencePeriod;
+  }
+}
+
+void BleMock::Advance(double seconds) {
+  motionSeconds_ += seconds;
+  if (connectFlag) scoreSeconds_ += seconds;
+}
+
+void BleMock::MyFunction() {
+  if (mode_ == SimDeviceMode::Stepper && !userDriven_) {
+    std::vector<uint8_t> bytes{25, 1, 128};
+    if (testFlag) {
+      bytes[1] = 0;
+      testFlag = false;
+    } else {
+      testFlag = true;
+    }
+    Notify(BleTestData::adress, bytes);
+    return;
+  }
+  Notify(BleTestData::adress, ReadingFrame());
+}
+
+engine::Routine BleMock::Timer() {
+  for (;;) {
+    const double now = time().time;
+    if (lastTick_ >= 0) Advance(now - lastTick_);
+    lastTick_ = now;
+    if (connectFlag) MyFunction();
+    // A user taking over the stepper wakes the timer at once instead of after the rest of a 0.5 s wait.
+    const double next = now + Period();
+    co_await engine::WaitUntil([this, next] { return wake_ || time().time + 1e-9 >= next; });
+    wake_ = false;
+  }
+}
+
+void BleMock::SetUserPosition(int position) {
+  if (!userDriven_) wake_ = true;
+  userDriven_ = true;
+  userPosition_ = position < -32768 ? -32768 : (position > 32767 ? 32767 : position);
+}
+
+void BleMock::SetUserSqueeze(bool squeezed) {
+  userDriven_ = true;
+  userSqueeze_ = squeezed;
+}

@@ -1,0 +1,102 @@
+#include "app/device/DeviceLink.h"
+
+#include "app/device/BleDeviceControll.h"
+#include "app/device/BleInterfaceMock.h"
+#include "app/device/BleMockInput.h"
+#include "app/device/BleSendData.h"
+#include "app/device/UI_BluetoothInterface.h"
+#include "app/framework/Settings.h"
+#include "app/framework/UiBuild.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+#include "platform/ble/Central.h"
+
+using namespace engine;
+
+DeviceLinkOptions DeviceLink::OptionsFrom(const Settings& settings, Log& log) {
+  DeviceLinkOptions o;
+  const std::string device = settings.Get("device", "sim");
+  if (device == "sim" || device == "bluez")
+    o.device = device;
+  else
+    log.Warning("setting device: '" + device + "' is neither sim nor bluez; using the simulated device");
+  const std::string mode = settings.Get("simMode", "stepper");
+  if (auto m = BleMock::ParseMode(mode))
+    o.simMode = *m;
+  else
+    log.Warning("setting simMode: '" + mode + "' is not one of stepper, grip, ride, run, jump; using stepper");
+  o.userInput = settings.GetBool("simInput", true);
+  return o;
+}
+
+DeviceLink* DeviceLink::Find(Scene& scene) { return scene.FindObjectOfType<DeviceLink>(); }
+
+namespace {
+void AddBanner(GameObject& root, const std::string& text, Color background) {
+  GameObject& b = root.AddChild("SimDeviceBanner");
+  uib::MakeCanvas(b).sortingOrder = 1000;
+  GameObject& box = uib::Box(b, "Box", uib::kTopRight, {-12, -12}, {460, 40});
+  Image& img = box.AddComponent<Image>();
+  img.color = background;
+  img.cornerRadius = 8;
+  img.raycastTarget = false;
+  uib::Label(box, "Text", text, uib::kCenter, {0, 0}, {450, 36}, 22, Color{1, 1, 1, 1});
+}
+}  // namespace
+
+DeviceLink& DeviceLink::Install(Scene& scene, const DeviceLinkOptions& options) {
+  if (DeviceLink* existing = Find(scene)) return *existing;
+  BleDeviceControll& ctl = BleDeviceControll::GetInstance();
+  ctl.SetLog(&scene.GetLog());
+
+  GameObject& root = scene.CreateObject("DeviceLink");
+  DeviceLink& link = root.AddComponent<DeviceLink>();
+  link.options = options;
+  if (link.options.device != "bluez") link.options.device = "sim";
+
+  if (link.Simulated()) {
+    ctl.UseLink(BleInterfaceMock::GetInstance());
+    link.mock = &root.AddComponent<BleMock>(options.simMode);
+    if (options.userInput) root.AddComponent<BleMockInput>(link.mock);
+    link.available = true;
+    scene.GetLog().Info(std::string("device link: simulated ") + BleMock::ModeWord(options.simMode));
+    if (options.banner) AddBanner(root, kSimBannerText, Color{0.85f, 0.45f, 0.1f, 0.85f});
+  } else {
+    UI_BluetoothInterface& iface = UI_BluetoothInterface::GetInstance();
+    iface.SetLog(&scene.GetLog());
+    iface.SetCentral(options.central);
+    ctl.UseLink(iface);
+    if (platform::ble::Central* central = options.central) {
+      scene.AddFrameHook([central] { central->Poll(); });
+      link.available = true;
+      scene.GetLog().Info("device link: Bluetooth (BlueZ)");
+    } else {
+      scene.GetLog().Error(
+          "device link: the BlueZ backend is not available yet, so no device can be reached; "
+          "start with --device sim to use the simulated device");
+      if (options.banner) AddBanner(root, kNoLinkBannerText, Color{0.7f, 0.1f, 0.1f, 0.85f});
+    }
+  }
+  link.pump = &root.AddComponent<BleSendData>(&ctl.scan);
+  return link;
+}
+
+DeviceLink& DeviceLink::Ensure(Scene& scene) {
+  if (DeviceLink* existing = Find(scene)) return *existing;
+  if (const Settings* settings = scene.GetServices().Get<Settings>())
+    return Install(scene, OptionsFrom(*settings, scene.GetLog()));
+  return Install(scene, DeviceLinkOptions{});
+}
+
+std::string DeviceLink::Describe() const {
+  if (Simulated()) return std::string("sim (") + BleMock::ModeWord(options.simMode) + ")";
+  return available ? "bluez" : "bluez (not available)";
+}
+
+void DeviceLink::OnDestroy() {
+  // The process-wide link objects outlive this scene and its log.
+  BleDeviceControll::GetInstance().SetLog(nullptr);
+  UI_BluetoothInterface& iface = UI_BluetoothInterface::GetInstance();
+  iface.SetLog(nullptr);
+  if (!Simulated() && options.central && iface.GetCentral() == options.central) iface.SetCentral(nullptr);
+}

@@ -1,0 +1,302 @@
+#include "app/device/BleMock.h"
+
+#include <gtest/gtest.h>
+
+#include "DeviceTestSupport.h"
+#include "app/device/BleInterfaceMock.h"
+#include "app/device/BleMockInput.h"
+#include "app/protocol/BleDataMode_t.h"
+#include "engine/GameObject.h"
+
+namespace {
+
+class MockTest : public DeviceFixture {
+ protected:
+  BleMock& Make(SimDeviceMode mode = SimDeviceMode::Stepper) {
+    link.SetReceiveFun([this](const std::string& a, const std::string& b, const std::string& c) {
+      heard.push_back({a, b, c});
+      times.push_back(scene->GetTime().time);
+    });
+    return scene->CreateObject("BleMock").AddComponent<BleMock>(mode, &link);
+  }
+  Triples Frames() const {
+    Triples out;
+    for (const auto& t : heard)
+      if (t[0] == "ReceiveDataDeviceAddress") out.push_back(t);
+    return out;
+  }
+  void Subscribe() { link.SendData("SubscribeCharacteristicWithDeviceAddress", "X", Uuids()); }
+
+  BleInterfaceMock link;
+  Triples heard;
+  std::vector<double> times;
+};
+
+TEST_F(MockTest, AnswersEveryActionAsTheRealLinkWould) {
+  Make();
+  struct Case {
+    std::string action, address, data;
+    Triples answer;
+  };
+  const std::string c = BleTestData::characteristic_a, a = BleTestData::adress;
+  const Case cases[] = {
+      {"Initialize", "", "", {{"InitializeSucceeded", "", ""}}},
+      {"Scan", "", "", {{"BluetoothDeviceFound", a, "VormekAnd_12"}}},
+      {"StopScan", "", "", {}},
+      {"Connect", "99:99", "", {{"Connect", a, Uuids()}}},
+      {"SubscribeCharacteristicWithDeviceAddress", "99:99", Uuids(), {{"SubscribeWithDeviceAddressSucceeded", "99:99", c}}},
+      {"ReadCharacteristic", "R", Uuids() + ",0", {{"ReadData", "R", c + ",1,2,3,4,5"}}},
+      {"ReadCharacteristic", "R", Uuids(), {{"DataLenthError", "R", ""}}},
+      {"WriteCharacteristic", "W", Uuids() + ",24,23", {{"ReceiveDataDeviceAddress", "W", c + ",23,29,0"}, {"WriteSucceeded", "W", c}}},
+      {"WriteCharacteristic", "W", Uuids() + ",24,39", {{"WriteSucceeded", "W", c}}},
+      {"WriteCharacteristic", "W", Uuids() + ",24", {{"WriteSucceeded", "W", c}}},
+      {"WriteCharacteristic", "W", Uuids() + ",x,y", {{"WriteSucceeded", "W", c}}},
+      {"WriteCharacteristic", "W", Uuids(), {{"DataLenthError", "W", ""}}},
+      {"UnSubscribeCharacteristic", "U", Uuids(), {{"UnSubscribeSucceeded", "U", c}}},
+      {"UnSubscribeCharacteristic", "U", Uuids() + ",x", {{"DataLenthError", "U", ""}}},
+      {"Disconnect", "D", "", {{"Disconnect", "D", ""}}},
+      {"Bogus", "", "", {}},
+  };
+  // Once subscribed the device also notifies its readings, always from its own address; those are not answers.
+  auto answers = [&] {
+    Triples out;
+    for (const auto& t : heard)
+      if (!(t[0] == "ReceiveDataDeviceAddress" && t[1] == a)) out.push_back(t);
+    return out;
+  };
+  for (const auto& k : cases) {
+    heard.clear();
+    link.SendData(k.action, k.address, k.data);
+    Run(0.09);
+    EXPECT_TRUE(answers().empty()) << k.action << " answered early";
+    Run(0.02);
+    EXPECT_EQ(answers(), k.answer) << k.action << " " << k.data;
+  }
+}
+
+TEST_F(MockTest, ActionsInFlightAreAnsweredInOrderEachAfterItsOwnDelay) {
+  Make();
+  link.SendData("Initialize", "", "");
+  Run(0.05);
+  link.SendData("Connect", "", "");
+  link.SendData("Disconnect", "Q", "");
+  Run(0.2);
+  ASSERT_EQ(heard.size(), 3u);
+  EXPECT_EQ(heard[0][0], "InitializeSucceeded");
+  EXPECT_EQ(heard[1][0], "Connect");
+  EXPECT_EQ(heard[2][0], "Disconnect");
+  EXPECT_NEAR(times[0], 0.1, 0.011);
+  EXPECT_NEAR(times[1], 0.15, 0.011);
+}
+
+TEST_F(MockTest, StepperNotifiesOneZeroEveryHalfSecondOnlyWhileSubscribed) {
+  BleMock& mock = Make();
+  Run(1.0);
+  EXPECT_TRUE(Frames().empty()) << "no readings before a subscribe";
+  Subscribe();
+  Run(0.15);
+  EXPECT_TRUE(mock.connectFlag);
+  Subscribe();  // a second subscribe adds no second timer
+  Run(2.0);
+  Triples frames = Frames();
+  ASSERT_EQ(frames.size(), 4u);
+  BleDataMode_t decoded;
+  std::vector<int32_t> readings;
+  for (size_t i = 0; i < frames.size(); ++i) {
+    EXPECT_EQ(frames[i][1], BleTestData::adress);
+    decoded.DataDecoder(frames[i][2]);
+    readings.push_back(decoded.gameData);
+  }
+  EXPECT_EQ(frames[0][2], FrameText({25, 1, 128}));
+  EXPECT_EQ(readings, (std::vector<int32_t>{1, 0, 1, 0}));
+  std::vector<double> frameTimes;
+  for (size_t i = 0; i < heard.size(); ++i)
+    if (heard[i][0] == "ReceiveDataDeviceAddress") frameTimes.push_back(times[i]);
+  for (size_t i = 1; i < frameTimes.size(); ++i) EXPECT_NEAR(frameTimes[i] - frameTimes[i - 1], 0.5, 0.011);
+  link.SendData("UnSubscribeCharacteristic", "X", Uuids());
+  Run(0.15);
+  const size_t after = Frames().size();
+  Run(2.0);
+  EXPECT_EQ(Frames().size(), after);
+  Subscribe();
+  Run(0.15);
+  link.SendData("Disconnect", "X", "");
+  Run(2.0);
+  EXPECT_LE(Frames().size(), after + 1);
+  EXPECT_FALSE(mock.connectFlag);
+}
+
+TEST_F(MockTest, ADestroyedDeviceNoLongerAnswers) {
+  BleMock& mock = Make();
+  link.SendData("Initialize", "", "");
+  mock.gameObject().Destroy();
+  Run(0.5);
+  link.SendData("Initialize", "", "");
+  Run(0.5);
+  EXPECT_TRUE(heard.empty());
+}
+
+TEST_F(MockTest, ModesAnswerTheModeRequestWithTheirNumber) {
+  const std::pair<SimDeviceMode, std::string> modes[] = {{SimDeviceMode::Grip, "HandGrip"},
+                                                         {SimDeviceMode::Ride, "Keyboard_Ride"},
+                                                         {SimDeviceMode::Run, "Keyboard_Run"},
+                                                         {SimDeviceMode::Jump, "JumpJump"}};
+  for (const auto& [mode, name] : modes) {
+    heard.clear();
+    BleMock& mock = Make(mode);
+    link.SendData("WriteCharacteristic", "W", Uuids() + ",24,23");
+    Run(0.15);
+    ASSERT_EQ(heard.size(), 2u) << name;
+    BleDataMode_t d;
+    d.DataDecoder(heard[0][2]);
+    EXPECT_EQ(d.gameMode, name);
+    EXPECT_EQ(heard[1][0], "WriteSucceeded");
+    mock.gameObject().Destroy();
+    Run(0.01);
+  }
+}
+
+TEST_F(MockTest, GripSqueezesInAPatternThatHasEveryKeyWord) {
+  Make(SimDeviceMode::Grip);
+  Subscribe();
+  Run(10.0);
+  BleDataMode_t d;
+  int presses = 0, previous = 0, frames = 0;
+  for (const auto& f : Frames()) {
+    d.DataDecoder(f[2]);
+    ++frames;
+    if (d.gameData == 1 && previous == 0) ++presses;
+    EXPECT_TRUE(d.gameData == 0 || d.gameData == 1);
+    previous = d.gameData;
+  }
+  EXPECT_GE(frames, 450) << "a grip notifies about fifty times a second";
+  EXPECT_EQ(presses, 6);
+}
+
+TEST_F(MockTest, RideAngleTurnsAndWraps) {
+  Make(SimDeviceMode::Ride);
+  Subscribe();
+  Run(5.0);
+  BleDataMode_t d;
+  float last = -1;
+  int wraps = 0, frames = 0;
+  for (const auto& f : Frames()) {
+    d.DataDecoder(f[2]);
+    ++frames;
+    if (last >= 0 && d.RideData[0] - last < -3.1415927f) ++wraps;
+    EXPECT_GE(d.RideData[0], 0.f);
+    EXPECT_LT(d.RideData[0], 6.2832f);
+    last = d.RideData[0];
+  }
+  EXPECT_GE(frames, 45);
+  EXPECT_GE(wraps, 3);
+  EXPECT_LE(wraps, 4);
+  EXPECT_FLOAT_EQ(d.RideData[1], 5.0f);
+}
+
+TEST_F(MockTest, RunStepCounterAndStoredScore) {
+  BleMock& mock = Make(SimDeviceMode::Run);
+  Subscribe();
+  Run(4.1);
+  BleDataMode_t d;
+  for (const auto& f : Frames()) d.DataDecoder(f[2]);
+  EXPECT_NEAR(d.JumpData[2], 10, 1) << "2.5 steps a second";
+  heard.clear();
+  link.SendData("WriteCharacteristic", "W", Uuids() + ",24,42");
+  link.SendData("WriteCharacteristic", "W", Uuids() + ",24,39");
+  Run(0.12);
+  for (const auto& f : Frames()) d.DataDecoder(f[2]);
+  EXPECT_EQ(d.JumpScoreData, mock.StoredScore());
+  EXPECT_GT(d.JumpScoreData[0], 5);
+  EXPECT_NEAR(d.JumpScoreData[1] * BleMock::kScoreTimeUnit, 4.0, 0.2);
+  EXPECT_EQ(d.RiderScoreData, (std::array<int32_t, 2>{0, 0})) << "a runner has no ride score";
+  link.SendData("WriteCharacteristic", "W", Uuids() + ",42,0,0,0,0,0,0,0,0");
+  Run(0.12);
+  EXPECT_EQ(mock.StoredScore(), (std::array<int32_t, 2>{0, 0}));
+}
+
+TEST_F(MockTest, ParameterWritesAreReadBack) {
+  Make(SimDeviceMode::Ride);
+  link.SendData("WriteCharacteristic", "W", Uuids() + ",24,35");
+  link.SendData("WriteCharacteristic", "W", Uuids() + ",24,40");
+  Run(0.12);
+  BleDataMode_t d;
+  for (const auto& f : Frames()) d.DataDecoder(f[2]);
+  EXPECT_EQ(d.SpeedCtrData, (std::array<int32_t, 7>{80, 40, 30, 80, 0, 70, 0}));
+  EXPECT_EQ(d.JumpCtrData, (std::array<int32_t, 7>{0, 90, 5, 30, 0, 0, 0}));
+  heard.clear();
+  link.SendData("WriteCharacteristic", "W", Uuids() + ",35,60,53,20,70,0,70,0");
+  link.SendData("WriteCharacteristic", "W", Uuids() + ",35,1,2,3");        // wrong length: ignored
+  link.SendData("WriteCharacteristic", "W", Uuids() + ",35,9,9,9,9,9,9,x");  // not bytes: ignored
+  link.SendData("WriteCharacteristic", "W", Uuids() + ",24,35");
+  Run(0.12);
+  for (const auto& f : Frames()) d.DataDecoder(f[2]);
+  EXPECT_EQ(d.SpeedCtrData, (std::array<int32_t, 7>{60, 53, 20, 70, 0, 70, 0}));
+}
+
+TEST_F(MockTest, StepperAnswersNoOtherRequest) {
+  Make(SimDeviceMode::Stepper);
+  for (const char* k : {"25", "35", "40", "39", "42", "20", "29"})
+    link.SendData("WriteCharacteristic", "W", Uuids() + ",24," + k);
+  Run(0.12);
+  EXPECT_TRUE(Frames().empty());
+  EXPECT_EQ(heard.size(), 7u);
+}
+
+TEST_F(MockTest, UserPositionTakesOverTheStepperReadings) {
+  BleMock& mock = Make();
+  Subscribe();
+  Run(0.2);
+  mock.SetUserPosition(250);
+  heard.clear();
+  Run(1.0);
+  const Triples frames = Frames();
+  EXPECT_GE(frames.size(), 18u) << "user readings come twenty times a second";
+  BleDataMode_t d;
+  for (const auto& f : frames) {
+    d.DataDecoder(f[2]);
+    EXPECT_EQ(d.gameData, 250);
+  }
+  mock.SetUserPosition(1 << 20);
+  EXPECT_EQ(mock.CurrentReading(), 32767);
+}
+
+TEST_F(MockTest, MouseAndKeysDriveTheSimulatedDevice) {
+  BleMock& stepper = Make();
+  auto& input = stepper.gameObject().AddComponent<BleMockInput>(&stepper);
+  Run(0.1);
+  EXPECT_FALSE(stepper.UserDriven()) << "no input, no takeover";
+  scene->InjectPointer({engine::PointerEvent::Type::Move, 0.75f * scene->ScreenWidth(), 10, 0, 0});
+  Run(0.02);
+  EXPECT_TRUE(stepper.UserDriven());
+  EXPECT_EQ(stepper.CurrentReading(), 270);
+  scene->InjectKey({"Left", true});
+  Run(0.5);
+  scene->InjectKey({"Left", false});
+  Run(0.02);
+  EXPECT_NEAR(stepper.CurrentReading(), 180, 3);
+  EXPECT_NEAR(input.position, 180, 3);
+  stepper.gameObject().Destroy();
+  Run(0.01);
+
+  BleMock& grip = Make(SimDeviceMode::Grip);
+  grip.gameObject().AddComponent<BleMockInput>(&grip);
+  Run(0.1);
+  EXPECT_FALSE(grip.UserDriven());
+  scene->InjectKey({"Space", true});
+  Run(0.02);
+  EXPECT_EQ(grip.CurrentReading(), 1);
+  scene->InjectKey({"Space", false});
+  Run(0.02);
+  EXPECT_EQ(grip.CurrentReading(), 0);
+}
+
+TEST(BleMockModes, WordsRoundTrip) {
+  for (auto m : {SimDeviceMode::Stepper, SimDeviceMode::Grip, SimDeviceMode::Ride, SimDeviceMode::Run,
+                 SimDeviceMode::Jump})
+    EXPECT_EQ(BleMock::ParseMode(BleMock::ModeWord(m)), m);
+  EXPECT_EQ(BleMock::ParseMode("Stepper"), std::nullopt);
+  EXPECT_EQ(BleMock::ParseMode(""), std::nullopt);
+}
+
+}  // namespace
