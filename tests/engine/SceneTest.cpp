@@ -139,6 +139,8 @@ struct FixedStepCase {
   int64_t expectedSteps;
 };
 
+void PrintTo(const FixedStepCase& c, std::ostream* os) { *os << c.name; }
+
 class FixedStepTest : public ::testing::TestWithParam<FixedStepCase> {};
 
 TEST_P(FixedStepTest, StepsFollowAccumulatedTimeAndCatchUpIsCapped) {
