@@ -85,7 +85,8 @@ inline detail::WaitAwaiter NextFrame() { return {RoutineWait{RoutineWait::Kind::
 // co_await Wait(s): resume on the first frame whose scene time is at least s seconds later.
 inline detail::SecondsAwaiter Wait(double seconds) { return {seconds}; }
 // co_await WaitUntil(pred): resume on the first frame where pred() holds (checked once per frame); used to await
-// a completion such as a web request.
+// a completion such as a web request. g++ 12 destroys temporaries of a co_await expression twice: a predicate
+// that captures owning values (shared_ptr, strings) must be a named local passed in, not a lambda temporary.
 inline detail::UntilAwaiter WaitUntil(std::function<bool()> predicate) { return {std::move(predicate)}; }
 
 }  // namespace engine

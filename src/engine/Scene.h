@@ -4,6 +4,8 @@
 // Tick(dt) order: queued input events; Start of components not yet started; as many fixed steps as the
 // accumulated time allows (each: FixedUpdate, move bodies, report new trigger contacts), capped so a stall
 // cannot spiral; Update; due routines and delayed calls; deferred destroys; input edges cleared.
+// An object marked for destruction finishes the callback it is in and gets no further callbacks; it stays in the
+// tree, readable, until the end of the frame.
 #include <cstdint>
 #include <functional>
 #include <memory>
