@@ -1,0 +1,288 @@
+#include "server/CloudCli.h"
+
+#include <CLI/CLI.hpp>
+#include <signal.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+#include "server/CloudServer.h"
+#include "server/CloudService.h"
+#include "server/InputRules.h"
+#include "server/OutboxMailer.h"
+#include "server/SmtpMailer.h"
+#include "server/Storage.h"
+
+#ifndef BX_SERVER_VERSION
+#define BX_SERVER_VERSION "dev"
+#endif
+
+namespace server {
+
+namespace {
+
+std::filesystem::path DataHome() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "brevantix-cloud";
+  if (const char* home = std::getenv("HOME"); home && *home)
+    return std::filesystem::path(home) / ".local" / "share" / "brevantix-cloud";
+  return std::filesystem::current_path() / "brevantix-cloud-data";
+}
+
+// "host:port" or "[v6]:port".
+bool SplitListen(const std::string& text, std::string& host, int& port) {
+  const auto colon = text.rfind(':');
+  if (colon == std::string::npos || colon + 1 == text.size()) return false;
+  host = text.substr(0, colon);
+  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  if (host.empty()) return false;
+  try {
+    std::size_t used = 0;
+    port = std::stoi(text.substr(colon + 1), &used);
+    return used == text.size() - colon - 1 && port >= 0 && port <= 65535;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+// What the operator may see of a database address: no password.
+std::string ShownDb(const std::string& db) {
+  const auto scheme = db.find("://");
+  const auto at = db.find('@');
+  if (scheme == std::string::npos || at == std::string::npos || at < scheme) return db;
+  const auto colon = db.find(':', scheme + 3);
+  if (colon == std::string::npos || colon > at) return db;
+  return db.substr(0, colon) + ":***" + db.substr(at);
+}
+
+// Blocks SIGINT and SIGTERM for the server's threads and turns them into a clean stop.
+class StopOnSignal {
+ public:
+  explicit StopOnSignal(CloudServer& server) {
+    sigemptyset(&set_);
+    sigaddset(&set_, SIGINT);
+    sigaddset(&set_, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &set_, &old_);
+    waiter_ = std::thread([this, &server] {
+      const timespec tick{0, 200'000'000};
+      while (!done_) {
+        if (sigtimedwait(&set_, nullptr, &tick) > 0) {
+          server.Stop();
+          return;
+        }
+      }
+    });
+  }
+  ~StopOnSignal() {
+    done_ = true;
+    waiter_.join();
+    pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+  }
+
+ private:
+  sigset_t set_{};
+  sigset_t old_{};
+  std::atomic<bool> done_{false};
+  std::thread waiter_;
+};
+
+struct Options {
+  std::string listen = "127.0.0.1:8787";
+  std::string db;
+  std::string staticDir;
+  std::string outbox;
+  std::string smtpUrl;
+  std::string smtpUser;
+  std::string smtpTls = "required";
+  std::string mailFrom = "Brevantix <no-reply@localhost>";
+  int threads = 16;
+  std::size_t maxBodyBytes = 64 * 1024;
+  int loginLimit = 20;
+  Argon2Params argon2 = Argon2Params::Owasp();
+  bool accessLog = true;
+};
+
+int Serve(const Options& o, std::ostream& out, std::ostream& err) {
+  std::string host;
+  int port = 0;
+  if (!SplitListen(o.listen, host, port)) {
+    err << "brevantix-cloud: --listen wants HOST:PORT (for example 127.0.0.1:8787), not '" << o.listen << "'\n";
+    return 2;
+  }
+  ServerLog log;
+  std::unique_ptr<Storage> storage;
+  try {
+    storage = Storage::Open(o.db, o.threads);
+  } catch (const std::exception& e) {
+    err << "brevantix-cloud: " << e.what() << "\n";
+    return 1;
+  }
+
+  std::unique_ptr<Mailer> mailer;
+  if (!o.smtpUrl.empty()) {
+    SmtpSettings smtp;
+    smtp.url = o.smtpUrl;
+    smtp.from = o.mailFrom;
+    smtp.user = o.smtpUser;
+    if (const char* pw = std::getenv("BREVANTIX_SMTP_PASSWORD")) smtp.password = pw;
+    smtp.tls = o.smtpTls == "off" ? SmtpSettings::Tls::Off
+               : o.smtpTls == "try" ? SmtpSettings::Tls::Try
+                                    : SmtpSettings::Tls::Required;
+    mailer = std::make_unique<SmtpMailer>(smtp);
+  } else {
+    mailer = std::make_unique<OutboxMailer>(o.outbox, o.mailFrom);
+  }
+
+  ServiceSettings service;
+  service.argon2 = o.argon2;
+  service.passwordChecksPerAddress.count = o.loginLimit;
+  SystemClock clock;
+  std::unique_ptr<CloudService> cloud;
+  try {
+    cloud = std::make_unique<CloudService>(*storage, *mailer, clock, log, service);
+  } catch (const std::exception& e) {
+    err << "brevantix-cloud: " << e.what() << "\n";
+    return 2;
+  }
+
+  ServerSettings settings;
+  settings.host = host;
+  settings.port = port;
+  settings.threads = o.threads;
+  settings.maxBodyBytes = o.maxBodyBytes;
+  settings.staticDir = o.staticDir;
+  settings.accessLog = o.accessLog;
+  CloudServer::EnsureDefaultManifest(settings.staticDir, log);
+  CloudServer server(*cloud, log, settings);
+  StopOnSignal stopper(server);
+  const int bound = server.Bind();
+  if (bound < 0) {
+    err << "brevantix-cloud: cannot listen on " << o.listen << "\n";
+    return 1;
+  }
+  const bool v6 = host.find(':') != std::string::npos;
+  out << "brevantix-cloud listening on http://" << (v6 ? "[" + host + "]" : host) << ":" << bound << "\n"
+      << "  database: " << storage->EngineName() << " " << ShownDb(o.db) << "\n"
+      << "  static files: " << o.staticDir << "\n"
+      << "  e-mail: " << (o.smtpUrl.empty() ? "written to the outbox folder " + o.outbox : "SMTP relay")
+      << "\n"
+      << "  password hashing: argon2id, " << o.argon2.memoryKib << " KiB, " << o.argon2.passes << " passes, "
+      << o.argon2.lanes << " lane(s)\n"
+      << std::flush;
+  const bool ok = server.Listen();
+  log.Info("stopped");
+  return ok ? 0 : 1;
+}
+
+int SetEmail(const std::string& db, const std::string& user, const std::string& email, std::ostream& out,
+             std::ostream& err) {
+  if (!email.empty() && !InputRules::Email(email)) {
+    err << "brevantix-cloud: '" << email << "' is not a single e-mail address\n";
+    return 2;
+  }
+  try {
+    auto storage = Storage::Open(db, 1);
+    if (!storage->SetEmail(user, email)) {
+      err << "brevantix-cloud: there is no account named " << InputRules::ForLog(user) << "\n";
+      return 1;
+    }
+  } catch (const std::exception& e) {
+    err << "brevantix-cloud: " << e.what() << "\n";
+    return 1;
+  }
+  if (email.empty()) out << "the e-mail address of " << InputRules::ForLog(user) << " was removed\n";
+  else out << "the e-mail address of " << InputRules::ForLog(user) << " is now " << email << "\n";
+  return 0;
+}
+
+int Migrate(const std::string& db, std::ostream& out, std::ostream& err) {
+  try {
+    auto storage = Storage::Open(db, 1);
+    out << storage->EngineName() << " database " << ShownDb(db) << " is at schema version "
+        << storage->SchemaVersion() << "\n";
+  } catch (const std::exception& e) {
+    err << "brevantix-cloud: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int CloudCli::Run(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+  const auto home = DataHome();
+  Options o;
+  o.db = (home / "cloud.db").string();
+  o.staticDir = (home / "static").string();
+  o.outbox = (home / "outbox").string();
+
+  CLI::App app{
+      "brevantix-cloud: the reference backend of the Brevantix app's cloud functions.\n"
+      "Without a subcommand it serves the functions by POST and the update manifest by GET."};
+  app.set_version_flag("--version", std::string("brevantix-cloud ") + BX_SERVER_VERSION);
+  app.add_option("--listen", o.listen, "Address and port to serve on (port 0: any free port)")
+      ->capture_default_str();
+  app.add_option("--db", o.db, "SQLite file, or postgresql://... to share one database between instances")
+      ->capture_default_str();
+  app.add_option("--static-dir", o.staticDir, "Folder served by GET (holds game/Brevantix_Android.json)")
+      ->capture_default_str();
+  app.add_option("--outbox", o.outbox, "Folder for outgoing e-mails when no --smtp-url is given")
+      ->capture_default_str();
+  app.add_option("--smtp-url", o.smtpUrl,
+                 "Send e-mail through this relay (smtp://host:587 or smtps://host:465); the password is read "
+                 "from BREVANTIX_SMTP_PASSWORD");
+  app.add_option("--smtp-user", o.smtpUser, "User name for the SMTP relay");
+  app.add_option("--smtp-tls", o.smtpTls, "TLS on smtp:// relays: required, try or off")
+      ->check(CLI::IsMember({"required", "try", "off"}))
+      ->capture_default_str();
+  app.add_option("--mail-from", o.mailFrom, "Sender of the reset-code e-mails")->capture_default_str();
+  app.add_option("--threads", o.threads, "Worker threads (and database connections)")
+      ->check(CLI::Range(1, 1024))
+      ->capture_default_str();
+  app.add_option("--max-body-bytes", o.maxBodyBytes, "Largest request body accepted")
+      ->check(CLI::Range(std::size_t{256}, std::size_t{16} << 20))
+      ->capture_default_str();
+  app.add_option("--login-limit", o.loginLimit, "Log-ins (and deletions) per client address per minute; 0: off")
+      ->check(CLI::Range(0, 1'000'000))
+      ->capture_default_str();
+  app.add_option("--argon2-memory-kib", o.argon2.memoryKib, "argon2id memory per hash in KiB (OWASP: 19456)")
+      ->check(CLI::Range(8u, 4u << 20))
+      ->capture_default_str();
+  app.add_option("--argon2-passes", o.argon2.passes, "argon2id passes (OWASP: 2)")
+      ->check(CLI::Range(1u, 64u))
+      ->capture_default_str();
+  app.add_option("--argon2-lanes", o.argon2.lanes, "argon2id lanes (OWASP: 1)")
+      ->check(CLI::Range(1u, 64u))
+      ->capture_default_str();
+  app.add_flag("!--no-access-log", o.accessLog, "Do not log one line per request");
+
+  std::string user, email;
+  auto* setEmail = app.add_subcommand("set-email", "Bind (or with \"\" remove) the e-mail address of an account");
+  setEmail->fallthrough();
+  setEmail->add_option("USER", user, "User name of the account")->required();
+  setEmail->add_option("EMAIL", email, "Address that reset codes are sent to")->required();
+  auto* migrate = app.add_subcommand("migrate", "Create or upgrade the database schema and print its version");
+  migrate->fallthrough();
+  app.require_subcommand(0, 1);
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e, out, err);
+  }
+  if (setEmail->parsed()) return SetEmail(o.db, user, email, out, err);
+  if (migrate->parsed()) return Migrate(o.db, out, err);
+
+  if (!o.db.starts_with("postgres")) {
+    // A first start with the defaults should just work; a failure here surfaces when the
+    // database is opened.
+    std::error_code ec;
+    const auto parent = std::filesystem::path(o.db.starts_with("sqlite:") ? o.db.substr(7) : o.db).parent_path();
+    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+  }
+  return Serve(o, out, err);
+}
+
+}  // namespace server

@@ -1,0 +1,277 @@
+#include "server/CloudService.h"
+
+#include <sodium.h>
+
+#include <cctype>
+
+#include "app/cloud/CloudRecords.h"
+#include "server/InputRules.h"
+#include "server/RequestJson.h"
+#include "server/SecureRandom.h"
+
+namespace server {
+
+namespace {
+
+constexpr const char* kUserFields[] = {"_id", "userName", "phoneNumber", "password", "email", "retrievalCode"};
+
+nlohmann::ordered_json StateReply(const char* state, const std::string& id = {}) {
+  return CloudCallBackLogInData{state, id}.ToJson();
+}
+
+Reply StateOnly(const char* state, const std::string& id = {}) { return Reply{200, StateReply(state, id), 0}; }
+
+Reply Limited(const char* failWord, RateLimiter& limiter, const std::string& key) {
+  auto body = StateReply(failWord);
+  body["error"] = "rate_limited";
+  return Reply{429, std::move(body), std::max<std::int64_t>(1, limiter.RetryAfterSeconds(key))};
+}
+
+// Account requests: the body must be an object whose record members, where present, are texts.
+// A user name with control characters can never exist; refusing it here also keeps a NUL from
+// reaching a database client that would cut the name short there.
+std::optional<CloudUserData> ReadUserRequest(std::string_view body, std::size_t maxDepth) {
+  auto j = RequestJson::ParseObject(body, maxDepth);
+  if (!j) return std::nullopt;
+  for (const char* key : kUserFields)
+    if (!RequestJson::TextsOrAbsent(*j, {key})) return std::nullopt;
+  auto req = CloudUserData::FromJson(*j);
+  if (!InputRules::Printable(req.userName)) return std::nullopt;
+  return req;
+}
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+Reply DataFail(const char* state, const char* error) {
+  nlohmann::ordered_json body = nlohmann::ordered_json::object();
+  if (std::string_view(state) == E_CloudDataState::get_fail) {
+    body = CloudSportDataBack{}.ToJson();
+  }
+  body["state"] = state;
+  body["error"] = error;
+  return Reply{200, std::move(body), 0};
+}
+
+}  // namespace
+
+ServiceSettings& ServiceSettings::WithoutRateLimits() {
+  passwordChecksPerAddress = signInsPerAddress = codeRequestsPerAddress = resetsPerAddress =
+      codeRequestsPerAccount = RateLimit{};
+  return *this;
+}
+
+CloudService::CloudService(Storage& storage, Mailer& mailer, const Clock& clock, ServerLog& log,
+                           ServiceSettings settings)
+    : storage_(storage),
+      mailer_(mailer),
+      clock_(clock),
+      log_(log),
+      settings_(std::move(settings)),
+      hasher_(settings_.argon2),
+      passwordChecks_(clock, settings_.passwordChecksPerAddress),
+      signIns_(clock, settings_.signInsPerAddress),
+      codeRequests_(clock, settings_.codeRequestsPerAddress),
+      resets_(clock, settings_.resetsPerAddress) {}
+
+Reply CloudService::Handle(std::string_view path, std::string_view body, const std::string& clientAddress) {
+  try {
+    if (path == CloudFunPath::gameSignIn) return SignIn(body, clientAddress);
+    if (path == CloudFunPath::gameLogIn) return LogIn(body, clientAddress);
+    if (path == CloudFunPath::gameSignOut) return SignOut(body, clientAddress);
+    if (path == CloudFunPath::gameSendRetrievalCode) return SendRetrievalCode(body, clientAddress);
+    if (path == CloudFunPath::gameRetrievalPassward) return RetrievalPassward(body, clientAddress);
+    if (path == CloudFunPath::gameAddSportData) return AddSportData(body);
+    if (path == CloudFunPath::gameGetSportData) return GetSportData(body);
+    return Reply{404, {{"error", "not_found"}}, 0};
+  } catch (const StorageError& e) {
+    log_.Error(std::string(path) + ": database unavailable: " + e.what());
+    return Reply{503, {{"error", "storage_unavailable"}}, 5};
+  } catch (const std::exception& e) {
+    log_.Error(std::string(path) + ": internal error: " + e.what());
+    return Reply{500, {{"error", "internal_error"}}, 0};
+  }
+}
+
+Reply CloudService::SignIn(std::string_view body, const std::string& clientAddress) {
+  if (!signIns_.Allow(clientAddress)) return Limited(E_LogInState::signin_fail, signIns_, clientAddress);
+  const auto req = ReadUserRequest(body, settings_.maxJsonDepth);
+  if (!req) return StateOnly(E_LogInState::signin_fail);
+  if (!InputRules::UserName(req->userName) || !InputRules::Password(req->password) ||
+      (!req->email.empty() && !InputRules::Email(req->email)))
+    return StateOnly(E_LogInState::signin_fail);
+  server::Account account{SecureRandom::Hex(16), req->userName, hasher_.Hash(req->password), req->email,
+                          clock_.NowMs()};
+  if (!storage_.CreateAccount(account)) return StateOnly(E_LogInState::signin_fail);
+  log_.Info("account " + InputRules::ForLog(account.userName) + " created");
+  return StateOnly(E_LogInState::signin_success, account.id);
+}
+
+Reply CloudService::LogIn(std::string_view body, const std::string& clientAddress) {
+  if (!passwordChecks_.Allow(clientAddress)) {
+    log_.Warning("log-in attempts from " + clientAddress + " are being rate limited");
+    return Limited(E_LogInState::login_fail, passwordChecks_, clientAddress);
+  }
+  const auto req = ReadUserRequest(body, settings_.maxJsonDepth);
+  if (!req || req->password.size() > InputRules::kMaxPasswordBytes) return StateOnly(E_LogInState::login_fail);
+  const auto account = storage_.FindAccountByName(req->userName);
+  if (!account) {
+    hasher_.VerifyDummy(req->password);
+    return StateOnly(E_LogInState::login_fail);
+  }
+  if (!hasher_.Verify(account->passwordHash, req->password)) return StateOnly(E_LogInState::login_fail);
+  if (hasher_.NeedsRehash(account->passwordHash)) {
+    try {
+      storage_.SetPasswordHash(account->id, hasher_.Hash(req->password));
+    } catch (const StorageError& e) {
+      log_.Warning(std::string("could not upgrade a password hash: ") + e.what());
+    }
+  }
+  return StateOnly(E_LogInState::login_success, account->id);
+}
+
+Reply CloudService::SignOut(std::string_view body, const std::string& clientAddress) {
+  if (!passwordChecks_.Allow(clientAddress))
+    return Limited(E_LogInState::signout_password_error, passwordChecks_, clientAddress);
+  const auto req = ReadUserRequest(body, settings_.maxJsonDepth);
+  if (!req || req->password.size() > InputRules::kMaxPasswordBytes)
+    return StateOnly(E_LogInState::signout_password_error);
+  const auto account = storage_.FindAccountByName(req->userName);
+  if (!account) return StateOnly(E_LogInState::signout_no_user);
+  if (!hasher_.Verify(account->passwordHash, req->password)) return StateOnly(E_LogInState::signout_password_error);
+  if (!storage_.DeleteAccount(account->id)) return StateOnly(E_LogInState::signout_no_user);
+  log_.Info("account " + InputRules::ForLog(account->userName) + " deleted with its records");
+  return StateOnly(E_LogInState::signout_success);
+}
+
+std::string CloudService::CodeHash(const std::string& accountId, const std::string& code,
+                                   const std::string& saltHex) const {
+  unsigned char key[crypto_generichash_KEYBYTES];
+  std::size_t keyLen = 0;
+  if (sodium_hex2bin(key, sizeof key, saltHex.data(), saltHex.size(), nullptr, &keyLen, nullptr) != 0 ||
+      keyLen < crypto_generichash_KEYBYTES_MIN)
+    return {};
+  const std::string message = accountId + ":" + code;
+  unsigned char out[32];
+  crypto_generichash(out, sizeof out, reinterpret_cast<const unsigned char*>(message.data()), message.size(), key,
+                     keyLen);
+  char hex[sizeof out * 2 + 1];
+  sodium_bin2hex(hex, sizeof hex, out, sizeof out);
+  return hex;
+}
+
+Reply CloudService::SendRetrievalCode(std::string_view body, const std::string& clientAddress) {
+  if (!codeRequests_.Allow(clientAddress)) return Limited(E_LogInState::send_fail, codeRequests_, clientAddress);
+  const auto req = ReadUserRequest(body, settings_.maxJsonDepth);
+  if (!req) return StateOnly(E_LogInState::send_fail);
+  const auto account = storage_.FindAccountByName(req->userName);
+  if (!account) return StateOnly(E_LogInState::no_user);
+  // Every request counts, also those naming a wrong address: guessing which address is bound
+  // is as limited as asking for codes.
+  const auto& perAccount = settings_.codeRequestsPerAccount;
+  if (!storage_.TakeAttempt("code:" + account->id, clock_.NowMs(), perAccount.windowMs, perAccount.count)) {
+    log_.Warning("reset codes for " + InputRules::ForLog(account->userName) + " are being rate limited");
+    auto body = StateReply(E_LogInState::send_fail);
+    body["error"] = "rate_limited";
+    return Reply{429, std::move(body), std::max<std::int64_t>(1, perAccount.windowMs / 1000)};
+  }
+  if (account->email.empty() || !InputRules::SameEmail(account->email, req->email)) {
+    log_.Info("reset code for " + InputRules::ForLog(account->userName) +
+              (account->email.empty() ? " refused: no e-mail address is bound" : " refused: e-mail does not match"));
+    return StateOnly(E_LogInState::send_fail);
+  }
+
+  const std::string code = SecureRandom::Code(settings_.codeLength);
+  ResetCode stored;
+  stored.accountId = account->id;
+  stored.salt = SecureRandom::Hex(16);
+  stored.codeHash = CodeHash(account->id, code, stored.salt);
+  stored.createdMs = clock_.NowMs();
+  stored.expiresMs = stored.createdMs + settings_.codeLifetimeMs;
+  const std::int64_t codeId = storage_.StoreResetCode(stored);
+
+  MailMessage message;
+  message.to = account->email;
+  message.subject = settings_.productName + " password reset code";
+  message.body = "Your " + settings_.productName + " password reset code is: " + code + "\n\n" +
+                 "It can be used once, within " + std::to_string(settings_.codeLifetimeMs / 60'000) +
+                 " minutes. If you did not ask for it, ignore this message; your password stays as it is.\n";
+  const MailResult sent = mailer_.Send(message);
+  if (!sent.ok) {
+    storage_.DeleteResetCode(codeId);
+    log_.Error("reset code for " + InputRules::ForLog(account->userName) + " not sent: " + sent.error);
+    return StateOnly(E_LogInState::send_fail);
+  }
+  log_.Info("reset code for " + InputRules::ForLog(account->userName) + " sent via " + sent.where);
+  return StateOnly(E_LogInState::send_success);
+}
+
+Reply CloudService::RetrievalPassward(std::string_view body, const std::string& clientAddress) {
+  if (!resets_.Allow(clientAddress)) return Limited(E_LogInState::reset_fail, resets_, clientAddress);
+  const auto req = ReadUserRequest(body, settings_.maxJsonDepth);
+  if (!req) return StateOnly(E_LogInState::reset_fail);
+  // A password the app's own log-in form would refuse would lock the user out.
+  if (!InputRules::Password(req->password)) return StateOnly(E_LogInState::reset_fail);
+  const auto account = storage_.FindAccountByName(req->userName);
+  if (!account || account->email.empty() || !InputRules::SameEmail(account->email, req->email))
+    return StateOnly(E_LogInState::reset_fail);
+  const std::string code = Upper(req->retrievalCode);
+  const std::string newHash = hasher_.Hash(req->password);
+  const auto result = storage_.UseResetCode(
+      account->id, clock_.NowMs(), settings_.maxCodeTries,
+      [&](const ResetCode& stored) {
+        const std::string hash = CodeHash(account->id, code, stored.salt);
+        return !hash.empty() && hash.size() == stored.codeHash.size() &&
+               sodium_memcmp(hash.data(), stored.codeHash.data(), hash.size()) == 0;
+      },
+      newHash);
+  if (result != ResetResult::Done) return StateOnly(E_LogInState::reset_fail);
+  log_.Info("password of " + InputRules::ForLog(account->userName) + " reset with an e-mailed code");
+  return StateOnly(E_LogInState::reset_success);
+}
+
+Reply CloudService::AddSportData(std::string_view body) {
+  const auto j = RequestJson::ParseObject(body, settings_.maxJsonDepth);
+  if (!j || !RequestJson::TextsOrAbsent(*j, {"userid", "sportType", "gameType", "clientId"}) ||
+      !RequestJson::Int32sOrAbsent(*j, {"gameData", "sportData", "sportTime"}))
+    return DataFail(E_CloudDataState::add_fail, "invalid_record");
+  CloudSportData rec = CloudSportData::FromJson(*j);
+  std::string clientId;
+  cloudjson::ReadText(*j, "clientId", clientId);
+  if (!InputRules::Word(rec.sportType, InputRules::kMaxWordBytes) ||
+      !InputRules::Word(rec.gameType, InputRules::kMaxWordBytes) ||
+      !InputRules::Word(clientId, InputRules::kMaxClientIdBytes))
+    return DataFail(E_CloudDataState::add_fail, "invalid_record");
+  if (rec.userid.empty() || !InputRules::Word(rec.userid, InputRules::kMaxWordBytes))
+    return DataFail(E_CloudDataState::add_fail, "unknown_user");
+  rec._id = SecureRandom::Hex(16);
+  rec.createTime = clock_.NowMs();
+  const AddResult added = storage_.AddSportRecord(rec, clientId);
+  if (added.kind == AddResult::Kind::UnknownUser) return DataFail(E_CloudDataState::add_fail, "unknown_user");
+  nlohmann::ordered_json reply = nlohmann::ordered_json::object();
+  reply["state"] = E_CloudDataState::add_success;
+  const auto stored = added.record.ToJson();
+  for (const auto& [key, value] : stored.items()) reply[key] = value;
+  if (!clientId.empty()) reply["clientId"] = clientId;
+  return Reply{200, std::move(reply), 0};
+}
+
+Reply CloudService::GetSportData(std::string_view body) {
+  const auto j = RequestJson::ParseObject(body, settings_.maxJsonDepth);
+  if (!j || !RequestJson::TextsOrAbsent(*j, {"userid", "sportType", "timeRange"}) ||
+      !RequestJson::Int64sOrAbsent(*j, {"startTime", "endTime"}))
+    return DataFail(E_CloudDataState::get_fail, "invalid_request");
+  const CloudGetData req = CloudGetData::FromJson(*j);
+  CloudSportDataBack back;
+  if (!req.userid.empty() && req.startTime <= req.endTime && InputRules::Printable(req.userid) &&
+      InputRules::Printable(req.sportType)) {
+    back.data = storage_.QuerySportRecords(
+        RecordQuery{req.userid, req.sportType, req.startTime, req.endTime, settings_.maxQueryRows});
+  }
+  back.affectedDocs = static_cast<std::int32_t>(back.data.size());
+  return Reply{200, back.ToJson(), 0};
+}
+
+}  // namespace server

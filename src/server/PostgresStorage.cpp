@@ -1,0 +1,395 @@
+#include "server/PostgresStorage.h"
+
+#include <pqxx/pqxx>
+
+namespace server {
+
+namespace {
+
+struct Migration {
+  int version;
+  const char* sql;
+};
+
+// Append only: a released step is never edited, a change is a new step.
+constexpr Migration kMigrations[] = {
+    {1,
+     "CREATE TABLE accounts ("
+     "  id TEXT PRIMARY KEY,"
+     "  user_name TEXT NOT NULL UNIQUE,"
+     "  password_hash TEXT NOT NULL,"
+     "  email TEXT NOT NULL DEFAULT '',"
+     "  created_ms BIGINT NOT NULL);"
+     "CREATE TABLE sport_records ("
+     "  seq BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY,"
+     "  id TEXT NOT NULL,"
+     "  user_id TEXT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,"
+     "  sport_type TEXT NOT NULL,"
+     "  game_type TEXT NOT NULL,"
+     "  game_data INTEGER NOT NULL,"
+     "  sport_data INTEGER NOT NULL,"
+     "  sport_time INTEGER NOT NULL,"
+     "  create_time BIGINT NOT NULL,"
+     "  client_id TEXT,"
+     "  UNIQUE (user_id, client_id));"
+     "CREATE INDEX sport_records_by_user ON sport_records(user_id, sport_type, create_time, seq);"
+     "CREATE TABLE reset_codes ("
+     "  id BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY,"
+     "  account_id TEXT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,"
+     "  code_hash TEXT NOT NULL,"
+     "  salt TEXT NOT NULL,"
+     "  created_ms BIGINT NOT NULL,"
+     "  expires_ms BIGINT NOT NULL,"
+     "  tries INTEGER NOT NULL DEFAULT 0);"
+     "CREATE INDEX reset_codes_by_account ON reset_codes(account_id);"
+     "CREATE TABLE attempts ("
+     "  key TEXT NOT NULL,"
+     "  at_ms BIGINT NOT NULL);"
+     "CREATE INDEX attempts_by_key ON attempts(key, at_ms);"},
+};
+
+// Advisory lock ids (first key 0x42580001 = "BX" + 1): schema changes and per-key attempts.
+constexpr int kLockSpaceMigrate = 0x42580001;
+constexpr int kLockSpaceAttempts = 0x42580002;
+
+struct Statement {
+  const char* name;
+  const char* sql;
+};
+
+constexpr Statement kStatements[] = {
+    {"schema_version", "SELECT COALESCE(MAX(version), 0) FROM schema_migrations"},
+    {"create_account",
+     "INSERT INTO accounts(id, user_name, password_hash, email, created_ms) VALUES ($1, $2, $3, $4, $5) "
+     "ON CONFLICT DO NOTHING"},
+    {"find_account",
+     "SELECT id, user_name, password_hash, email, created_ms FROM accounts WHERE user_name = $1"},
+    {"account_exists", "SELECT 1 FROM accounts WHERE id = $1"},
+    {"delete_account", "DELETE FROM accounts WHERE id = $1"},
+    {"set_email", "UPDATE accounts SET email = $1 WHERE user_name = $2"},
+    {"set_password", "UPDATE accounts SET password_hash = $1 WHERE id = $2"},
+    {"lock_attempts", "SELECT pg_advisory_xact_lock($1::integer, hashtext($2))"},
+    {"expire_attempts", "DELETE FROM attempts WHERE key = $1 AND at_ms <= $2"},
+    {"count_attempts", "SELECT COUNT(*) FROM attempts WHERE key = $1"},
+    {"add_attempt", "INSERT INTO attempts(key, at_ms) VALUES ($1, $2)"},
+    {"drop_codes", "DELETE FROM reset_codes WHERE account_id = $1 OR expires_ms <= $2"},
+    {"add_code",
+     "INSERT INTO reset_codes(account_id, code_hash, salt, created_ms, expires_ms, tries) "
+     "VALUES ($1, $2, $3, $4, $5, 0) RETURNING id"},
+    {"delete_code", "DELETE FROM reset_codes WHERE id = $1"},
+    {"live_code",
+     "SELECT id, account_id, code_hash, salt, created_ms, expires_ms, tries FROM reset_codes "
+     "WHERE account_id = $1 AND expires_ms > $2 AND tries < $3 ORDER BY id DESC LIMIT 1 FOR UPDATE"},
+    {"count_try", "UPDATE reset_codes SET tries = tries + 1 WHERE id = $1"},
+    {"add_record",
+     "INSERT INTO sport_records(id, user_id, sport_type, game_type, game_data, sport_data, sport_time, "
+     "create_time, client_id) "
+     "SELECT $1::text, $2::text, $3::text, $4::text, $5::integer, $6::integer, $7::integer, $8::bigint, "
+     "$9::text WHERE EXISTS (SELECT 1 FROM accounts WHERE id = $2::text) "
+     "ON CONFLICT (user_id, client_id) DO NOTHING"},
+    {"find_record",
+     "SELECT id, user_id, sport_type, game_type, game_data, sport_data, sport_time, create_time "
+     "FROM sport_records WHERE user_id = $1 AND client_id = $2"},
+    {"query_records",
+     "SELECT id, user_id, sport_type, game_type, game_data, sport_data, sport_time, create_time "
+     "FROM sport_records WHERE user_id = $1 AND sport_type = $2 AND create_time BETWEEN $3 AND $4 "
+     "ORDER BY create_time, seq LIMIT $5"},
+};
+
+// pqxx sends each definition to the server on the statement's first use.
+void PrepareAll(pqxx::connection& conn) {
+  for (const auto& s : kStatements) conn.prepare(s.name, s.sql);
+}
+
+CloudSportData RecordFromRow(const pqxx::row& r) {
+  return CloudSportData{r[0].as<std::string>(), r[1].as<std::string>(), r[2].as<std::string>(),
+                        r[3].as<std::string>(), r[4].as<std::int32_t>(), r[5].as<std::int32_t>(),
+                        r[6].as<std::int32_t>(), r[7].as<std::int64_t>()};
+}
+
+// Connection strings may carry a password; never echo them.
+std::string WithoutSecrets(const std::string& text, const std::string& url) {
+  std::string out = text;
+  if (!url.empty())
+    for (auto pos = out.find(url); pos != std::string::npos; pos = out.find(url))
+      out.replace(pos, url.size(), "<database url>");
+  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+  return out;
+}
+
+}  // namespace
+
+struct PostgresStorage::Connection {
+  explicit Connection(const std::string& url) : conn(url) {}
+  pqxx::connection conn;
+};
+
+// Hands out a pooled connection; a connection that broke is dropped instead of returned.
+class PostgresStorage::Lease {
+ public:
+  explicit Lease(PostgresStorage& owner) : owner_(owner) {
+    std::unique_lock lock(owner_.mutex_);
+    owner_.freed_.wait(lock, [&] { return !owner_.idle_.empty() || owner_.outstanding_ < owner_.capacity_; });
+    ++owner_.outstanding_;
+    if (!owner_.idle_.empty()) {
+      conn_ = std::move(owner_.idle_.back());
+      owner_.idle_.pop_back();
+      return;
+    }
+    lock.unlock();
+    try {
+      conn_ = owner_.Connect();
+    } catch (...) {
+      Release(false);
+      throw;
+    }
+  }
+  ~Lease() { Release(conn_ && !broken_ && conn_->conn.is_open()); }
+  void Discard() { broken_ = true; }
+  pqxx::connection& Conn() { return conn_->conn; }
+
+ private:
+  void Release(bool keep) {
+    {
+      std::lock_guard lock(owner_.mutex_);
+      --owner_.outstanding_;
+      if (keep) owner_.idle_.push_back(std::move(conn_));
+    }
+    conn_.reset();
+    owner_.freed_.notify_one();
+  }
+  PostgresStorage& owner_;
+  std::unique_ptr<Connection> conn_;
+  bool broken_ = false;
+};
+
+template <class Fn>
+auto PostgresStorage::WithConnection(Fn&& fn) {
+  try {
+    Lease lease(*this);
+    try {
+      return fn(lease.Conn());
+    } catch (const pqxx::broken_connection&) {
+      lease.Discard();
+      throw;
+    }
+  } catch (const pqxx::broken_connection& e) {
+    // Not retried here: a write may or may not have been applied; the client's retry decides.
+    throw StorageError("postgresql: connection lost: " + WithoutSecrets(e.what(), url_));
+  } catch (const pqxx::sql_error& e) {
+    throw StorageError("postgresql: " + WithoutSecrets(e.what(), url_));
+  } catch (const pqxx::failure& e) {
+    throw StorageError("postgresql: " + WithoutSecrets(e.what(), url_));
+  }
+}
+
+PostgresStorage::PostgresStorage(std::string url, int connections)
+    : url_(std::move(url)), capacity_(std::max(1, connections)) {
+  try {
+    auto conn = Connect();
+    Migrate(*conn);
+    idle_.push_back(std::move(conn));
+  } catch (const StorageError&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw StorageError("postgresql: cannot open the database: " + WithoutSecrets(e.what(), url_));
+  }
+}
+
+PostgresStorage::~PostgresStorage() = default;
+
+int PostgresStorage::LatestSchemaVersion() { return std::end(kMigrations)[-1].version; }
+
+std::unique_ptr<PostgresStorage::Connection> PostgresStorage::Connect() {
+  std::unique_ptr<Connection> conn;
+  try {
+    conn = std::make_unique<Connection>(url_);
+    conn->conn.set_client_encoding("UTF8");
+    PrepareAll(conn->conn);
+  } catch (const std::exception& e) {
+    throw StorageError("postgresql: cannot connect: " + WithoutSecrets(e.what(), url_));
+  }
+  return conn;
+}
+
+void PostgresStorage::Migrate(Connection& conn) {
+  pqxx::work tx(conn.conn);
+  // Instances starting together must not both apply the same step.
+  tx.exec_params("SELECT pg_advisory_xact_lock($1::integer, 0)", kLockSpaceMigrate);
+  tx.exec("CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY, applied_ms BIGINT NOT NULL)");
+  const int current = tx.exec("SELECT COALESCE(MAX(version), 0) FROM schema_migrations")[0][0].as<int>();
+  if (current > LatestSchemaVersion())
+    throw StorageError("postgresql: the database has schema version " + std::to_string(current) +
+                       ", newer than this server's " + std::to_string(LatestSchemaVersion()) +
+                       "; run a newer brevantix-cloud");
+  for (const auto& m : kMigrations) {
+    if (m.version <= current) continue;
+    tx.exec(m.sql);
+    tx.exec_params(
+        "INSERT INTO schema_migrations(version, applied_ms) "
+        "VALUES ($1, (EXTRACT(EPOCH FROM now()) * 1000)::bigint)",
+        m.version);
+  }
+  tx.commit();
+}
+
+int PostgresStorage::SchemaVersion() {
+  return WithConnection([](pqxx::connection& c) {
+    pqxx::read_transaction tx(c);
+    return tx.exec_prepared1("schema_version")[0].as<int>();
+  });
+}
+
+bool PostgresStorage::CreateAccount(const Account& a) {
+  return WithConnection([&](pqxx::connection& c) {
+    pqxx::work tx(c);
+    const auto r = tx.exec_prepared("create_account", a.id, a.userName, a.passwordHash, a.email, a.createdMs);
+    tx.commit();
+    return r.affected_rows() == 1;
+  });
+}
+
+std::optional<Account> PostgresStorage::FindAccountByName(const std::string& userName) {
+  return WithConnection([&](pqxx::connection& c) -> std::optional<Account> {
+    pqxx::read_transaction tx(c);
+    const auto r = tx.exec_prepared("find_account", userName);
+    if (r.empty()) return std::nullopt;
+    return Account{r[0][0].as<std::string>(), r[0][1].as<std::string>(), r[0][2].as<std::string>(),
+                   r[0][3].as<std::string>(), r[0][4].as<std::int64_t>()};
+  });
+}
+
+bool PostgresStorage::AccountExists(const std::string& accountId) {
+  return WithConnection([&](pqxx::connection& c) {
+    pqxx::read_transaction tx(c);
+    return !tx.exec_prepared("account_exists", accountId).empty();
+  });
+}
+
+bool PostgresStorage::DeleteAccount(const std::string& accountId) {
+  return WithConnection([&](pqxx::connection& c) {
+    pqxx::work tx(c);
+    const auto r = tx.exec_prepared("delete_account", accountId);
+    tx.commit();
+    return r.affected_rows() == 1;
+  });
+}
+
+bool PostgresStorage::SetEmail(const std::string& userName, const std::string& email) {
+  return WithConnection([&](pqxx::connection& c) {
+    pqxx::work tx(c);
+    const auto r = tx.exec_prepared("set_email", email, userName);
+    tx.commit();
+    return r.affected_rows() == 1;
+  });
+}
+
+bool PostgresStorage::SetPasswordHash(const std::string& accountId, const std::string& hash) {
+  return WithConnection([&](pqxx::connection& c) {
+    pqxx::work tx(c);
+    const auto r = tx.exec_prepared("set_password", hash, accountId);
+    tx.commit();
+    return r.affected_rows() == 1;
+  });
+}
+
+bool PostgresStorage::TakeAttempt(const std::string& key, std::int64_t nowMs, std::int64_t windowMs,
+                                  int limit) {
+  if (limit <= 0) return true;
+  return WithConnection([&](pqxx::connection& c) {
+    pqxx::work tx(c);
+    tx.exec_prepared("lock_attempts", kLockSpaceAttempts, key);
+    tx.exec_prepared("expire_attempts", key, nowMs - windowMs);
+    const auto count = tx.exec_prepared1("count_attempts", key)[0].as<std::int64_t>();
+    const bool allowed = count < limit;
+    if (allowed) tx.exec_prepared("add_attempt", key, nowMs);
+    tx.commit();
+    return allowed;
+  });
+}
+
+std::int64_t PostgresStorage::StoreResetCode(const ResetCode& code) {
+  return WithConnection([&](pqxx::connection& c) {
+    pqxx::work tx(c);
+    tx.exec_prepared("drop_codes", code.accountId, code.createdMs);
+    const auto id = tx.exec_prepared1("add_code", code.accountId, code.codeHash, code.salt, code.createdMs,
+                                      code.expiresMs)[0]
+                        .as<std::int64_t>();
+    tx.commit();
+    return id;
+  });
+}
+
+void PostgresStorage::DeleteResetCode(std::int64_t id) {
+  WithConnection([&](pqxx::connection& c) {
+    pqxx::work tx(c);
+    tx.exec_prepared("delete_code", id);
+    tx.commit();
+    return 0;
+  });
+}
+
+ResetResult PostgresStorage::UseResetCode(const std::string& accountId, std::int64_t nowMs, int maxTries,
+                                          const std::function<bool(const ResetCode&)>& matches,
+                                          const std::string& newPasswordHash) {
+  return WithConnection([&](pqxx::connection& c) {
+    pqxx::work tx(c);
+    // FOR UPDATE: concurrent guesses queue on the row, so the try count cannot be outrun.
+    const auto r = tx.exec_prepared("live_code", accountId, nowMs, maxTries);
+    if (r.empty()) return ResetResult::NoActiveCode;
+    const auto id = r[0][0].as<std::int64_t>();
+    const ResetCode code{r[0][1].as<std::string>(), r[0][2].as<std::string>(), r[0][3].as<std::string>(),
+                         r[0][4].as<std::int64_t>(), r[0][5].as<std::int64_t>(), r[0][6].as<int>()};
+    ResetResult result = ResetResult::Wrong;
+    if (matches(code)) {
+      tx.exec_prepared("delete_code", id);
+      tx.exec_prepared("set_password", newPasswordHash, accountId);
+      result = ResetResult::Done;
+    } else {
+      tx.exec_prepared("count_try", id);
+    }
+    tx.commit();
+    return result;
+  });
+}
+
+AddResult PostgresStorage::AddSportRecord(const CloudSportData& rec, const std::string& clientId) {
+  return WithConnection([&](pqxx::connection& c) {
+    AddResult result;
+    const char* cid = clientId.empty() ? nullptr : clientId.c_str();
+    try {
+      pqxx::work tx(c);
+      const auto r = tx.exec_prepared("add_record", rec._id, rec.userid, rec.sportType, rec.gameType, rec.gameData,
+                                      rec.sportData, rec.sportTime, rec.createTime, cid);
+      if (r.affected_rows() == 1) {
+        result.kind = AddResult::Kind::Stored;
+        result.record = rec;
+      } else if (cid) {
+        const auto found = tx.exec_prepared("find_record", rec.userid, clientId);
+        if (!found.empty()) {
+          result.kind = AddResult::Kind::Duplicate;
+          result.record = RecordFromRow(found[0]);
+        }
+      }
+      tx.commit();
+    } catch (const pqxx::foreign_key_violation&) {
+      // The account was deleted between the existence check and the insert.
+      result = AddResult{};
+    }
+    return result;
+  });
+}
+
+std::vector<CloudSportData> PostgresStorage::QuerySportRecords(const RecordQuery& q) {
+  return WithConnection([&](pqxx::connection& c) {
+    pqxx::read_transaction tx(c);
+    const auto r = tx.exec_prepared("query_records", q.userId, q.sportType, q.startMs, q.endMs,
+                                    static_cast<std::int64_t>(q.limit));
+    std::vector<CloudSportData> out;
+    out.reserve(r.size());
+    for (const auto& row : r) out.push_back(RecordFromRow(row));
+    return out;
+  });
+}
+
+}  // namespace server

@@ -1,0 +1,55 @@
+#pragma once
+// Storage in PostgreSQL (libpqxx), for several server instances sharing one database. A pool of
+// connections, each with every statement prepared; a broken connection is replaced on next use.
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "server/Storage.h"
+
+namespace server {
+
+class PostgresStorage final : public Storage {
+ public:
+  explicit PostgresStorage(std::string url, int connections = 8);
+  ~PostgresStorage() override;
+
+  std::string EngineName() const override { return "postgresql"; }
+  int SchemaVersion() override;
+  static int LatestSchemaVersion();
+
+  bool CreateAccount(const Account& account) override;
+  std::optional<Account> FindAccountByName(const std::string& userName) override;
+  bool AccountExists(const std::string& accountId) override;
+  bool DeleteAccount(const std::string& accountId) override;
+  bool SetEmail(const std::string& userName, const std::string& email) override;
+  bool SetPasswordHash(const std::string& accountId, const std::string& hash) override;
+  bool TakeAttempt(const std::string& key, std::int64_t nowMs, std::int64_t windowMs,
+                   int limit) override;
+  std::int64_t StoreResetCode(const ResetCode& code) override;
+  void DeleteResetCode(std::int64_t id) override;
+  ResetResult UseResetCode(const std::string& accountId, std::int64_t nowMs, int maxTries,
+                           const std::function<bool(const ResetCode&)>& matches,
+                           const std::string& newPasswordHash) override;
+  AddResult AddSportRecord(const CloudSportData& record, const std::string& clientId) override;
+  std::vector<CloudSportData> QuerySportRecords(const RecordQuery& query) override;
+
+ private:
+  class Lease;
+  struct Connection;
+  std::unique_ptr<Connection> Connect();
+  void Migrate(Connection& conn);
+  template <class Fn>
+  auto WithConnection(Fn&& fn);
+
+  std::string url_;
+  std::mutex mutex_;
+  std::condition_variable freed_;
+  int capacity_ = 0;
+  int outstanding_ = 0;
+  std::vector<std::unique_ptr<Connection>> idle_;
+};
+
+}  // namespace server

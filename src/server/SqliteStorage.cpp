@@ -1,0 +1,501 @@
+#include "server/SqliteStorage.h"
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <exception>
+#include <unordered_map>
+
+namespace server {
+
+namespace {
+
+struct Migration {
+  int version;
+  const char* sql;
+};
+
+// Append only: a released step is never edited, a change is a new step.
+constexpr Migration kMigrations[] = {
+    {1,
+     "CREATE TABLE accounts ("
+     "  id TEXT PRIMARY KEY,"
+     "  user_name TEXT NOT NULL UNIQUE,"
+     "  password_hash TEXT NOT NULL,"
+     "  email TEXT NOT NULL DEFAULT '',"
+     "  created_ms INTEGER NOT NULL);"
+     "CREATE TABLE sport_records ("
+     "  seq INTEGER PRIMARY KEY,"
+     "  id TEXT NOT NULL,"
+     "  user_id TEXT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,"
+     "  sport_type TEXT NOT NULL,"
+     "  game_type TEXT NOT NULL,"
+     "  game_data INTEGER NOT NULL,"
+     "  sport_data INTEGER NOT NULL,"
+     "  sport_time INTEGER NOT NULL,"
+     "  create_time INTEGER NOT NULL,"
+     "  client_id TEXT,"
+     "  UNIQUE (user_id, client_id));"
+     "CREATE INDEX sport_records_by_user ON sport_records(user_id, sport_type, create_time, seq);"
+     "CREATE TABLE reset_codes ("
+     "  id INTEGER PRIMARY KEY AUTOINCREMENT,"
+     "  account_id TEXT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,"
+     "  code_hash TEXT NOT NULL,"
+     "  salt TEXT NOT NULL,"
+     "  created_ms INTEGER NOT NULL,"
+     "  expires_ms INTEGER NOT NULL,"
+     "  tries INTEGER NOT NULL DEFAULT 0);"
+     "CREATE INDEX reset_codes_by_account ON reset_codes(account_id);"
+     "CREATE TABLE attempts ("
+     "  key TEXT NOT NULL,"
+     "  at_ms INTEGER NOT NULL);"
+     "CREATE INDEX attempts_by_key ON attempts(key, at_ms);"},
+};
+
+[[noreturn]] void Fail(sqlite3* db, const std::string& what) {
+  throw StorageError("sqlite: " + what + ": " + (db ? sqlite3_errmsg(db) : "out of memory"));
+}
+
+}  // namespace
+
+// One connection with its cache of prepared statements; used by one thread at a time.
+class SqliteConnection {
+ public:
+  class Stmt {
+   public:
+    Stmt(SqliteConnection& conn, sqlite3_stmt* stmt) : conn_(conn), stmt_(stmt) {}
+    ~Stmt() {
+      sqlite3_reset(stmt_);
+      sqlite3_clear_bindings(stmt_);
+    }
+    Stmt(const Stmt&) = delete;
+    Stmt& operator=(const Stmt&) = delete;
+
+    Stmt& Bind(int index, const std::string& text) {
+      Check(sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()),
+                              SQLITE_TRANSIENT));
+      return *this;
+    }
+    Stmt& Bind(int index, std::int64_t value) {
+      Check(sqlite3_bind_int64(stmt_, index, value));
+      return *this;
+    }
+    Stmt& BindNull(int index) {
+      Check(sqlite3_bind_null(stmt_, index));
+      return *this;
+    }
+    // True while a row is available.
+    bool Step() {
+      const int rc = sqlite3_step(stmt_);
+      if (rc == SQLITE_ROW) return true;
+      if (rc == SQLITE_DONE) return false;
+      Fail(conn_.db_, "step");
+    }
+    void Run() {
+      while (Step()) {
+      }
+    }
+    std::string Text(int col) const {
+      const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
+      return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, col))) : std::string();
+    }
+    std::int64_t Int(int col) const { return sqlite3_column_int64(stmt_, col); }
+
+   private:
+    void Check(int rc) {
+      if (rc != SQLITE_OK) Fail(conn_.db_, "bind");
+    }
+    SqliteConnection& conn_;
+    sqlite3_stmt* stmt_;
+  };
+
+  SqliteConnection(const std::string& path, bool readOnly) {
+    const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
+                      SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+      const std::string msg = db_ ? sqlite3_errmsg(db_) : "out of memory";
+      sqlite3_close(db_);
+      db_ = nullptr;
+      throw StorageError("sqlite: cannot open " + path + ": " + msg);
+    }
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, 5000);
+    Exec("PRAGMA foreign_keys = ON");
+    if (!readOnly) {
+      Exec("PRAGMA journal_mode = WAL");
+      // In WAL mode NORMAL keeps the database consistent across a crash; the last commits may
+      // be lost only on power failure.
+      Exec("PRAGMA synchronous = NORMAL");
+      // The background checkpointer keeps the WAL short; this is only the fallback should it
+      // fall behind.
+      Exec("PRAGMA wal_autocheckpoint = 10000");
+    }
+  }
+  ~SqliteConnection() {
+    for (auto& [sql, stmt] : cache_) sqlite3_finalize(stmt);
+    sqlite3_close(db_);
+  }
+  SqliteConnection(const SqliteConnection&) = delete;
+  SqliteConnection& operator=(const SqliteConnection&) = delete;
+
+  // For fixed statements without parameters only (pragmas, schema, transaction control).
+  void Exec(const char* sql) {
+    char* err = nullptr;
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+      const std::string msg = err ? err : "unknown error";
+      sqlite3_free(err);
+      throw StorageError(std::string("sqlite: ") + msg);
+    }
+  }
+
+  // sql must be a string literal: the cache is keyed by its address.
+  Stmt Prepare(const char* sql) {
+    auto it = cache_.find(sql);
+    if (it == cache_.end()) {
+      sqlite3_stmt* stmt = nullptr;
+      if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK)
+        Fail(db_, "prepare");
+      it = cache_.emplace(sql, stmt).first;
+    }
+    return Stmt(*this, it->second);
+  }
+
+  int Changes() const { return sqlite3_changes(db_); }
+  // Copies committed WAL frames into the database file without blocking readers or writers;
+  // true when frames remain in the WAL.
+  bool CheckpointPassive() {
+    int logFrames = 0, done = 0;
+    sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &done);
+    return logFrames > 0;
+  }
+
+  // BEGIN IMMEDIATE takes the write lock up front, so a transaction that reads first cannot
+  // fail later on a lock upgrade.
+  class Transaction {
+   public:
+    explicit Transaction(SqliteConnection& conn) : conn_(conn) { conn_.Exec("BEGIN IMMEDIATE"); }
+    ~Transaction() {
+      if (!done_) sqlite3_exec(conn_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    void Commit() {
+      conn_.Exec("COMMIT");
+      done_ = true;
+    }
+
+   private:
+    SqliteConnection& conn_;
+    bool done_ = false;
+  };
+
+ private:
+  sqlite3* db_ = nullptr;
+  std::unordered_map<const char*, sqlite3_stmt*> cache_;
+};
+
+class SqliteStorage::ReaderLease {
+ public:
+  explicit ReaderLease(SqliteStorage& owner) : owner_(owner) {
+    std::unique_lock lock(owner_.readMutex_);
+    owner_.readerFree_.wait(lock, [&] { return !owner_.idleReaders_.empty(); });
+    conn_ = std::move(owner_.idleReaders_.back());
+    owner_.idleReaders_.pop_back();
+  }
+  ~ReaderLease() {
+    {
+      std::lock_guard lock(owner_.readMutex_);
+      owner_.idleReaders_.push_back(std::move(conn_));
+    }
+    owner_.readerFree_.notify_one();
+  }
+  SqliteConnection* operator->() { return conn_.get(); }
+
+ private:
+  SqliteStorage& owner_;
+  std::unique_ptr<SqliteConnection> conn_;
+};
+
+SqliteStorage::SqliteStorage(const std::string& path, int readers) : path_(path) {
+  writer_ = std::make_unique<SqliteConnection>(path, false);
+  Migrate();
+  for (int i = 0; i < std::max(1, readers); ++i)
+    idleReaders_.push_back(std::make_unique<SqliteConnection>(path, true));
+  checkpointer_ = std::thread([this] { CheckpointLoop(); });
+}
+
+SqliteStorage::~SqliteStorage() {
+  {
+    std::lock_guard lock(stopMutex_);
+    stopping_ = true;
+  }
+  stopRequested_.notify_all();
+  checkpointer_.join();
+}
+
+void SqliteStorage::CheckpointLoop() {
+  std::unique_ptr<SqliteConnection> conn;
+  try {
+    conn = std::make_unique<SqliteConnection>(path_, false);
+  } catch (const StorageError&) {
+    return;  // the writer's automatic checkpoints still bound the WAL
+  }
+  // The bulk is copied beside the writer. Under steady uploads that never catches up with it, and
+  // the WAL would only be reset by a large checkpoint inside a request; so writes then pause
+  // briefly (on our mutex, not SQLite's sleeping busy handler) while the few frames added
+  // meanwhile are copied too, and the next write starts the WAL from its beginning again.
+  std::unique_lock lock(stopMutex_);
+  while (!stopRequested_.wait_for(lock, std::chrono::milliseconds(50), [this] { return stopping_; })) {
+    lock.unlock();
+    if (conn->CheckpointPassive()) {
+      std::lock_guard write(writeMutex_);
+      conn->CheckpointPassive();
+    }
+    lock.lock();
+  }
+}
+
+int SqliteStorage::LatestSchemaVersion() { return std::end(kMigrations)[-1].version; }
+
+void SqliteStorage::Migrate() {
+  std::lock_guard lock(writeMutex_);
+  writer_->Exec(
+      "CREATE TABLE IF NOT EXISTS schema_migrations ("
+      "  version INTEGER PRIMARY KEY, applied_ms INTEGER NOT NULL)");
+  SqliteConnection::Transaction tx(*writer_);
+  int current = 0;
+  {
+    auto s = writer_->Prepare("SELECT COALESCE(MAX(version), 0) FROM schema_migrations");
+    if (s.Step()) current = static_cast<int>(s.Int(0));
+  }
+  if (current > LatestSchemaVersion())
+    throw StorageError("sqlite: " + path_ + " has schema version " + std::to_string(current) +
+                       ", newer than this server's " + std::to_string(LatestSchemaVersion()) +
+                       "; run a newer brevantix-cloud");
+  for (const auto& m : kMigrations) {
+    if (m.version <= current) continue;
+    writer_->Exec(m.sql);
+    writer_->Prepare("INSERT INTO schema_migrations(version, applied_ms) VALUES (?, CAST(strftime('%s','now') AS INTEGER) * 1000)")
+        .Bind(1, std::int64_t{m.version})
+        .Run();
+  }
+  tx.Commit();
+}
+
+int SqliteStorage::SchemaVersion() {
+  ReaderLease r(*this);
+  auto s = r->Prepare("SELECT COALESCE(MAX(version), 0) FROM schema_migrations");
+  return s.Step() ? static_cast<int>(s.Int(0)) : 0;
+}
+
+bool SqliteStorage::CreateAccount(const Account& a) {
+  std::lock_guard lock(writeMutex_);
+  auto s = writer_->Prepare(
+      "INSERT INTO accounts(id, user_name, password_hash, email, created_ms) VALUES (?, ?, ?, ?, ?) "
+      "ON CONFLICT DO NOTHING");
+  s.Bind(1, a.id).Bind(2, a.userName).Bind(3, a.passwordHash).Bind(4, a.email).Bind(5, a.createdMs).Run();
+  return writer_->Changes() == 1;
+}
+
+std::optional<Account> SqliteStorage::FindAccountByName(const std::string& userName) {
+  ReaderLease r(*this);
+  auto s = r->Prepare(
+      "SELECT id, user_name, password_hash, email, created_ms FROM accounts WHERE user_name = ?");
+  s.Bind(1, userName);
+  if (!s.Step()) return std::nullopt;
+  return Account{s.Text(0), s.Text(1), s.Text(2), s.Text(3), s.Int(4)};
+}
+
+bool SqliteStorage::AccountExists(const std::string& accountId) {
+  ReaderLease r(*this);
+  auto s = r->Prepare("SELECT 1 FROM accounts WHERE id = ?");
+  s.Bind(1, accountId);
+  return s.Step();
+}
+
+bool SqliteStorage::DeleteAccount(const std::string& accountId) {
+  std::lock_guard lock(writeMutex_);
+  writer_->Prepare("DELETE FROM accounts WHERE id = ?").Bind(1, accountId).Run();
+  return writer_->Changes() == 1;
+}
+
+bool SqliteStorage::SetEmail(const std::string& userName, const std::string& email) {
+  std::lock_guard lock(writeMutex_);
+  writer_->Prepare("UPDATE accounts SET email = ? WHERE user_name = ?").Bind(1, email).Bind(2, userName).Run();
+  return writer_->Changes() == 1;
+}
+
+bool SqliteStorage::SetPasswordHash(const std::string& accountId, const std::string& hash) {
+  std::lock_guard lock(writeMutex_);
+  writer_->Prepare("UPDATE accounts SET password_hash = ? WHERE id = ?").Bind(1, hash).Bind(2, accountId).Run();
+  return writer_->Changes() == 1;
+}
+
+bool SqliteStorage::TakeAttempt(const std::string& key, std::int64_t nowMs, std::int64_t windowMs,
+                                int limit) {
+  if (limit <= 0) return true;
+  std::lock_guard lock(writeMutex_);
+  SqliteConnection::Transaction tx(*writer_);
+  writer_->Prepare("DELETE FROM attempts WHERE key = ? AND at_ms <= ?").Bind(1, key).Bind(2, nowMs - windowMs).Run();
+  std::int64_t count = 0;
+  {
+    auto s = writer_->Prepare("SELECT COUNT(*) FROM attempts WHERE key = ?");
+    s.Bind(1, key);
+    if (s.Step()) count = s.Int(0);
+  }
+  const bool allowed = count < limit;
+  if (allowed) writer_->Prepare("INSERT INTO attempts(key, at_ms) VALUES (?, ?)").Bind(1, key).Bind(2, nowMs).Run();
+  tx.Commit();
+  return allowed;
+}
+
+std::int64_t SqliteStorage::StoreResetCode(const ResetCode& c) {
+  std::lock_guard lock(writeMutex_);
+  SqliteConnection::Transaction tx(*writer_);
+  writer_->Prepare("DELETE FROM reset_codes WHERE account_id = ? OR expires_ms <= ?")
+      .Bind(1, c.accountId)
+      .Bind(2, c.createdMs)
+      .Run();
+  std::int64_t id = 0;
+  {
+    auto s = writer_->Prepare(
+        "INSERT INTO reset_codes(account_id, code_hash, salt, created_ms, expires_ms, tries) "
+        "VALUES (?, ?, ?, ?, ?, 0) RETURNING id");
+    s.Bind(1, c.accountId).Bind(2, c.codeHash).Bind(3, c.salt).Bind(4, c.createdMs).Bind(5, c.expiresMs);
+    if (s.Step()) id = s.Int(0);
+    s.Run();
+  }
+  tx.Commit();
+  return id;
+}
+
+void SqliteStorage::DeleteResetCode(std::int64_t id) {
+  std::lock_guard lock(writeMutex_);
+  writer_->Prepare("DELETE FROM reset_codes WHERE id = ?").Bind(1, id).Run();
+}
+
+ResetResult SqliteStorage::UseResetCode(const std::string& accountId, std::int64_t nowMs, int maxTries,
+                                        const std::function<bool(const ResetCode&)>& matches,
+                                        const std::string& newPasswordHash) {
+  std::lock_guard lock(writeMutex_);
+  SqliteConnection::Transaction tx(*writer_);
+  std::int64_t id = 0;
+  ResetCode code;
+  {
+    auto s = writer_->Prepare(
+        "SELECT id, account_id, code_hash, salt, created_ms, expires_ms, tries FROM reset_codes "
+        "WHERE account_id = ? AND expires_ms > ? AND tries < ? ORDER BY id DESC LIMIT 1");
+    s.Bind(1, accountId).Bind(2, nowMs).Bind(3, std::int64_t{maxTries});
+    if (!s.Step()) return ResetResult::NoActiveCode;
+    id = s.Int(0);
+    code = ResetCode{s.Text(1), s.Text(2), s.Text(3), s.Int(4), s.Int(5), static_cast<int>(s.Int(6))};
+  }
+  ResetResult result = ResetResult::Wrong;
+  if (matches(code)) {
+    writer_->Prepare("DELETE FROM reset_codes WHERE id = ?").Bind(1, id).Run();
+    writer_->Prepare("UPDATE accounts SET password_hash = ? WHERE id = ?").Bind(1, newPasswordHash).Bind(2, accountId).Run();
+    result = ResetResult::Done;
+  } else {
+    writer_->Prepare("UPDATE reset_codes SET tries = tries + 1 WHERE id = ?").Bind(1, id).Run();
+  }
+  tx.Commit();
+  return result;
+}
+
+struct SqliteStorage::PendingAdd {
+  const CloudSportData& record;
+  const std::string& clientId;
+  AddResult result;
+  std::exception_ptr error;
+  bool done = false;
+};
+
+AddResult SqliteStorage::AddSportRecord(const CloudSportData& rec, const std::string& clientId) {
+  // Whoever finds no batch running commits everything queued so far; the others wait for it.
+  PendingAdd me{rec, clientId, {}, nullptr, false};
+  std::unique_lock lock(addMutex_);
+  addQueue_.push_back(&me);
+  while (!me.done) {
+    if (addLeader_) {
+      addDone_.wait(lock);
+      continue;
+    }
+    addLeader_ = true;
+    constexpr std::size_t kMaxBatch = 256;
+    const std::size_t n = std::min(kMaxBatch, addQueue_.size());
+    std::vector<PendingAdd*> batch(addQueue_.begin(), addQueue_.begin() + static_cast<std::ptrdiff_t>(n));
+    addQueue_.erase(addQueue_.begin(), addQueue_.begin() + static_cast<std::ptrdiff_t>(n));
+    lock.unlock();
+    AddBatch(batch);
+    lock.lock();
+    for (auto* p : batch) p->done = true;
+    addLeader_ = false;
+    addDone_.notify_all();
+  }
+  if (me.error) std::rethrow_exception(me.error);
+  return me.result;
+}
+
+void SqliteStorage::AddBatch(const std::vector<PendingAdd*>& batch) {
+  try {
+    std::lock_guard lock(writeMutex_);
+    SqliteConnection::Transaction tx(*writer_);
+    for (auto* p : batch) p->result = AddOne(p->record, p->clientId);
+    tx.Commit();
+  } catch (...) {
+    for (auto* p : batch) p->error = std::current_exception();
+  }
+}
+
+AddResult SqliteStorage::AddOne(const CloudSportData& rec, const std::string& clientId) {
+  {
+    // WHERE EXISTS turns an unknown (or concurrently deleted) account into "no row" rather than
+    // a foreign-key error.
+    auto s = writer_->Prepare(
+        "INSERT INTO sport_records(id, user_id, sport_type, game_type, game_data, sport_data, "
+        "sport_time, create_time, client_id) "
+        "SELECT ?, ?, ?, ?, ?, ?, ?, ?, ? WHERE EXISTS (SELECT 1 FROM accounts WHERE id = ?) "
+        "ON CONFLICT (user_id, client_id) DO NOTHING");
+    s.Bind(1, rec._id).Bind(2, rec.userid).Bind(3, rec.sportType).Bind(4, rec.gameType);
+    s.Bind(5, std::int64_t{rec.gameData}).Bind(6, std::int64_t{rec.sportData});
+    s.Bind(7, std::int64_t{rec.sportTime}).Bind(8, rec.createTime);
+    if (clientId.empty()) s.BindNull(9);
+    else s.Bind(9, clientId);
+    s.Bind(10, rec.userid);
+    s.Run();
+  }
+  AddResult result;
+  if (writer_->Changes() == 1) {
+    result.kind = AddResult::Kind::Stored;
+    result.record = rec;
+  } else if (!clientId.empty()) {
+    auto s = writer_->Prepare(
+        "SELECT id, user_id, sport_type, game_type, game_data, sport_data, sport_time, create_time "
+        "FROM sport_records WHERE user_id = ? AND client_id = ?");
+    s.Bind(1, rec.userid).Bind(2, clientId);
+    if (s.Step()) {
+      result.kind = AddResult::Kind::Duplicate;
+      result.record = CloudSportData{s.Text(0), s.Text(1), s.Text(2), s.Text(3),
+                                     static_cast<std::int32_t>(s.Int(4)), static_cast<std::int32_t>(s.Int(5)),
+                                     static_cast<std::int32_t>(s.Int(6)), s.Int(7)};
+    }
+  }
+  return result;
+}
+
+
+std::vector<CloudSportData> SqliteStorage::QuerySportRecords(const RecordQuery& q) {
+  ReaderLease r(*this);
+  auto s = r->Prepare(
+      "SELECT id, user_id, sport_type, game_type, game_data, sport_data, sport_time, create_time "
+      "FROM sport_records WHERE user_id = ? AND sport_type = ? AND create_time BETWEEN ? AND ? "
+      "ORDER BY create_time, seq LIMIT ?");
+  s.Bind(1, q.userId).Bind(2, q.sportType).Bind(3, q.startMs).Bind(4, q.endMs);
+  s.Bind(5, static_cast<std::int64_t>(q.limit));
+  std::vector<CloudSportData> out;
+  while (s.Step())
+    out.push_back(CloudSportData{s.Text(0), s.Text(1), s.Text(2), s.Text(3),
+                                 static_cast<std::int32_t>(s.Int(4)), static_cast<std::int32_t>(s.Int(5)),
+                                 static_cast<std::int32_t>(s.Int(6)), s.Int(7)});
+  return out;
+}
+
+}  // namespace server

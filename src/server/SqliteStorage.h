@@ -1,0 +1,69 @@
+#pragma once
+// Storage in one SQLite file in WAL mode: one writer connection (writes are serialised in the
+// process, so SQLite's busy back-off never adds latency), a pool of reader connections, and a
+// background thread that checkpoints the WAL so no request waits for an fsync. Concurrent
+// uploads are committed together in one transaction.
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "server/Storage.h"
+
+namespace server {
+
+class SqliteConnection;
+
+class SqliteStorage final : public Storage {
+ public:
+  explicit SqliteStorage(const std::string& path, int readers = 4);
+  ~SqliteStorage() override;
+
+  std::string EngineName() const override { return "sqlite"; }
+  int SchemaVersion() override;
+  // The newest schema version this build knows.
+  static int LatestSchemaVersion();
+
+  bool CreateAccount(const Account& account) override;
+  std::optional<Account> FindAccountByName(const std::string& userName) override;
+  bool AccountExists(const std::string& accountId) override;
+  bool DeleteAccount(const std::string& accountId) override;
+  bool SetEmail(const std::string& userName, const std::string& email) override;
+  bool SetPasswordHash(const std::string& accountId, const std::string& hash) override;
+  bool TakeAttempt(const std::string& key, std::int64_t nowMs, std::int64_t windowMs,
+                   int limit) override;
+  std::int64_t StoreResetCode(const ResetCode& code) override;
+  void DeleteResetCode(std::int64_t id) override;
+  ResetResult UseResetCode(const std::string& accountId, std::int64_t nowMs, int maxTries,
+                           const std::function<bool(const ResetCode&)>& matches,
+                           const std::string& newPasswordHash) override;
+  AddResult AddSportRecord(const CloudSportData& record, const std::string& clientId) override;
+  std::vector<CloudSportData> QuerySportRecords(const RecordQuery& query) override;
+
+ private:
+  class ReaderLease;
+  struct PendingAdd;
+  void Migrate();
+  void CheckpointLoop();
+  void AddBatch(const std::vector<PendingAdd*>& batch);
+  AddResult AddOne(const CloudSportData& record, const std::string& clientId);
+
+  std::string path_;
+  std::mutex writeMutex_;
+  std::unique_ptr<SqliteConnection> writer_;
+  std::mutex readMutex_;
+  std::condition_variable readerFree_;
+  std::vector<std::unique_ptr<SqliteConnection>> idleReaders_;
+  std::mutex addMutex_;
+  std::condition_variable addDone_;
+  std::vector<PendingAdd*> addQueue_;
+  bool addLeader_ = false;
+  std::mutex stopMutex_;
+  std::condition_variable stopRequested_;
+  bool stopping_ = false;
+  std::thread checkpointer_;
+};
+
+}  // namespace server

@@ -1,0 +1,91 @@
+#include "server/RateLimiter.h"
+
+#include <gtest/gtest.h>
+
+#include "EngineFixture.h"
+#include "app/cloud/CloudRecords.h"
+
+namespace servertest {
+namespace {
+
+TEST(RateLimiter, AllowsCountPerSlidingWindowPerKey) {
+  server::ManualClock clock(0);
+  server::RateLimiter limiter(clock, {3, 60'000});
+  EXPECT_TRUE(limiter.Allow("a"));
+  clock.Advance(10'000);
+  EXPECT_TRUE(limiter.Allow("a"));
+  EXPECT_TRUE(limiter.Allow("a"));
+  EXPECT_FALSE(limiter.Allow("a"));
+  EXPECT_TRUE(limiter.Allow("b"));
+  EXPECT_EQ(limiter.RetryAfterSeconds("a"), 50);
+  // The first event leaves the window 60 s after it happened; refused events did not count.
+  clock.Advance(49'999);
+  EXPECT_FALSE(limiter.Allow("a"));
+  clock.Advance(1);
+  EXPECT_TRUE(limiter.Allow("a"));
+  EXPECT_FALSE(limiter.Allow("a"));
+  EXPECT_EQ(limiter.RetryAfterSeconds("never-seen"), 0);
+}
+
+TEST(RateLimiter, ZeroCountMeansNoLimit) {
+  server::ManualClock clock(0);
+  server::RateLimiter limiter(clock, {});
+  for (int i = 0; i < 1000; ++i) ASSERT_TRUE(limiter.Allow("a"));
+}
+
+class LimitedLogIn : public EngineTest {
+ protected:
+  server::ServiceSettings Settings() const override {
+    auto s = FastSettings();
+    s.passwordChecksPerAddress = {3, 60'000};
+    s.codeRequestsPerAddress = {2, 3'600'000};
+    s.signInsPerAddress = {2, 3'600'000};
+    s.resetsPerAddress = {2, 3'600'000};
+    return s;
+  }
+};
+
+TEST_P(LimitedLogIn, AFloodOfLogInsFromOneAddressIsHeldBack) {
+  ASSERT_FALSE(server->SignIn("sam01", "secret1").empty());
+  EXPECT_EQ(server->LogIn("sam01", "wrong01").State(), E_LogInState::login_fail);
+  EXPECT_EQ(server->LogIn("sam01", "wrong02").State(), E_LogInState::login_fail);
+  EXPECT_EQ(server->LogIn("sam01", "secret1").State(), E_LogInState::login_success);
+  const auto held = server->LogIn("sam01", "secret1");
+  EXPECT_EQ(held.status, 429);
+  EXPECT_EQ(held.State(), E_LogInState::login_fail);
+  EXPECT_EQ(held.json["error"], "rate_limited");
+  EXPECT_EQ(held.Header("Retry-After"), "60");
+  // Deleting the account checks a password too, and shares the limit.
+  EXPECT_EQ(server->Post(CloudFunPath::gameSignOut, CloudUserDataSignIn{"sam01", "", "secret1", "", ""}.ToJson()).status,
+            429);
+  EXPECT_TRUE(storage->FindAccountByName("sam01"));
+  server->clock.Advance(60'000);
+  EXPECT_EQ(server->LogIn("sam01", "secret1").State(), E_LogInState::login_success);
+}
+
+TEST_P(LimitedLogIn, CodeRequestsSignInsAndResetsAreLimitedPerAddress) {
+  ASSERT_FALSE(server->SignIn("tina1", "secret1", "tina@example.com").empty());
+  ASSERT_FALSE(server->SignIn("tina2", "secret1").empty());
+  EXPECT_EQ(server->Post(CloudFunPath::gameSignIn, CloudUserDataSignIn{"tina3", "", "secret1", "", ""}.ToJson()).status, 429);
+  EXPECT_FALSE(storage->FindAccountByName("tina3"));
+
+  EXPECT_EQ(server->RequestCode("tina1", "tina@example.com").State(), E_LogInState::send_success);
+  EXPECT_EQ(server->RequestCode("tina1", "tina@example.com").State(), E_LogInState::send_success);
+  const auto held = server->RequestCode("tina1", "tina@example.com");
+  EXPECT_EQ(held.status, 429);
+  EXPECT_EQ(held.State(), E_LogInState::send_fail);
+  EXPECT_EQ(server->Outbox().size(), 2u);
+
+  const std::string code = server->LatestCode();
+  server->Reset("tina1", "tina@example.com", code == "ZZZZ" ? "XXXX" : "ZZZZ", "newpass1");
+  server->Reset("tina1", "tina@example.com", code == "YYYY" ? "WWWW" : "YYYY", "newpass1");
+  const auto reset = server->Reset("tina1", "tina@example.com", code, "newpass1");
+  EXPECT_EQ(reset.status, 429);
+  EXPECT_EQ(reset.State(), E_LogInState::reset_fail);
+  EXPECT_EQ(server->LogIn("tina1", "secret1").State(), E_LogInState::login_success);
+}
+
+BX_ENGINE_SUITE(LimitedLogIn);
+
+}  // namespace
+}  // namespace servertest

@@ -1,0 +1,89 @@
+#pragma once
+// A real backend on 127.0.0.1 for the tests: fresh storage of either engine, a manual clock,
+// an outbox in a temp folder and an HTTP client.
+#include <httplib.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "server/Clock.h"
+#include "server/CloudServer.h"
+#include "server/CloudService.h"
+#include "server/OutboxMailer.h"
+#include "server/ServerLog.h"
+#include "server/Storage.h"
+
+namespace servertest {
+
+enum class Engine { Sqlite, Postgres };
+std::string EngineName(Engine engine);
+
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  const std::filesystem::path& Path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Where a fresh database lives: an SQLite file in dir, or a new PostgreSQL database.
+// Empty (with the reason in whyNot) when the engine is not available here.
+std::string FreshDatabase(Engine engine, const TempDir& dir, std::string& whyNot);
+
+// Cheap hashing, no rate limits: what most tests want.
+server::ServiceSettings FastSettings();
+
+struct HttpReply {
+  int status = 0;  // 0: no HTTP answer at all
+  std::string text;
+  nlohmann::json json;  // discarded when text is not JSON
+  std::string Header(const std::string& name) const;
+  std::string State() const;
+  httplib::Headers headers;
+};
+
+class TestServer {
+ public:
+  TestServer(server::Storage& storage, server::ServiceSettings settings = FastSettings(),
+             server::Mailer* mailer = nullptr, std::size_t maxBodyBytes = 64 * 1024);
+  ~TestServer();
+
+  int Port() const { return port_; }
+  HttpReply Post(const std::string& path, const std::string& body) const;
+  HttpReply Post(const std::string& path, const nlohmann::ordered_json& body) const { return Post(path, body.dump()); }
+  HttpReply Get(const std::string& path) const;
+
+  // Account helpers that go through HTTP; SignIn returns the new account id.
+  std::string SignIn(const std::string& user, const std::string& password, const std::string& email = "") const;
+  HttpReply RequestCode(const std::string& user, const std::string& email) const;
+  HttpReply Reset(const std::string& user, const std::string& email, const std::string& code,
+                  const std::string& password) const;
+  HttpReply LogIn(const std::string& user, const std::string& password) const;
+
+  // Messages written to the outbox so far, oldest first.
+  std::vector<std::string> Outbox() const;
+  // The reset code in the newest outbox message ("" when there is none).
+  std::string LatestCode() const;
+
+  server::ManualClock clock;
+  server::CapturedLog log;
+  TempDir dir;
+  const std::filesystem::path& StaticDir() const { return staticDir_; }
+
+ private:
+  std::filesystem::path staticDir_;
+  std::unique_ptr<server::OutboxMailer> outbox_;
+  std::unique_ptr<server::CloudService> service_;
+  std::unique_ptr<server::CloudServer> server_;
+  std::thread thread_;
+  int port_ = -1;
+};
+
+}  // namespace servertest
