@@ -5,15 +5,26 @@
 
 #include "apps/common/Runtime.h"
 #include "engine/Shell.h"
+#include "render/SceneRenderer.h"
 
 namespace {
-// Reports go to stdout for the user; nothing else a headless run has can be captured yet.
+// Reports go to stdout for the user; captures are drawn by the renderer the desktop window uses.
 class PlayShell : public engine::RecordingShell {
  public:
   void Report(std::string_view line) override {
     std::cout << line << std::endl;
     RecordingShell::Report(line);
   }
+  bool CaptureScreen(const std::string& path) override {
+    RecordingShell::CaptureScreen(path);
+    if (!scene) return false;
+    std::string error;
+    if (renderer.WritePng(*scene, path, &error)) return true;
+    scene->GetLog().Error("capture: " + error);
+    return false;
+  }
+  engine::Scene* scene = nullptr;
+  render::SceneRenderer renderer;
 };
 }  // namespace
 
@@ -27,11 +38,14 @@ int main(int argc, char** argv) {
   cli.add_option("--seconds", seconds, "Simulated seconds to run")->check(CLI::NonNegativeNumber)->capture_default_str();
   cli.add_option("--dt", dt, "Simulated frame time in seconds")->check(CLI::PositiveNumber)->capture_default_str();
   cli.add_flag("--list-scenes", listScenes, "Print the scenes that can be opened and exit");
+  std::string captureFile;
+  cli.add_option("--capture", captureFile, "Write the last frame of the run as a PNG file");
   AddRuntimeOptions(cli, options);
   CLI11_PARSE(cli, argc, argv);
 
   PlayShell shell;
   Runtime rt(options, shell);
+  shell.scene = rt.scene.get();
   if (listScenes) {
     for (auto& n : rt.scene->GetTemplates().Names()) std::cout << n << "\n";
     return 0;
@@ -43,6 +57,10 @@ int main(int argc, char** argv) {
   const auto start = std::chrono::steady_clock::now();
   for (int64_t i = 0; i < frames && !shell.quitRequested; ++i) scene.Tick(dt);
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (!captureFile.empty()) {
+    if (!shell.CaptureScreen(captureFile)) return 1;
+    std::printf("capture: wrote %s (%dx%d)\n", captureFile.c_str(), scene.ScreenWidth(), scene.ScreenHeight());
+  }
   scene.Broadcast("OnRunEnd");
   const auto& t = scene.GetTime();
   std::printf("scene %s: %lld frames, %lld fixed steps, %.2f s simulated in %.3f s wall (%.0fx real time), %zu objects\n",

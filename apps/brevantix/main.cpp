@@ -1,0 +1,88 @@
+// The desktop app: one window running the scene with the renderer, sound and (by default) the simulated device.
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <regex>
+
+#include "apps/common/Runtime.h"
+#include "platform/audio/SdlAudioBackend.h"
+#include "platform/desktop/DesktopShell.h"
+
+namespace {
+// Opened when --scene is not given: the app's start screen once it is registered, the demo until then.
+constexpr const char* kStartScenes[] = {"start", "demo"};
+}  // namespace
+
+int main(int argc, char** argv) {
+  const auto startedAt = std::chrono::steady_clock::now();
+  CLI::App cli{"brevantix: exercise games and records for Bluetooth LE training devices"};
+  std::string sceneName, size = "1280x720", captureFile;
+  bool fullscreen = false, timeFirstFrame = false, listScenes = false;
+  int captureFrames = 3;
+  cli.add_option("--scene", sceneName, "Template to open as the first screen (see --list-scenes)");
+  cli.add_flag("--fullscreen", fullscreen, "Start full screen (F11 toggles)");
+  cli.add_option("--size", size, "Window size in pixels, WxH")
+      ->check(CLI::Validator(
+          [](std::string& s) {
+            return std::regex_match(s, std::regex(R"(([1-9][0-9]{1,4})x([1-9][0-9]{1,4}))")) ? std::string()
+                                                                                             : "expected WxH, e.g. 1280x720";
+          },
+          "WxH"))
+      ->capture_default_str();
+  cli.add_option("--capture", captureFile, "Write a PNG of the window after the first frames, then exit");
+  cli.add_option("--capture-frames", captureFrames, "Frames painted before --capture writes")
+      ->check(CLI::PositiveNumber)
+      ->capture_default_str();
+  cli.add_flag("--time-first-frame", timeFirstFrame, "Print the time from start to the first painted frame");
+  cli.add_flag("--list-scenes", listScenes, "Print the scenes that can be opened and exit");
+  RuntimeOptions options;
+  AddRuntimeOptions(cli, options);
+  CLI11_PARSE(cli, argc, argv);
+
+  platform::DesktopOptions desktop;
+  desktop.fullscreen = fullscreen;
+  desktop.width = std::stoi(size.substr(0, size.find('x')));
+  desktop.height = std::stoi(size.substr(size.find('x') + 1));
+  platform::DesktopShell shell(desktop);
+  platform::SdlAudioBackend audio;
+  Runtime rt(options, shell, &audio);
+  shell.SetLog(rt.log);
+  if (listScenes) {
+    for (auto& n : rt.scene->GetTemplates().Names()) std::cout << n << "\n";
+    return 0;
+  }
+  if (sceneName.empty())
+    for (const char* s : kStartScenes)
+      if (rt.scene->GetTemplates().Has(s)) {
+        sceneName = s;
+        break;
+      }
+  if (!platform::DesktopShell::DisplayAvailable()) {
+    rt.log.Error("no display to open a window on: set DISPLAY (or WAYLAND_DISPLAY), or run under xvfb-run");
+    return 3;
+  }
+  audio.Open(rt.log);
+  rt.scene->SetScreenSize(desktop.width, desktop.height);
+  if (!rt.OpenScene(sceneName)) return 2;
+
+  int exitStatus = 0;
+  shell.OnFramePainted([&](int64_t frame) {
+    if (frame == 1 && timeFirstFrame) {
+      const double ms =
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - startedAt).count();
+      std::printf("first frame painted after %.1f ms\n", ms);
+      std::fflush(stdout);
+    }
+    if (!captureFile.empty() && frame == captureFrames) {
+      if (shell.CaptureScreen(captureFile)) {
+        std::printf("capture: wrote %s (%dx%d)\n", captureFile.c_str(), rt.scene->ScreenWidth(),
+                    rt.scene->ScreenHeight());
+      } else {
+        exitStatus = 1;
+      }
+      shell.Quit();
+    }
+  });
+  const int status = shell.Run(*rt.scene);
+  return exitStatus != 0 ? exitStatus : status;
+}

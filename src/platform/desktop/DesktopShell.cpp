@@ -1,0 +1,450 @@
+#include "platform/desktop/DesktopShell.h"
+
+#include <gdkmm/frameclock.h>
+#include <gio/gio.h>
+#include <glibmm/main.h>
+#include <gtkmm/application.h>
+#include <gtkmm/drawingarea.h>
+#include <gtkmm/eventcontrollerkey.h>
+#include <gtkmm/eventcontrollermotion.h>
+#include <gtkmm/eventcontrollerscroll.h>
+#include <gtkmm/gesturedrag.h>
+#include <gtkmm/overlay.h>
+#include <gtkmm/window.h>
+
+#include <optional>
+#include <set>
+#include <vector>
+
+#include "engine/Log.h"
+#include "engine/Scene.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/UIEventSystem.h"
+#include "platform/desktop/FramePacer.h"
+#include "platform/desktop/KeyNames.h"
+#include "render/SceneRenderer.h"
+#include "render/UiPainter.h"
+
+namespace platform {
+namespace {
+using engine::PointerEvent;
+
+// GDK numbers buttons 1 primary, 2 middle, 3 secondary; the engine 0 primary, 1 secondary, 2 middle.
+int EngineButton(unsigned int gdkButton) {
+  switch (gdkButton) {
+    case 2: return 2;
+    case 3: return 1;
+    default: return 0;
+  }
+}
+
+bool LaunchWithDesktop(const std::string& url, std::string& error) {
+  GError* e = nullptr;
+  if (g_app_info_launch_default_for_uri(url.c_str(), nullptr, &e)) return true;
+  error = e ? e->message : "no application for this address";
+  if (e) g_error_free(e);
+  return false;
+}
+
+bool IsWebOrMail(const std::string& url) {
+  gchar* scheme = g_uri_parse_scheme(url.c_str());
+  if (!scheme) return false;
+  std::string lower;
+  for (const char* c = scheme; *c; ++c) lower += static_cast<char>(g_ascii_tolower(*c));
+  g_free(scheme);
+  return lower == "http" || lower == "https" || lower == "mailto";
+}
+}  // namespace
+
+struct DesktopShell::Impl {
+  Impl(DesktopShell& s, DesktopOptions o) : self(s), options(std::move(o)), launcher(LaunchWithDesktop) {}
+
+  DesktopShell& self;
+  DesktopOptions options;
+  engine::Scene* scene = nullptr;
+  render::SceneRenderer renderer;
+  FramePacer pacer;
+  Glib::RefPtr<Gtk::Application> app;
+  std::unique_ptr<Gtk::Window> window;
+  Gtk::Overlay* overlay = nullptr;
+  Gtk::DrawingArea* area = nullptr;
+  guint tickId = 0;
+  std::vector<sigc::connection> idles;
+
+  GtkIMContext* im = nullptr;
+  bool imActive = false;
+  std::vector<std::string> pendingCommits;
+  std::optional<std::string> preeditAfterCommit;
+
+  std::set<std::string> heldKeys;
+  bool dragging = false;
+  double dragX = 0, dragY = 0;
+  int dragButton = 0;
+  double pointerX = 0, pointerY = 0;
+
+  int64_t framesPainted = 0;
+  std::vector<std::function<void(int64_t)>> frameCallbacks;
+  bool quitRequested = false;
+  guint inhibitCookie = 0;
+  bool inhibitWarned = false;
+  UrlLauncher launcher;
+
+  engine::Log* Log() const { return scene ? &scene->GetLog() : self.log_; }
+
+  void Inject(PointerEvent::Type type, double x, double y, int button) {
+    pointerX = x;
+    pointerY = y;
+    if (scene) scene->InjectPointer({type, static_cast<float>(x), static_cast<float>(y), button});
+  }
+
+  void BuildWindow() {
+    window = std::make_unique<Gtk::Window>();
+    window->set_title(options.title);
+    window->set_default_size(options.width, options.height);
+    overlay = Gtk::make_managed<Gtk::Overlay>();
+    area = Gtk::make_managed<Gtk::DrawingArea>();
+    area->set_hexpand(true);
+    area->set_vexpand(true);
+    area->set_focusable(true);
+    overlay->set_child(*area);
+    window->set_child(*overlay);
+    area->set_draw_func(sigc::mem_fun(*this, &Impl::OnDraw));
+    area->signal_resize().connect([this](int w, int h) {
+      if (scene) scene->SetScreenSize(w, h);
+    });
+    tickId = area->add_tick_callback(sigc::mem_fun(*this, &Impl::OnTick));
+    AddPointerControllers();
+    AddKeyController();
+    CreateInputMethod();
+    window->property_is_active().signal_changed().connect([this] { OnActiveChanged(); });
+    app->add_window(*window);
+    if (options.fullscreen) window->fullscreen();
+    window->present();
+    area->grab_focus();
+    if (self.keepScreenOn_) ApplyInhibit(true);
+    if (quitRequested) app->quit();
+  }
+
+  void AddPointerControllers() {
+    auto drag = Gtk::GestureDrag::create();
+    drag->set_button(0);
+    Gtk::GestureDrag* d = drag.get();
+    drag->signal_drag_begin().connect([this, d](double x, double y) {
+      dragging = true;
+      dragX = x;
+      dragY = y;
+      dragButton = EngineButton(d->get_current_button());
+      area->grab_focus();
+      Inject(PointerEvent::Type::Move, x, y, dragButton);
+      Inject(PointerEvent::Type::Down, x, y, dragButton);
+    });
+    drag->signal_drag_update().connect([this](double dx, double dy) {
+      Inject(PointerEvent::Type::Move, dragX + dx, dragY + dy, dragButton);
+    });
+    drag->signal_drag_end().connect([this](double dx, double dy) {
+      if (!dragging) return;
+      dragging = false;
+      Inject(PointerEvent::Type::Up, dragX + dx, dragY + dy, dragButton);
+    });
+    // A touch taken over by the system, or a grab lost: release, so nothing stays pressed.
+    drag->signal_cancel().connect([this](Gdk::EventSequence*) {
+      if (!dragging) return;
+      dragging = false;
+      Inject(PointerEvent::Type::Up, pointerX, pointerY, dragButton);
+    });
+    area->add_controller(drag);
+
+    auto motion = Gtk::EventControllerMotion::create();
+    motion->signal_motion().connect([this](double x, double y) {
+      if (!dragging) Inject(PointerEvent::Type::Move, x, y, 0);
+    });
+    // Leaving the window ends any hover highlight.
+    motion->signal_leave().connect([this] {
+      if (!dragging) Inject(PointerEvent::Type::Move, -1, -1, 0);
+    });
+    area->add_controller(motion);
+
+    auto scroll = Gtk::EventControllerScroll::create();
+    scroll->set_flags(Gtk::EventControllerScroll::Flags::VERTICAL);
+    scroll->signal_scroll().connect(
+        [this](double, double dy) {
+          if (scene)
+            scene->InjectPointer({PointerEvent::Type::Scroll, static_cast<float>(pointerX),
+                                  static_cast<float>(pointerY), 0, static_cast<float>(dy)});
+          return true;
+        },
+        false);
+    area->add_controller(scroll);
+  }
+
+  void AddKeyController() {
+    auto keys = Gtk::EventControllerKey::create();
+    // Before the window's own key handling, so Tab and the arrows reach the engine instead of moving focus.
+    keys->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
+    Gtk::EventControllerKey* k = keys.get();
+    keys->signal_key_pressed().connect(
+        [this, k](guint keyval, guint, Gdk::ModifierType) { return OnKey(k, keyval, true); }, false);
+    keys->signal_key_released().connect([this, k](guint keyval, guint, Gdk::ModifierType) { OnKey(k, keyval, false); });
+    window->add_controller(keys);
+  }
+
+  bool OnKey(Gtk::EventControllerKey* controller, guint keyval, bool down) {
+    const std::string name = EngineKeyName(keyval);
+    // A key the engine saw go down hears its release even if a text field took the focus meanwhile, so
+    // nothing stays held.
+    if (!down && scene && heldKeys.erase(name)) {
+      scene->InjectKey({name, false});
+      return true;
+    }
+    if (imActive && im) {
+      GdkEvent* event = gtk_event_controller_get_current_event(GTK_EVENT_CONTROLLER(controller->gobj()));
+      if (event && gtk_im_context_filter_keypress(im, event)) return true;
+    }
+    if (down && keyval == GDK_KEY_F11) {
+      if (window->property_fullscreened().get_value()) window->unfullscreen();
+      else window->fullscreen();
+      return true;
+    }
+    if (name.empty() || !scene || !down) return false;
+    heldKeys.insert(name);
+    scene->InjectKey({name, true});
+    return true;
+  }
+
+  void OnActiveChanged() {
+    if (window->property_is_active().get_value()) {
+      if (imActive && im) gtk_im_context_focus_in(im);
+      return;
+    }
+    // Key releases that happen in another window never reach us: let go of everything held.
+    if (scene)
+      for (const auto& k : heldKeys) scene->InjectKey({k, false});
+    heldKeys.clear();
+    if (imActive && im) gtk_im_context_focus_out(im);
+  }
+
+  void CreateInputMethod() {
+    im = gtk_im_multicontext_new();
+    gtk_im_context_set_client_widget(im, GTK_WIDGET(area->gobj()));
+    gtk_im_context_set_use_preedit(im, TRUE);
+    g_signal_connect(im, "commit", G_CALLBACK(+[](GtkIMContext*, const char* text, gpointer data) {
+                       auto* self = static_cast<Impl*>(data);
+                       self->pendingCommits.emplace_back(text ? text : "");
+                       self->preeditAfterCommit.reset();
+                     }),
+                     this);
+    g_signal_connect(im, "preedit-changed", G_CALLBACK(+[](GtkIMContext* ctx, gpointer data) {
+                       gchar* text = nullptr;
+                       gtk_im_context_get_preedit_string(ctx, &text, nullptr, nullptr);
+                       static_cast<Impl*>(data)->OnPreedit(text ? text : "");
+                       g_free(text);
+                     }),
+                     this);
+    g_signal_connect(im, "preedit-end", G_CALLBACK(+[](GtkIMContext*, gpointer data) {
+                       static_cast<Impl*>(data)->OnPreedit("");
+                     }),
+                     this);
+  }
+
+  // A composition reported after a commit waits until the committed text has reached the field; otherwise
+  // the field's insert would wipe it.
+  void OnPreedit(const std::string& text) {
+    if (!pendingCommits.empty()) preeditAfterCommit = text;
+    else if (scene) scene->InjectPreedit(text);
+  }
+
+  void UpdateInputMethod() {
+    const bool wants = scene->GetUI().WantsText();
+    if (wants != imActive) {
+      imActive = wants;
+      if (wants) {
+        gtk_im_context_focus_in(im);
+      } else {
+        gtk_im_context_reset(im);
+        gtk_im_context_focus_out(im);
+      }
+    }
+    if (!imActive) return;
+    // The candidate window of an input method opens next to the field being typed in.
+    if (engine::InputField* f = scene->GetUI().Focused()) {
+      const render::PixelRect r = render::UiPixelRect(f->gameObject());
+      GdkRectangle where{static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.width),
+                         static_cast<int>(r.height)};
+      gtk_im_context_set_cursor_location(im, &where);
+    }
+  }
+
+  bool OnTick(const Glib::RefPtr<Gdk::FrameClock>& clock) {
+    if (!scene) return true;
+    const auto step = pacer.OnFrame(clock->get_frame_time(), scene->TargetFrameRate());
+    if (!step) return true;
+    for (auto& text : pendingCommits) scene->InjectText(std::move(text));
+    pendingCommits.clear();
+    scene->Tick(*step);
+    if (preeditAfterCommit) {
+      scene->InjectPreedit(*preeditAfterCommit);
+      preeditAfterCommit.reset();
+    }
+    UpdateInputMethod();
+    area->queue_draw();
+    if (quitRequested) app->quit();
+    return true;
+  }
+
+  void OnDraw(const Cairo::RefPtr<Cairo::Context>& cr, int width, int height) {
+    if (!scene) return;
+    cairo_t* c = cr->cobj();
+    cairo_save(c);
+    // Between a resize and the scene hearing of it, stretch rather than leave an unpainted edge.
+    if (width != scene->ScreenWidth() || height != scene->ScreenHeight())
+      cairo_scale(c, double(width) / scene->ScreenWidth(), double(height) / scene->ScreenHeight());
+    renderer.Render(*scene, c);
+    cairo_restore(c);
+    const int64_t frame = ++framesPainted;
+    if (frameCallbacks.empty()) return;
+    idles.push_back(Glib::signal_idle().connect([this, frame] {
+      for (auto& cb : std::vector<std::function<void(int64_t)>>(frameCallbacks)) cb(frame);
+      return false;
+    }));
+  }
+
+  void ApplyInhibit(bool on) {
+    if (!app || !window) return;
+    if (on && inhibitCookie == 0) {
+      inhibitCookie = app->inhibit(*window, Gtk::Application::InhibitFlags::IDLE, "Exercising with Brevantix");
+      if (inhibitCookie == 0 && !inhibitWarned && Log()) {
+        Log()->Warning("display: the desktop did not agree to keep the screen awake (no session manager)");
+        inhibitWarned = true;
+      }
+    } else if (!on && inhibitCookie != 0) {
+      app->uninhibit(inhibitCookie);
+      inhibitCookie = 0;
+    }
+  }
+
+  void Teardown() {
+    for (auto& c : idles) c.disconnect();
+    idles.clear();
+    ApplyInhibit(false);
+    if (area && tickId) area->remove_tick_callback(tickId);
+    tickId = 0;
+    if (im) {
+      g_signal_handlers_disconnect_by_data(im, this);
+      gtk_im_context_set_client_widget(im, nullptr);
+      g_object_unref(im);
+      im = nullptr;
+    }
+    imActive = false;
+    pendingCommits.clear();
+    heldKeys.clear();
+    dragging = false;
+    window.reset();
+    overlay = nullptr;
+    area = nullptr;
+    app.reset();
+  }
+};
+
+DesktopShell::DesktopShell(DesktopOptions options) : impl_(std::make_unique<Impl>(*this, std::move(options))) {}
+
+DesktopShell::~DesktopShell() { impl_->Teardown(); }
+
+bool DesktopShell::DisplayAvailable() { return gtk_init_check(); }
+
+int DesktopShell::Run(engine::Scene& scene) {
+  Impl& m = *impl_;
+  m.scene = &scene;
+  if (!DisplayAvailable()) {
+    scene.GetLog().Error("no display to open a window on: set DISPLAY (or WAYLAND_DISPLAY), or run under xvfb-run");
+    m.scene = nullptr;
+    return 3;
+  }
+  scene.SetScreenSize(m.options.width, m.options.height);
+  m.framesPainted = 0;
+  m.pacer = FramePacer();
+  m.quitRequested = false;
+  m.app = Gtk::Application::create(m.options.appId, Gio::Application::Flags::NON_UNIQUE);
+  m.app->signal_activate().connect([&m] { m.BuildWindow(); });
+  char arg0[] = "brevantix";
+  char* argv[] = {arg0, nullptr};
+  const int status = m.app->run(1, argv);
+  m.Teardown();
+  m.scene = nullptr;
+  return status;
+}
+
+void DesktopShell::OnFramePainted(std::function<void(int64_t)> callback) {
+  impl_->frameCallbacks.push_back(std::move(callback));
+}
+
+int64_t DesktopShell::FramesPainted() const { return impl_->framesPainted; }
+
+void DesktopShell::RequestSize(int width, int height) {
+  if (impl_->window) impl_->window->set_default_size(width, height);
+  impl_->options.width = width;
+  impl_->options.height = height;
+}
+
+Gtk::Window* DesktopShell::Window() { return impl_->window.get(); }
+
+void DesktopShell::PlaceOverlay(Gtk::Widget& widget, int x, int y, int width, int height) {
+  Impl& m = *impl_;
+  if (!m.overlay) {
+    if (auto* log = LogOrNull()) log->Warning("overlay: the window is not open; widget not placed");
+    return;
+  }
+  if (widget.get_parent() != m.overlay) m.overlay->add_overlay(widget);
+  widget.set_halign(Gtk::Align::START);
+  widget.set_valign(Gtk::Align::START);
+  widget.set_margin_start(std::max(0, x));
+  widget.set_margin_top(std::max(0, y));
+  widget.set_size_request(std::max(1, width), std::max(1, height));
+}
+
+void DesktopShell::RemoveOverlay(Gtk::Widget& widget) {
+  if (impl_->overlay && widget.get_parent() == impl_->overlay) impl_->overlay->remove_overlay(widget);
+}
+
+void DesktopShell::SetUrlLauncher(UrlLauncher launcher) { impl_->launcher = std::move(launcher); }
+
+bool DesktopShell::ScreenSleepInhibited() const { return impl_->inhibitCookie != 0; }
+
+engine::Log* DesktopShell::LogOrNull() const { return impl_->Log(); }
+
+bool DesktopShell::CaptureScreen(const std::string& path) {
+  if (!impl_->scene) return false;
+  std::string error;
+  if (impl_->renderer.WritePng(*impl_->scene, path, &error)) return true;
+  impl_->scene->GetLog().Warning("capture: " + error);
+  return false;
+}
+
+void DesktopShell::SetKeepScreenOn(bool on) {
+  keepScreenOn_ = on;
+  impl_->ApplyInhibit(on);
+}
+
+void DesktopShell::OpenUrl(const std::string& url) {
+  engine::Log* log = LogOrNull();
+  if (!IsWebOrMail(url)) {
+    if (log) log->Warning("open address: refused '" + url + "': only http, https and mailto addresses are opened");
+    return;
+  }
+  std::string error;
+  if (impl_->launcher && impl_->launcher(url, error)) {
+    if (log) log->Info("open address: " + url);
+  } else if (log) {
+    log->Warning("open address: could not open " + url + ": " + error);
+  }
+}
+
+void DesktopShell::Quit() {
+  impl_->quitRequested = true;
+  if (impl_->app && impl_->window) impl_->app->quit();
+}
+
+void DesktopShell::Report(std::string_view line) {
+  if (auto* log = LogOrNull()) log->Info(line);
+}
+
+}  // namespace platform

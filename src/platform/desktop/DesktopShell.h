@@ -1,0 +1,80 @@
+#pragma once
+// The desktop host of a scene: one GTK 4 window whose drawing area the renderer paints on every tick of the
+// display's frame clock. Pointer, touch, keys and input-method text go to the engine; resizing the window
+// resizes the scene's screen; native widgets (the web view) can sit over the drawing area at a pixel rect.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/Shell.h"
+
+namespace Gtk {
+class Widget;
+class Window;
+}  // namespace Gtk
+
+namespace engine {
+class Scene;
+class Log;
+}  // namespace engine
+
+namespace platform {
+
+struct DesktopOptions {
+  std::string title = "Brevantix";
+  std::string appId = "org.brevantix.Brevantix";
+  int width = 1280, height = 720;
+  bool fullscreen = false;
+};
+
+class DesktopShell : public engine::Shell {
+ public:
+  // Opens the address with the desktop's handler; false with a reason when it could not.
+  using UrlLauncher = std::function<bool(const std::string& url, std::string& error)>;
+
+  explicit DesktopShell(DesktopOptions options = {});
+  ~DesktopShell() override;
+  DesktopShell(const DesktopShell&) = delete;
+  DesktopShell& operator=(const DesktopShell&) = delete;
+
+  // Whether a display can be opened (call before Run; without one Run cannot show anything).
+  static bool DisplayAvailable();
+  // Shows the window and runs the scene until Quit() or the window is closed; returns the exit status.
+  int Run(engine::Scene& scene);
+
+  // Called after each painted frame with its number, from 1, outside the paint itself.
+  void OnFramePainted(std::function<void(int64_t frame)> callback);
+  int64_t FramesPainted() const;
+  // Asks the window for a new size (a window manager may change it).
+  void RequestSize(int width, int height);
+  Gtk::Window* Window();
+
+  // The overlay slot: the widget is shown over the drawing area at x, y (window pixels, top-left) and size.
+  // Placing a widget again moves it.
+  void PlaceOverlay(Gtk::Widget& widget, int x, int y, int width, int height);
+  void RemoveOverlay(Gtk::Widget& widget);
+
+  void SetUrlLauncher(UrlLauncher launcher);
+  // Where the shell writes while no scene runs in it (the running scene's log is used otherwise).
+  void SetLog(engine::Log& log) { log_ = &log; }
+  // Whether the desktop agreed to keep the display awake (the request stands either way).
+  bool ScreenSleepInhibited() const;
+
+  bool CaptureScreen(const std::string& path) override;
+  void SetKeepScreenOn(bool on) override;
+  bool KeepScreenOn() const { return keepScreenOn_; }
+  // Only web and mail addresses are handed on; anything else (files, programs) is refused and logged.
+  void OpenUrl(const std::string& url) override;
+  void Quit() override;
+  void Report(std::string_view line) override;
+
+ private:
+  struct Impl;
+  engine::Log* LogOrNull() const;
+  std::unique_ptr<Impl> impl_;
+  engine::Log* log_ = nullptr;
+  bool keepScreenOn_ = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,65 @@
+#include "platform/desktop/DesktopShell.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/Log.h"
+
+namespace {
+
+// What the shell does without a window: the address policy and the screen-awake request.
+class ShellWithoutWindow : public ::testing::Test {
+ protected:
+  ShellWithoutWindow() {
+    log.Capture();
+    shell.SetLog(log);
+    shell.SetUrlLauncher([this](const std::string& url, std::string& error) {
+      launched.push_back(url);
+      error = "no handler here";
+      return launcherWorks;
+    });
+  }
+  engine::Log log;
+  platform::DesktopShell shell;
+  std::vector<std::string> launched;
+  bool launcherWorks = true;
+};
+
+TEST_F(ShellWithoutWindow, WebAndMailAddressesAreHandedToTheDesktop) {
+  shell.OpenUrl("https://example.org/app.apk");
+  shell.OpenUrl("HTTP://example.org/");
+  shell.OpenUrl("mailto:support@example.org");
+  EXPECT_EQ(launched, (std::vector<std::string>{"https://example.org/app.apk", "HTTP://example.org/",
+                                                "mailto:support@example.org"}));
+}
+
+TEST_F(ShellWithoutWindow, OtherAddressesAreRefusedAndLogged) {
+  for (const char* url : {"file:///etc/passwd", "javascript:alert(1)", "/usr/bin/xterm", "", "ftp://x/y",
+                          "smb://host/share"}) {
+    log.ClearCaptured();
+    shell.OpenUrl(url);
+    EXPECT_TRUE(log.Contains("refused")) << url;
+  }
+  EXPECT_TRUE(launched.empty());
+}
+
+TEST_F(ShellWithoutWindow, ALauncherFailureIsLogged) {
+  launcherWorks = false;
+  shell.OpenUrl("https://example.org/");
+  EXPECT_EQ(launched.size(), 1u);
+  EXPECT_TRUE(log.Contains("could not open https://example.org/"));
+  EXPECT_TRUE(log.Contains("no handler here"));
+}
+
+TEST_F(ShellWithoutWindow, KeepScreenOnIsRememberedUntilAWindowExists) {
+  shell.SetKeepScreenOn(true);
+  EXPECT_TRUE(shell.KeepScreenOn());
+  EXPECT_FALSE(shell.ScreenSleepInhibited()) << "nothing to inhibit without a window";
+  shell.SetKeepScreenOn(false);
+  EXPECT_FALSE(shell.KeepScreenOn());
+}
+
+TEST_F(ShellWithoutWindow, CaptureWithoutARunningSceneFails) {
+  EXPECT_FALSE(shell.CaptureScreen("/tmp/never-written.png"));
+}
+
+}  // namespace
