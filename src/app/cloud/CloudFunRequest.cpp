@@ -1,0 +1,175 @@
+#include "app/cloud/CloudFunRequest.h"
+
+#include <cctype>
+#include <cmath>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "app/cloud/CloudRecords.h"
+#include "app/framework/Settings.h"
+#include "engine/Scene.h"
+#include "platform/http/HttpClient.h"
+#include "platform/http/HttpUrl.h"
+
+namespace {
+
+constexpr size_t kLoggedBodyLimit = 4000;
+
+// The scene running the routine, without suspending it.
+struct ThisScene {
+  engine::Scene* scene = nullptr;
+  bool await_ready() const noexcept { return false; }
+  bool await_suspend(engine::Routine::Handle h) noexcept {
+    scene = h.promise().scene;
+    return false;
+  }
+  engine::Scene& await_resume() const noexcept { return *scene; }
+};
+
+double TimeoutSetting(const Settings* settings, const char* key, double fallback, engine::Log& log) {
+  if (!settings || !settings->Has(key)) return fallback;
+  const double v = settings->GetNumber(key, fallback);
+  if (!(v > 0) || !std::isfinite(v)) {
+    log.Warning(std::string("settings: '") + key + "' must be a positive number of seconds; using " +
+                std::to_string(static_cast<int>(fallback)));
+    return fallback;
+  }
+  return v;
+}
+
+// Account requests carry a password or a reset code; their replies are not logged in full in case they echo
+// it. Looking for the words anywhere, in any case, errs on the side of saying less.
+bool CarriesSecrets(const std::string& jsonData) {
+  std::string lower(jsonData);
+  for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower.find("password") != std::string::npos || lower.find("retrievalcode") != std::string::npos;
+}
+
+std::string Shortened(const std::string& body) {
+  if (body.size() <= kLoggedBodyLimit) return body;
+  size_t cut = kLoggedBodyLimit;
+  while (cut > 0 && (static_cast<unsigned char>(body[cut]) & 0xC0) == 0x80) --cut;  // keep UTF-8 whole
+  return body.substr(0, cut) + "... (" + std::to_string(body.size()) + " bytes)";
+}
+
+std::string AccountReplySummary(const std::string& body) {
+  const auto j = nlohmann::json::parse(body, nullptr, false);
+  std::string text = "(account reply, " + std::to_string(body.size()) + " bytes, not logged";
+  if (!j.is_discarded() && j.is_object()) {
+    // Only a known word is repeated: a backend that echoes the request could put anything in "state".
+    static constexpr const char* kStates[] = {
+        E_LogInState::signin_fail,     E_LogInState::signin_success,  E_LogInState::login_fail,
+        E_LogInState::login_success,   E_LogInState::no_user,         E_LogInState::send_fail,
+        E_LogInState::send_success,    E_LogInState::reset_fail,      E_LogInState::reset_success,
+        E_LogInState::signout_no_user, E_LogInState::signout_success, E_LogInState::signout_password_error};
+    auto it = j.find("state");
+    if (it != j.end() && it->is_string())
+      for (const char* word : kStates)
+        if (*it == word) text += std::string("; state ") + word;
+  }
+  return text + ")";
+}
+
+void Deliver(const CloudFunRequest::CallBack& onCallBack, const std::string& data, engine::Log& log) {
+  if (!onCallBack) return;
+  try {
+    onCallBack(data);
+  } catch (const std::exception& e) {
+    log.Error(std::string("cloud reply handler failed: ") + e.what());
+  } catch (...) {
+    log.Error("cloud reply handler failed");
+  }
+}
+
+}  // namespace
+
+std::string CloudFunRequest::TransportRefusal(const std::string& url, bool allowInsecure) {
+  const auto parsed = platform::HttpUrl::Parse(url);
+  if (!parsed) return "'" + url + "' is not a web address";
+  if (parsed->scheme == "https") return {};
+  if (parsed->scheme != "http") return "'" + parsed->scheme + "' is not a web scheme";
+  if (parsed->IsLoopback() || allowInsecure) return {};
+  return "refusing to send a cloud request over plain http to " + parsed->host +
+         "; use an https origin, or set allowInsecureCloud=true to allow it";
+}
+
+double CloudFunRequest::ConnectTimeout(const Settings* settings, engine::Log& log) {
+  return TimeoutSetting(settings, "cloudConnectTimeout", kDefaultConnectTimeout, log);
+}
+
+double CloudFunRequest::OverallTimeout(const Settings* settings, engine::Log& log) {
+  return TimeoutSetting(settings, "cloudTimeout", kDefaultTimeout, log);
+}
+
+engine::Routine CloudFunRequest::CallCloudFunction(std::string url, std::string jsonData, CallBack onCallBack) {
+  engine::Scene& scene = co_await ThisScene{};
+  engine::Log& log = scene.GetLog();
+  const Settings* settings = scene.GetServices().Get<Settings>();
+  auto* client = scene.GetServices().Get<platform::HttpClient>();
+  const bool allowInsecure = settings && settings->GetBool("allowInsecureCloud", false);
+
+  std::string refusal = TransportRefusal(url, allowInsecure);
+  if (refusal.empty() && !client) refusal = "no HTTP client in this scene";
+  if (!refusal.empty()) {
+    co_await engine::NextFrame();  // the handler always runs on a later frame than the call
+    log.Error("Error: " + refusal);
+    Deliver(onCallBack, "Error", log);
+    co_return;
+  }
+  if (const auto parsed = platform::HttpUrl::Parse(url); parsed && parsed->scheme == "http" && !parsed->IsLoopback())
+    log.Warning("cloud request over plain http, allowed by allowInsecureCloud: " + url);
+
+  const bool secretReply = CarriesSecrets(jsonData);
+  platform::HttpRequest request;
+  request.method = "POST";
+  request.url = url;
+  request.body = std::move(jsonData);
+  request.headers = {{"Content-Type", "application/json"}};
+  request.connectTimeout = ConnectTimeout(settings, log);
+  request.timeout = OverallTimeout(settings, log);
+  request.redirectCheck = [allowInsecure](const std::string& next) { return TransportRefusal(next, allowInsecure); };
+
+  platform::HttpTransfer transfer = client->Send(std::move(request));
+  do co_await engine::NextFrame();
+  while (!transfer.Done());
+  const platform::HttpResponse response = transfer.TakeResponse();
+
+  if (response.result != platform::HttpResult::Success) {
+    log.Error("Error: " + response.error + " (" + url + ")");
+    Deliver(onCallBack, "Error", log);
+    co_return;
+  }
+  log.Info("Response: " + (secretReply ? AccountReplySummary(response.body) : Shortened(response.body)));
+  Deliver(onCallBack, response.body, log);
+}
+
+engine::Routine CloudFunRequest::DownloadJson(std::string url, CallBack onCallBack) {
+  engine::Scene& scene = co_await ThisScene{};
+  engine::Log& log = scene.GetLog();
+  const Settings* settings = scene.GetServices().Get<Settings>();
+  auto* client = scene.GetServices().Get<platform::HttpClient>();
+  if (!client) {
+    co_await engine::NextFrame();
+    log.Error("Error: no HTTP client in this scene");
+    Deliver(onCallBack, "Error", log);
+    co_return;
+  }
+  platform::HttpRequest request;
+  request.url = url;
+  request.connectTimeout = ConnectTimeout(settings, log);
+  request.timeout = OverallTimeout(settings, log);
+
+  platform::HttpTransfer transfer = client->Send(std::move(request));
+  do co_await engine::NextFrame();
+  while (!transfer.Done());
+  const platform::HttpResponse response = transfer.TakeResponse();
+
+  if (response.result != platform::HttpResult::Success) {
+    log.Error("Error: " + response.error + " (" + url + ")");
+    Deliver(onCallBack, "Error", log);
+    co_return;
+  }
+  log.Info("JSON Data: " + Shortened(response.body));
+  Deliver(onCallBack, response.body, log);
+}

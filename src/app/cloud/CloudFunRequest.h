@@ -1,0 +1,43 @@
+#pragma once
+// The one client of the cloud functions and the update manifest. Each call is a routine that the calling
+// component starts on itself:
+//   StartRoutine(CloudFunRequest::CallCloudFunction(CloudFunUrl::gameLogIn(scene()), body, handler));
+// It ends by calling the handler exactly once with the reply body or "Error"; if the component is destroyed
+// first, the handler is never called and the request is dropped. Every request has a connect and an overall
+// time-out (settings "cloudConnectTimeout", "cloudTimeout"), and function calls go only over https or to a
+// loopback host unless the setting "allowInsecureCloud" is true.
+#include <functional>
+#include <string>
+
+#include "engine/Log.h"
+#include "engine/Routine.h"
+
+class Settings;
+
+class CloudFunRequest {
+ public:
+  using CallBack = std::function<void(const std::string& data)>;
+  static constexpr double kDefaultConnectTimeout = 10;
+  static constexpr double kDefaultTimeout = 30;
+
+  // POSTs jsonData as is with "Content-Type: application/json". Any failure to get a complete reply with a
+  // status below 400 gives "Error"; an empty reply body gives "".
+  static engine::Routine CallCloudFunction(std::string url, std::string jsonData, CallBack onCallBack);
+  // GETs url; only a complete success passes the body on, everything else gives "Error".
+  static engine::Routine DownloadJson(std::string url, CallBack onCallBack);
+
+  // Reads a reply into a record by member name; a text that is not a JSON object gives an empty record and a
+  // log line instead of an exception.
+  template <class Rec>
+  static Rec ParseReply(const std::string& data, engine::Log& log) {
+    if (auto rec = Rec::Parse(data)) return *rec;
+    log.Warning("cloud reply is not a JSON object (" + std::to_string(data.size()) + " bytes); read as empty");
+    return Rec{};
+  }
+
+  // Why url may not carry a cloud function call, or "" when it may: plain http is for loopback hosts only.
+  static std::string TransportRefusal(const std::string& url, bool allowInsecure);
+  // The time-out settings, with the defaults for missing or unusable values.
+  static double ConnectTimeout(const Settings* settings, engine::Log& log);
+  static double OverallTimeout(const Settings* settings, engine::Log& log);
+};
