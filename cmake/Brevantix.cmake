@@ -47,8 +47,9 @@ function(bx_test name)
   add_executable(${name} ${srcs})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${A_LABELS}"
-    ENVIRONMENT "BX_SOURCE_DIR=${PROJECT_SOURCE_DIR};BX_BINARY_DIR=${PROJECT_BINARY_DIR}")
+  # Test properties given to gtest_discover_tests cannot hold lists, so the labels go on the directory.
+  set_property(DIRECTORY APPEND PROPERTY LABELS ${A_LABELS})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "BX_BINARY_DIR=${PROJECT_BINARY_DIR}")
 endfunction()
 
 # bx_bench(name DIR dir LIBS ...): one Google Benchmark executable.

@@ -224,3 +224,24 @@ TEST_F(UiFixture, ScrollListStacksItemsAndClipsHits) {
   Click(100, 250);  // above the list: the items scrolled out there are clipped
   EXPECT_EQ(std::accumulate(clicks.begin(), clicks.end(), 0), 2);
 }
+
+TEST(UIEventSystem, HigherSortingCanvasIsDrawnAndHitOverLaterScreens) {
+  Scene scene;
+  scene.SetScreenSize(1280, 720);
+  auto makeCanvas = [&](const std::string& name, int order) -> GameObject& {
+    GameObject& c = scene.CreateObject(name);
+    c.AddComponent<RectTransform>().Stretch();
+    c.AddComponent<Canvas>().sortingOrder = order;
+    GameObject& full = c.AddChild(name + "Button");
+    full.AddComponent<RectTransform>().Stretch();
+    full.AddComponent<Image>();
+    full.AddComponent<Button>();
+    return c;
+  };
+  makeCanvas("Banner", 1000);
+  makeCanvas("Screen", 0);  // created later, so later in the tree
+  const auto order = scene.GetUI().DrawOrder();
+  ASSERT_FALSE(order.empty());
+  EXPECT_EQ(order.back()->name, "BannerButton");
+  EXPECT_EQ(scene.GetUI().HitTest({10, 10})->name, "BannerButton");
+}

@@ -109,7 +109,6 @@ void BuildDemo(GameObject& root) {
   uib::MakeCanvas(ui);
   uib::Label(ui, "Title", "Brevantix 演示 Demo", uib::kTop, {0, -20}, {800, 60}, 40, Color::Rgb(240, 240, 240));
   auto& button = uib::MakeButton(ui, "ClickButton", "点我 Click me", uib::kTopLeft, {40, -100}, {260, 70});
-  button.gameObject().transform();
   button.gameObject().GetComponent<RectTransform>()->pivot = {0, 1};
   main.clickLabel = &uib::Label(ui, "Clicks", "点击 Clicks: 0", uib::kTopLeft, {40, -180}, {300, 50}, 26,
                                 Color::Rgb(240, 240, 240));
@@ -121,7 +120,7 @@ void BuildDemo(GameObject& root) {
                  InputField::ContentType::Password).gameObject().GetComponent<RectTransform>()->pivot = {1, 1};
   uib::MakeDropdown(ui, "Language", {"中文", "English"}, uib::kTopRight, {-40, -260}, {300, 60}).gameObject()
       .GetComponent<RectTransform>()->pivot = {1, 1};
-  uib::MakeToggle(ui, "Sound", "声音 Sound", uib::kBottomLeft, {40, 40}, {260, 50}).gameObject()
+  uib::MakeToggle(ui, "Sound", "声音 Sound", uib::kBottomLeft, {40, 40}, {260, 50}, Color::Rgb(240, 240, 240)).gameObject()
       .GetComponent<RectTransform>()->pivot = {0, 0};
   auto& list = uib::MakeScrollList(ui, "List", uib::kBottomRight, {-40, 40}, {300, 240});
   list.gameObject().GetComponent<RectTransform>()->pivot = {1, 0};

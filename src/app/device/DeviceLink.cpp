@@ -35,12 +35,13 @@ namespace {
 void AddBanner(GameObject& root, const std::string& text, Color background) {
   GameObject& b = root.AddChild("SimDeviceBanner");
   uib::MakeCanvas(b).sortingOrder = 1000;
-  GameObject& box = uib::Box(b, "Box", uib::kTopRight, {-12, -12}, {460, 40});
+  // Bottom centre, small: visible on every screen without covering titles or game scores.
+  GameObject& box = uib::Box(b, "Box", uib::kBottom, {0, 8}, {320, 32});
   Image& img = box.AddComponent<Image>();
   img.color = background;
   img.cornerRadius = 8;
   img.raycastTarget = false;
-  uib::Label(box, "Text", text, uib::kCenter, {0, 0}, {450, 36}, 22, Color{1, 1, 1, 1});
+  uib::Label(box, "Text", text, uib::kCenter, {0, 0}, {310, 30}, 18, Color{1, 1, 1, 1});
 }
 }  // namespace
 

@@ -70,7 +70,7 @@ Dropdown& MakeDropdown(GameObject& parent, const std::string& name, const std::v
 }
 
 Toggle& MakeToggle(GameObject& parent, const std::string& name, const std::string& caption, Vec2 anchor, Vec2 pos,
-                   Vec2 size) {
+                   Vec2 size, Color labelColor) {
   GameObject& o = Box(parent, name, anchor, pos, size);
   o.AddComponent<Image>().color = Color{0, 0, 0, 0};
   Toggle& t = o.AddComponent<Toggle>();
@@ -82,6 +82,7 @@ Toggle& MakeToggle(GameObject& parent, const std::string& name, const std::strin
   rt.anchoredPosition = {size.y / 2, 0};
   Text& text = label.AddComponent<Text>();
   text.text = caption;
+  text.color = labelColor;
   text.alignment = Text::Align::MiddleLeft;
   text.fontSize = size.y * 0.5f;
   return t;

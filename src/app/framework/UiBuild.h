@@ -43,7 +43,8 @@ engine::Dropdown& MakeDropdown(engine::GameObject& parent, const std::string& na
                                const std::vector<std::string>& options, engine::Vec2 anchor, engine::Vec2 pos,
                                engine::Vec2 size);
 engine::Toggle& MakeToggle(engine::GameObject& parent, const std::string& name, const std::string& caption,
-                           engine::Vec2 anchor, engine::Vec2 pos, engine::Vec2 size);
+                           engine::Vec2 anchor, engine::Vec2 pos, engine::Vec2 size,
+                           engine::Color labelColor = engine::Color::Rgb(30, 30, 30));
 engine::ScrollList& MakeScrollList(engine::GameObject& parent, const std::string& name, engine::Vec2 anchor,
                                    engine::Vec2 pos, engine::Vec2 size);
 // Sets the caption of a button made by MakeButton.

@@ -1,5 +1,6 @@
 #include "engine/ui/UIEventSystem.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -31,14 +32,24 @@ bool InsideClips(const GameObject& o, Vec2 p) {
 }  // namespace
 
 std::vector<GameObject*> UIEventSystem::DrawOrder() const {
-  std::vector<GameObject*> out;
-  std::function<void(Transform*)> walk = [&](Transform* t) {
+  // Tree order within a canvas; canvases with a higher sortingOrder go over the rest (a banner over any screen).
+  struct Entry {
+    int order;
+    GameObject* object;
+  };
+  std::vector<Entry> entries;
+  std::function<void(Transform*, int)> walk = [&](Transform* t, int order) {
     GameObject& o = t->gameObject();
     if (!o.ActiveInHierarchy() || o.IsDestroying()) return;
-    if (o.GetComponent<RectTransform>()) out.push_back(&o);
-    for (auto* c : t->Children()) walk(c);
+    if (auto* canvas = o.GetComponent<Canvas>()) order = canvas->sortingOrder;
+    if (o.GetComponent<RectTransform>()) entries.push_back({order, &o});
+    for (auto* c : t->Children()) walk(c, order);
   };
-  for (auto* r : scene_.Roots()) walk(r);
+  for (auto* r : scene_.Roots()) walk(r, 0);
+  std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.order < b.order; });
+  std::vector<GameObject*> out;
+  out.reserve(entries.size());
+  for (auto& e : entries) out.push_back(e.object);
   return out;
 }
 

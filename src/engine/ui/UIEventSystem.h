@@ -29,7 +29,7 @@ class UIEventSystem {
   InputField* Focused() const { return focused_.Get(); }
   // Whether a text control wants keyboard text (the shell enables the input method then).
   bool WantsText() const { return focused_.Get() != nullptr; }
-  // UI objects in drawing order; the renderer uses the same order.
+  // UI objects in drawing order (tree order, canvases by sortingOrder); the renderer uses the same order.
   std::vector<GameObject*> DrawOrder() const;
 
  private:
