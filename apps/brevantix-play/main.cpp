@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <iostream>
 
+#include "app/web/WebTest.h"
 #include "apps/common/Runtime.h"
 #include "engine/Shell.h"
+#include "platform/http/CurlHttpClient.h"
 #include "render/SceneRenderer.h"
 
 namespace {
@@ -26,6 +28,29 @@ class PlayShell : public engine::RecordingShell {
   engine::Scene* scene = nullptr;
   render::SceneRenderer renderer;
 };
+
+// The hand-grip menu's link check on frame time that follows the wall clock; the word is the last line.
+int RunLinkCheck(Runtime& rt, const std::string& url, double timeout) {
+  engine::Scene& scene = *rt.scene;
+  auto& web = scene.CreateObject("WebTest").AddComponent<WebTest>();
+  std::string word;
+  web.StartRoutine(web.CheckLink(
+      url,
+      [&](const std::string& w) {
+        word = w;
+        web.OnCheck(w);
+      },
+      static_cast<float>(timeout)));
+  auto last = std::chrono::steady_clock::now();
+  while (word.empty()) {
+    rt.http->WaitForActivity(0.01);
+    const auto now = std::chrono::steady_clock::now();
+    scene.Tick(std::chrono::duration<double>(now - last).count());
+    last = now;
+  }
+  std::cout << word << std::endl;
+  return word == "ok" ? 0 : word == "fail" ? 1 : 2;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -40,6 +65,14 @@ int main(int argc, char** argv) {
   cli.add_flag("--list-scenes", listScenes, "Print the scenes that can be opened and exit");
   std::string captureFile;
   cli.add_option("--capture", captureFile, "Write the last frame of the run as a PNG file");
+  std::string checkLink;
+  double linkTimeout = 10;
+  cli.add_option("--check-link", checkLink,
+                 "Probe URL as the video menu does and print ok, fail or timeout as the last line "
+                 "(exit code 0, 1 or 2); no scene is run");
+  cli.add_option("--timeout", linkTimeout, "Limit of --check-link in seconds")
+      ->check(CLI::NonNegativeNumber)
+      ->capture_default_str();
   AddRuntimeOptions(cli, options);
   CLI11_PARSE(cli, argc, argv);
 
@@ -50,6 +83,7 @@ int main(int argc, char** argv) {
     for (auto& n : rt.scene->GetTemplates().Names()) std::cout << n << "\n";
     return 0;
   }
+  if (!checkLink.empty()) return RunLinkCheck(rt, checkLink, linkTimeout);
   if (!rt.OpenScene(sceneName)) return 2;
 
   engine::Scene& scene = *rt.scene;

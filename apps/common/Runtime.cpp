@@ -2,6 +2,8 @@
 
 #include "app/device/DeviceLink.h"
 #include "app/registry/AppTemplates.h"
+#include "app/upload/UploadOutboxAgent.h"
+#include "platform/http/CurlHttpClient.h"
 
 void AddRuntimeOptions(CLI::App& cli, RuntimeOptions& o) {
   cli.add_option("--data-dir", o.dataDir, "Folder for preferences, captures and the upload outbox "
@@ -34,8 +36,13 @@ Runtime::Runtime(const RuntimeOptions& o, engine::Shell& shell, engine::AudioBac
   prefs = std::make_unique<engine::Prefs>(log, engine::Prefs::DefaultFile(dataDir));
   scene = std::make_unique<engine::Scene>(engine::SceneServices{&log, prefs.get(), audio, &shell});
   scene->GetServices().Set<Settings>(&settings);
+  http = std::make_unique<platform::CurlHttpClient>();
+  scene->GetServices().Set<platform::HttpClient>(http.get());
+  scene->AddFrameHook([client = http.get()] { client->Poll(); });
   RegisterAppTemplates(scene->GetTemplates());
   DeviceLink::Install(*scene, DeviceLink::OptionsFrom(settings, log));
+  // Plays kept from earlier runs go out as soon as the backend answers.
+  UploadOutboxAgent::Ensure(*scene);
 }
 
 Runtime::~Runtime() { scene.reset(); }

@@ -11,6 +11,10 @@
 #include "engine/Prefs.h"
 #include "engine/Scene.h"
 
+namespace platform {
+class CurlHttpClient;
+}
+
 struct RuntimeOptions {
   std::string dataDir;
   std::string settingsFile;
@@ -33,5 +37,7 @@ class Runtime {
   engine::Log log;
   Settings settings{log};
   std::unique_ptr<engine::Prefs> prefs;
+  // The scene's HttpClient service, polled at the start of every frame.
+  std::unique_ptr<platform::CurlHttpClient> http;
   std::unique_ptr<engine::Scene> scene;
 };

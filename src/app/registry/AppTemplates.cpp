@@ -2,8 +2,12 @@
 
 #include "app/demo/DemoScene.h"
 #include "app/device/DeviceLinkScene.h"
+#include "app/games/planewar/PlaneWarTemplates.h"
+#include "app/language/LanguageTemplates.h"
 
 void RegisterAppTemplates(engine::TemplateRegistry& registry) {
   demo::RegisterTemplates(registry);
   device::RegisterTemplates(registry);
+  planewar::RegisterTemplates(registry);
+  language::RegisterTemplates(registry);
 }

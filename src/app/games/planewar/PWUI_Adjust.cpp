@@ -1,0 +1,77 @@
+#include "app/games/planewar/PWUI_Adjust.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "app/framework/Prefab_Manage.h"
+#include "app/framework/score/GameSlots.h"
+#include "app/games/planewar/PW_Calibration.h"
+#include "app/games/planewar/PW_FilterSteps.h"
+#include "app/games/planewar/PW_Plane.h"
+#include "app/games/planewar/PW_View.h"
+#include "app/protocol/BleDataMode_t.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+#include "engine/ui/Graphic.h"
+
+void PWUI_Adjust::Start() {
+  dataMode = GameSlots::DataMode(scene(), 1);
+  if (auto* child = gameObject().FindDeep("PW_Plane")) plane = child->GetComponent<PW_Plane>();
+  screenWidth = PW_View::Of(gameObject()).halfWidth;
+}
+
+void PWUI_Adjust::Update() {
+  const bool connected = GameSlots::IsConnected(scene(), 1);
+  const float x = dataMode ? static_cast<float>(dataMode->gameData) : 0.f;
+  if (connected) {
+    if (x < x_min) x_min = x;
+    if (x > x_max) x_max = x;
+    x_offset = (x_min + x_max) * 0.5f;
+    x_scale = screenWidth / ((x_max - x_min) * 0.5f + 0.001f);
+  }
+  // Frame time can be long (a slow frame, a stalled window); the filter must not be stepped past its stability.
+  const float target = connected && x_max >= x_min ? (x - x_offset) * x_scale : 0.f;
+  const float p = pw_filter::RunStable(filter, time().deltaTime, target);
+  if (plane) plane->MovePos(p);
+  if (valuesText) {
+    char buf[160];
+    if (x_max >= x_min)
+      std::snprintf(buf, sizeof buf, "min %.0f   max %.0f   offset %.1f   scale %.4f", x_min, x_max, x_offset, x_scale);
+    else
+      std::snprintf(buf, sizeof buf, "%s", connected ? "—" : "未连接设备  No device connected");
+    valuesText->text = buf;
+  }
+}
+
+void PWUI_Adjust::OnReset() {
+  x_offset = 0;
+  x_scale = 1;
+  x_min = 10000;
+  x_max = -10000;
+  ShowMessage("");
+}
+
+bool PWUI_Adjust::OnStor() {
+  if (!GameSlots::IsConnected(scene(), 1)) {
+    log().Warning("calibration not stored: no device connected in slot 1");
+    ShowMessage("未连接设备，校准未保存  No device connected: calibration not stored");
+    return false;
+  }
+  if (!(x_max - x_min >= kMinRange) || !std::isfinite(x_scale)) {
+    log().Warning("calibration not stored: the stepper did not move (range " +
+                  (x_max >= x_min ? std::to_string(x_max - x_min) : std::string("none")) + ")");
+    ShowMessage("请左右踩动后再保存，校准未保存  Step left and right first: calibration not stored");
+    return false;
+  }
+  PW_Calibration{x_offset, x_scale}.Store(scene().GetPrefs());
+  log().Info("calibration stored: offset " + std::to_string(x_offset) + ", scale " + std::to_string(x_scale));
+  ShowMessage("校准已保存  Calibration stored");
+  Prefab_Manage::SwitchObject(&gameObject(), p_UIG_Stepper);
+  return true;
+}
+
+void PWUI_Adjust::ShowMessage(std::string text) {
+  message_ = std::move(text);
+  if (messageText) messageText->text = message_;
+}

@@ -1,0 +1,54 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "app/device/BleMock.h"
+#include "app/framework/score/PWUI_GameEnd.h"
+#include "app/framework/score/SimConnectBootstrap.h"
+#include "app/games/planewar/PW_PlaneStepper.h"
+#include "app/games/planewar/PlaneWarWorld.h"
+
+namespace {
+
+class PlaneWarWithSimulatedStepper : public PlaneWarWorld {
+ protected:
+  void SetUp() override {
+    PlaneWarWorld::SetUp();
+    settings.Set("device", "sim");
+  }
+};
+
+TEST_F(PlaneWarWithSimulatedStepper, ConnectsSlotOneThenPlaysAGameSteeredByTheStepper) {
+  engine::GameObject* boot = Open("PlaneWar");
+  ASSERT_NE(boot, nullptr);
+  EXPECT_NE(boot->GetComponent<SimConnectBootstrap>(), nullptr) << "slot 1 is not connected yet";
+  EXPECT_EQ(boot->GetComponent<PW_GameMain>(), nullptr);
+  PW_GameMain* main = nullptr;
+  for (int i = 0; i < 500 && !main; ++i) {
+    scene->Tick(0.01);
+    main = scene->FindObjectOfType<PW_GameMain>();
+  }
+  ASSERT_NE(main, nullptr) << "the game starts once the simulated device is connected";
+  EXPECT_EQ(BleDeviceControll::GetInstance().decice_1.State, "Connected");
+  EXPECT_EQ(BleDeviceControll::GetInstance().decice_1.dataMode.gameMode, "Stepper");
+  EXPECT_NE(main->Controller()->GetComponent<PW_PlaneStepper>(), nullptr);
+  EXPECT_EQ(Count<BleMock>(), 1u);
+  ShieldPlane();
+  std::set<int> readings;
+  float minX = 1e9f, maxX = -1e9f;
+  engine::WeakRef<PW_GameMain> game(main);
+  for (int i = 0; i < 1000 && game; ++i) {
+    scene->Tick(0.01);
+    readings.insert(BleDeviceControll::GetInstance().decice_1.dataMode.gameData);
+    const float x = Plane().transform().Position().x;
+    minX = std::min(minX, x);
+    maxX = std::max(maxX, x);
+  }
+  EXPECT_EQ(readings, (std::set<int>{0, 1})) << "the simulated stepper's readings";
+  EXPECT_GT(maxX - minX, 0.5f) << "and they move the plane";
+  Run(55);
+  EXPECT_EQ(Count<PWUI_GameEnd>(), 1u);
+  EXPECT_EQ(shell.reports.size(), 1u);
+}
+
+}  // namespace
