@@ -19,6 +19,8 @@
 
 namespace {
 
+using platform::testing::ClosedPort;
+
 using cloudtest::CloudTestScene;
 using engine::LogLevel;
 using platform::testing::LoopbackReply;
@@ -27,18 +29,6 @@ using platform::testing::LoopbackServer;
 using platform::testing::RawSocketServer;
 using platform::testing::TickFor;
 using platform::testing::TickUntil;
-
-int ClosedPort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  ::close(fd);
-  return ntohs(addr.sin_port);
-}
 
 class CloudFunRequestTest : public ::testing::Test {
  protected:

@@ -16,9 +16,12 @@
 #include "platform/http/FakeHttpClient.h"
 #include "platform/http/testing/LoopbackServer.h"
 #include "platform/http/testing/RawSocketServer.h"
+#include "platform/http/testing/StalledListener.h"
 #include "platform/http/testing/SceneLoop.h"
 
 namespace {
+
+using platform::testing::ClosedPort;
 
 using engine::LogLevel;
 using platform::testing::LoopbackReply;
@@ -26,18 +29,6 @@ using platform::testing::LoopbackRequest;
 using platform::testing::LoopbackServer;
 using platform::testing::RawSocketServer;
 using platform::testing::TickUntil;
-
-int ClosedPort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  ::close(fd);
-  return ntohs(addr.sin_port);
-}
 
 // A menu-like screen with a child "WebTest", over whichever client the test installs.
 class WebTestFixture : public ::testing::Test {

@@ -17,23 +17,11 @@ namespace platform {
 namespace {
 
 using testing::LoopbackReply;
+using testing::ClosedPort;
 using testing::LoopbackRequest;
 using testing::LoopbackServer;
 using testing::RawSocketServer;
 using testing::StalledListener;
-
-// A port on 127.0.0.1 that nothing listens on.
-int ClosedPort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  ::close(fd);
-  return ntohs(addr.sin_port);
-}
 
 class CurlHttpClientTest : public ::testing::Test {
  protected:

@@ -6,6 +6,9 @@
 
 namespace platform::testing {
 
+// A port on 127.0.0.1 that nothing listens on (bound for a moment to learn a free one, then released).
+int ClosedPort();
+
 class StalledListener {
  public:
   StalledListener();
