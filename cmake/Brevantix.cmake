@@ -37,9 +37,10 @@ function(bx_library name)
   target_link_libraries(${name} PUBLIC ${A_LIBS})
 endfunction()
 
-# bx_test(name DIR dir LIBS ... [LABELS ...]): one gtest executable of every .cpp under dir.
+# bx_test(name DIR dir LIBS ... [LABELS ...] [PCH <header> ...]): one gtest executable of every .cpp under dir.
+# Test files all pull in gtest and most of them JSON; a precompiled header per test program halves the build.
 function(bx_test name)
-  cmake_parse_arguments(A "" "DIR" "LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "" "DIR" "LIBS;LABELS;PCH" ${ARGN})
   bx_collect_sources(srcs ${A_DIR})
   if(NOT srcs)
     return()
@@ -47,6 +48,11 @@ function(bx_test name)
   add_executable(${name} ${srcs})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  list(LENGTH srcs count)
+  if(count GREATER 2)
+    target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <nlohmann/json.hpp> <string> <vector> <memory>
+                                              <functional> ${A_PCH})
+  endif()
   # Test properties given to gtest_discover_tests cannot hold lists, so the labels go on the directory.
   set_property(DIRECTORY APPEND PROPERTY LABELS ${A_LABELS})
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "BX_BINARY_DIR=${PROJECT_BINARY_DIR}")
