@@ -19,6 +19,32 @@ struct Shape {
   Color stroke{0, 0, 0, 0};
   float strokeWidth = 0;     // local units
   std::string text;          // Text: height = size.y
+
+  static Shape MakePolygon(std::vector<Vec2> pts, Color fill, Color stroke = {0, 0, 0, 0}, float strokeWidth = 0) {
+    Shape s;
+    s.kind = Kind::Polygon;
+    s.points = std::move(pts);
+    s.fill = fill;
+    s.stroke = stroke;
+    s.strokeWidth = strokeWidth;
+    return s;
+  }
+  static Shape MakeCircle(Vec2 c, float r, Color fill) {
+    Shape s;
+    s.kind = Kind::Circle;
+    s.center = c;
+    s.radius = r;
+    s.fill = fill;
+    return s;
+  }
+  static Shape MakeRect(Vec2 c, Vec2 sz, Color fill) {
+    Shape s;
+    s.kind = Kind::Rect;
+    s.center = c;
+    s.size = sz;
+    s.fill = fill;
+    return s;
+  }
 };
 
 class SpriteRenderer : public Component {

@@ -42,12 +42,7 @@ class DemoMain : public Component {
       co_await Wait(0.5);
       GameObject& spark = scene().CreateObject("Spark", &gameObject());
       spark.transform().SetPosition({static_cast<float>(spawned % 7) - 3.f, 3.5f, 0});
-      auto& sprite = spark.AddComponent<SpriteRenderer>();
-      Shape star;
-      star.kind = Shape::Kind::Circle;
-      star.radius = 0.15f;
-      star.fill = Color::Rgb(255, 200, 40);
-      sprite.shapes.push_back(star);
+      spark.AddComponent<SpriteRenderer>().shapes.push_back(Shape::MakeCircle({0, 0}, 0.15f, Color::Rgb(255, 200, 40)));
       ++spawned;
       // A spark lives two seconds; the delayed call dies with the demo if it goes first.
       WeakRef<GameObject> ref(&spark);
@@ -85,11 +80,7 @@ void BuildDemo(GameObject& root) {
   GameObject& goal = root.AddChild("Goal");
   goal.AddComponent<BoxCollider2D>(Vec2{2, 2});
   goal.AddComponent<GoalCounter>().main = &main;
-  auto& gs = goal.AddComponent<SpriteRenderer>();
-  Shape square;
-  square.size = {2, 2};
-  square.fill = Color::Rgb(80, 200, 120, 0.6f);
-  gs.shapes.push_back(square);
+  goal.AddComponent<SpriteRenderer>().shapes.push_back(Shape::MakeRect({0, 0}, {2, 2}, Color::Rgb(80, 200, 120, 0.6f)));
 
   for (int i = 0; i < 12; ++i) {
     GameObject& ball = root.AddChild("Ball" + std::to_string(i));
@@ -97,12 +88,8 @@ void BuildDemo(GameObject& root) {
     ball.AddComponent<Rigidbody2D>().velocity = {1.5f + 0.2f * i, (i % 2 ? 1.f : -1.f) * (1.f + 0.1f * i)};
     ball.AddComponent<CircleCollider2D>(0.3f);
     ball.AddComponent<DemoMover>();
-    auto& s = ball.AddComponent<SpriteRenderer>();
-    Shape c;
-    c.kind = Shape::Kind::Circle;
-    c.radius = 0.3f;
-    c.fill = Color::Rgb(66 + i * 12, 133, 244 - i * 10);
-    s.shapes.push_back(c);
+    ball.AddComponent<SpriteRenderer>().shapes.push_back(
+        Shape::MakeCircle({0, 0}, 0.3f, Color::Rgb(66 + i * 12, 133, 244 - i * 10)));
   }
 
   GameObject& ui = root.AddChild("Canvas");
