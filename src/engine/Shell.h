@@ -1,10 +1,20 @@
 #pragma once
 // What the scene may ask of the program hosting it: the desktop window, or the headless runner.
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace engine {
+
+// A rectangle in window pixels, origin at the top left, as the screen's layout computed it.
+struct NativeViewRect {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  bool operator==(const NativeViewRect&) const = default;
+};
 
 class Shell {
  public:
@@ -17,6 +27,13 @@ class Shell {
   virtual void Quit() = 0;
   // One line for the user of a headless run (summaries, panels opened); the desktop shell logs it.
   virtual void Report(std::string_view line) = 0;
+
+  // Native views (a web view) live above the drawn scene, owned by the host and known by id. The
+  // first placement of an id creates its slot; a view stays hidden until shown; removing an
+  // unknown id is allowed. `kind` names what the host should put there ("webview", "test").
+  virtual void PlaceNativeView(const std::string& id, const std::string& kind, NativeViewRect rect) = 0;
+  virtual void ShowNativeView(const std::string& id, bool visible) = 0;
+  virtual void RemoveNativeView(const std::string& id) = 0;
 };
 
 // Records every request; the default shell of a scene with no host, and a test double.
@@ -30,6 +47,26 @@ class RecordingShell : public Shell {
   void OpenUrl(const std::string& url) override { openedUrls.push_back(url); }
   void Quit() override { quitRequested = true; }
   void Report(std::string_view line) override { reports.emplace_back(line); }
+  void PlaceNativeView(const std::string& id, const std::string& kind, NativeViewRect rect) override {
+    auto& v = nativeViews[id];
+    v.kind = kind;
+    v.rect = rect;
+    ++v.placements;
+  }
+  void ShowNativeView(const std::string& id, bool visible) override {
+    auto it = nativeViews.find(id);
+    if (it != nativeViews.end()) it->second.visible = visible;
+  }
+  void RemoveNativeView(const std::string& id) override {
+    if (nativeViews.erase(id) > 0) removedNativeViews.push_back(id);
+  }
+
+  struct NativeView {
+    std::string kind;
+    NativeViewRect rect;
+    bool visible = false;
+    int placements = 0;
+  };
 
   bool captureSucceeds = false;
   std::vector<std::string> captures;
@@ -37,6 +74,8 @@ class RecordingShell : public Shell {
   std::vector<std::string> openedUrls;
   bool quitRequested = false;
   std::vector<std::string> reports;
+  std::map<std::string, NativeView> nativeViews;
+  std::vector<std::string> removedNativeViews;
 };
 
 }  // namespace engine

@@ -447,4 +447,9 @@ void DesktopShell::Report(std::string_view line) {
   if (auto* log = LogOrNull()) log->Info(line);
 }
 
+// Native views are not hosted by the window yet; the requests are accepted and dropped.
+void DesktopShell::PlaceNativeView(const std::string&, const std::string&, engine::NativeViewRect) {}
+void DesktopShell::ShowNativeView(const std::string&, bool) {}
+void DesktopShell::RemoveNativeView(const std::string&) {}
+
 }  // namespace platform

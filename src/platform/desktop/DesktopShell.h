@@ -68,6 +68,9 @@ class DesktopShell : public engine::Shell {
   void OpenUrl(const std::string& url) override;
   void Quit() override;
   void Report(std::string_view line) override;
+  void PlaceNativeView(const std::string& id, const std::string& kind, engine::NativeViewRect rect) override;
+  void ShowNativeView(const std::string& id, bool visible) override;
+  void RemoveNativeView(const std::string& id) override;
 
  private:
   struct Impl;
