@@ -5,6 +5,7 @@
 
 #include "app/web/WebTest.h"
 #include "apps/common/Runtime.h"
+#include "brevantix/Version.h"
 #include "engine/Shell.h"
 #include "platform/http/CurlHttpClient.h"
 #include "render/SceneRenderer.h"
@@ -74,6 +75,7 @@ int main(int argc, char** argv) {
       ->check(CLI::NonNegativeNumber)
       ->capture_default_str();
   AddRuntimeOptions(cli, options);
+  cli.set_version_flag("--version", std::string("brevantix-play ") + BX_VERSION);
   CLI11_PARSE(cli, argc, argv);
 
   PlayShell shell;

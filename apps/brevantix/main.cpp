@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "apps/common/Runtime.h"
+#include "brevantix/Version.h"
 #include "platform/audio/SdlAudioBackend.h"
 #include "platform/desktop/DesktopShell.h"
 
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
   cli.add_flag("--list-scenes", listScenes, "Print the scenes that can be opened and exit");
   RuntimeOptions options;
   AddRuntimeOptions(cli, options);
+  cli.set_version_flag("--version", std::string("brevantix ") + BX_VERSION);
   CLI11_PARSE(cli, argc, argv);
 
   platform::DesktopOptions desktop;
