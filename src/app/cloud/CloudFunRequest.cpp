@@ -1,13 +1,17 @@
 #include "app/cloud/CloudFunRequest.h"
 
 #include <cctype>
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <initializer_list>
 #include <utility>
 
 #include <nlohmann/json.hpp>
 
 #include "app/cloud/CloudRecords.h"
 #include "app/framework/Settings.h"
+#include "app/language/UI_Language.h"
 #include "engine/Scene.h"
 #include "platform/http/HttpClient.h"
 #include "platform/http/HttpUrl.h"
@@ -38,13 +42,20 @@ double TimeoutSetting(const Settings* settings, const char* key, double fallback
   return v;
 }
 
+bool ContainsAnyCase(const std::string& text, std::initializer_list<const char*> words) {
+  std::string lower(text);
+  for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* w : words)
+    if (lower.find(w) != std::string::npos) return true;
+  return false;
+}
+
 // Account requests carry a password or a reset code; their replies are not logged in full in case they echo
 // it. Looking for the words anywhere, in any case, errs on the side of saying less.
-bool CarriesSecrets(const std::string& jsonData) {
-  std::string lower(jsonData);
-  for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return lower.find("password") != std::string::npos || lower.find("retrievalcode") != std::string::npos;
-}
+bool CarriesSecrets(const std::string& jsonData) { return ContainsAnyCase(jsonData, {"password", "retrievalcode"}); }
+
+// Record uploads and queries name the account id, and their replies repeat it: it stays out of the log too.
+bool CarriesAccountId(const std::string& text) { return ContainsAnyCase(text, {"userid"}); }
 
 std::string Shortened(const std::string& body) {
   if (body.size() <= kLoggedBodyLimit) return body;
@@ -53,22 +64,39 @@ std::string Shortened(const std::string& body) {
   return body.substr(0, cut) + "... (" + std::to_string(body.size()) + " bytes)";
 }
 
-std::string AccountReplySummary(const std::string& body) {
+std::string ReplySummary(const char* kind, const std::string& body) {
   const auto j = nlohmann::json::parse(body, nullptr, false);
-  std::string text = "(account reply, " + std::to_string(body.size()) + " bytes, not logged";
+  std::string text = std::string("(") + kind + " reply, " + std::to_string(body.size()) + " bytes, not logged";
   if (!j.is_discarded() && j.is_object()) {
     // Only a known word is repeated: a backend that echoes the request could put anything in "state".
     static constexpr const char* kStates[] = {
         E_LogInState::signin_fail,     E_LogInState::signin_success,  E_LogInState::login_fail,
         E_LogInState::login_success,   E_LogInState::no_user,         E_LogInState::send_fail,
         E_LogInState::send_success,    E_LogInState::reset_fail,      E_LogInState::reset_success,
-        E_LogInState::signout_no_user, E_LogInState::signout_success, E_LogInState::signout_password_error};
+        E_LogInState::signout_no_user, E_LogInState::signout_success, E_LogInState::signout_password_error,
+        E_CloudDataState::add_success, E_CloudDataState::add_fail,    E_CloudDataState::get_fail};
     auto it = j.find("state");
     if (it != j.end() && it->is_string())
       for (const char* word : kStates)
         if (*it == word) text += std::string("; state ") + word;
   }
   return text + ")";
+}
+
+std::string LoggedReply(const std::string& request, const std::string& body) {
+  if (CarriesSecrets(request)) return ReplySummary("account", body);
+  if (CarriesAccountId(request) || CarriesAccountId(body)) return ReplySummary("record", body);
+  return Shortened(body);
+}
+
+std::string HeaderValue(const platform::HttpHeaders& headers, const char* name) {
+  for (const auto& [k, v] : headers)
+    if (k.size() == std::strlen(name) &&
+        std::equal(k.begin(), k.end(), name, [](char a, char b) {
+          return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+        }))
+      return v;
+  return {};
 }
 
 void Deliver(const CloudFunRequest::CallBack& onCallBack, const std::string& data, engine::Log& log) {
@@ -83,6 +111,12 @@ void Deliver(const CloudFunRequest::CallBack& onCallBack, const std::string& dat
 }
 
 }  // namespace
+
+std::string CloudFunRequest::FailureText(const std::string& data) {
+  if (data == kRateLimited) return UI_Language::Too_many_attempts_try_again_later;
+  if (data == kError) return UI_Language::The_network_request_fails;
+  return {};
+}
 
 std::string CloudFunRequest::TransportRefusal(const std::string& url, bool allowInsecure) {
   const auto parsed = platform::HttpUrl::Parse(url);
@@ -114,13 +148,13 @@ engine::Routine CloudFunRequest::CallCloudFunction(std::string url, std::string 
   if (!refusal.empty()) {
     co_await engine::NextFrame();  // the handler always runs on a later frame than the call
     log.Error("Error: " + refusal);
-    Deliver(onCallBack, "Error", log);
+    Deliver(onCallBack, kError, log);
     co_return;
   }
   if (const auto parsed = platform::HttpUrl::Parse(url); parsed && parsed->scheme == "http" && !parsed->IsLoopback())
     log.Warning("cloud request over plain http, allowed by allowInsecureCloud: " + url);
 
-  const bool secretReply = CarriesSecrets(jsonData);
+  const std::string requestForLog = CarriesSecrets(jsonData) || CarriesAccountId(jsonData) ? jsonData : std::string();
   platform::HttpRequest request;
   request.method = "POST";
   request.url = url;
@@ -135,12 +169,21 @@ engine::Routine CloudFunRequest::CallCloudFunction(std::string url, std::string 
   while (!transfer.Done());
   const platform::HttpResponse response = transfer.TakeResponse();
 
-  if (response.result != platform::HttpResult::Success) {
-    log.Error("Error: " + response.error + " (" + url + ")");
-    Deliver(onCallBack, "Error", log);
+  if (response.status == 429) {
+    // A limit on guesses, not a broken network: the screen says so and the caller may try again later.
+    const std::string retryAfter = HeaderValue(response.headers, "Retry-After");
+    log.Warning("cloud function refused as too many attempts" +
+                (retryAfter.empty() ? std::string() : "; retry after " + retryAfter.substr(0, 32) + " s") + " (" +
+                url + ")");
+    Deliver(onCallBack, kRateLimited, log);
     co_return;
   }
-  log.Info("Response: " + (secretReply ? AccountReplySummary(response.body) : Shortened(response.body)));
+  if (response.result != platform::HttpResult::Success) {
+    log.Error("Error: " + response.error + " (" + url + ")");
+    Deliver(onCallBack, kError, log);
+    co_return;
+  }
+  log.Info("Response: " + LoggedReply(requestForLog, response.body));
   Deliver(onCallBack, response.body, log);
 }
 
@@ -149,16 +192,20 @@ engine::Routine CloudFunRequest::DownloadJson(std::string url, CallBack onCallBa
   engine::Log& log = scene.GetLog();
   const Settings* settings = scene.GetServices().Get<Settings>();
   auto* client = scene.GetServices().Get<platform::HttpClient>();
-  if (!client) {
+  const bool allowInsecure = settings && settings->GetBool("allowInsecureCloud", false);
+  std::string refusal = TransportRefusal(url, allowInsecure);
+  if (refusal.empty() && !client) refusal = "no HTTP client in this scene";
+  if (!refusal.empty()) {
     co_await engine::NextFrame();
-    log.Error("Error: no HTTP client in this scene");
-    Deliver(onCallBack, "Error", log);
+    log.Error("Error: " + refusal);
+    Deliver(onCallBack, kError, log);
     co_return;
   }
   platform::HttpRequest request;
   request.url = url;
   request.connectTimeout = ConnectTimeout(settings, log);
   request.timeout = OverallTimeout(settings, log);
+  request.redirectCheck = [allowInsecure](const std::string& next) { return TransportRefusal(next, allowInsecure); };
 
   platform::HttpTransfer transfer = client->Send(std::move(request));
   do co_await engine::NextFrame();
@@ -167,7 +214,7 @@ engine::Routine CloudFunRequest::DownloadJson(std::string url, CallBack onCallBa
 
   if (response.result != platform::HttpResult::Success) {
     log.Error("Error: " + response.error + " (" + url + ")");
-    Deliver(onCallBack, "Error", log);
+    Deliver(onCallBack, kError, log);
     co_return;
   }
   log.Info("JSON Data: " + Shortened(response.body));

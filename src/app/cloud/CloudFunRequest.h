@@ -4,9 +4,10 @@
 //   StartRoutine(CloudFunRequest::CallCloudFunction(CloudFunUrl::gameLogIn(scene()), body, handler));
 // It ends by calling the handler exactly once with the reply body or "Error"; if the component is destroyed
 // first, the handler is never called and the request is dropped. Every request has a connect and an overall
-// time-out (settings "cloudConnectTimeout", "cloudTimeout"), and function calls go only over https or to a
-// loopback host unless the setting "allowInsecureCloud" is true.
+// time-out (settings "cloudConnectTimeout", "cloudTimeout"), and both function calls and the manifest go only
+// over https or to a loopback host (every redirect hop too) unless the setting "allowInsecureCloud" is true.
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "engine/Log.h"
@@ -20,19 +21,27 @@ class CloudFunRequest {
   static constexpr double kDefaultConnectTimeout = 10;
   static constexpr double kDefaultTimeout = 30;
 
-  // POSTs jsonData as is with "Content-Type: application/json". Any failure to get a complete reply with a
-  // status below 400 gives "Error"; an empty reply body gives "".
+  // What a handler gets instead of a reply body: kError for any failure to get a complete reply with a status
+  // below 400, kRateLimited when the backend refused the call as one too many (HTTP 429).
+  static constexpr const char* kError = "Error";
+  static constexpr const char* kRateLimited = "RateLimited";
+  static bool IsFailure(const std::string& data) { return data == kError || data == kRateLimited; }
+  // The interface text a screen shows for a failure word, in the selected language; "" for a reply body.
+  static std::string FailureText(const std::string& data);
+
+  // POSTs jsonData as is with "Content-Type: application/json". Failures give kError or kRateLimited; an
+  // empty reply body gives "".
   static engine::Routine CallCloudFunction(std::string url, std::string jsonData, CallBack onCallBack);
-  // GETs url; only a complete success passes the body on, everything else gives "Error".
+  // GETs url; only a complete success passes the body on, everything else gives kError.
   static engine::Routine DownloadJson(std::string url, CallBack onCallBack);
 
-  // Reads a reply into a record by member name; a text that is not a JSON object gives an empty record and a
-  // log line instead of an exception.
+  // Reads a reply into a record by member name. A text that is not a JSON object gives no record (and a log
+  // line) rather than an exception, so that junk is never taken for an empty answer.
   template <class Rec>
-  static Rec ParseReply(const std::string& data, engine::Log& log) {
-    if (auto rec = Rec::Parse(data)) return *rec;
-    log.Warning("cloud reply is not a JSON object (" + std::to_string(data.size()) + " bytes); read as empty");
-    return Rec{};
+  static std::optional<Rec> ParseReply(const std::string& data, engine::Log& log) {
+    if (auto rec = Rec::Parse(data)) return rec;
+    log.Warning("cloud reply is not a JSON object (" + std::to_string(data.size()) + " bytes); ignored");
+    return std::nullopt;
   }
 
   // Why url may not carry a cloud function call, or "" when it may: plain http is for loopback hosts only.

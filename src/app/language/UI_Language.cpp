@@ -71,6 +71,7 @@ const Row kRows[] = {
     {&UI_Language::No, "取消", "no"},
     {&UI_Language::SignOutMsg, "注销后将用户数据将全部删除，是否确认注销账号?",
      "After cancellation, all user data will be deleted. Are you sure you want to cancel your account?"},
+    {&UI_Language::Too_many_attempts_try_again_later, "尝试次数过多，请稍后再试", "too many attempts, try again later"},
 };
 
 }  // namespace

@@ -60,6 +60,8 @@ class UI_Language {
   inline static std::string Yes = "确认";
   inline static std::string No = "取消";
   inline static std::string SignOutMsg = "注销后将用户数据将全部删除，是否确认注销账号?";
+  // Our own key: shown when the backend refuses an account call as one guess too many.
+  inline static std::string Too_many_attempts_try_again_later = "尝试次数过多，请稍后再试";
 
   // 1 selects English; every other number selects Chinese.
   static void SelectLanguage(int language);

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "app/cloud/CloudFunRequest.h"
 #include "app/cloud/CloudRecords.h"
 #include "app/framework/Settings.h"
 #include "engine/GameObject.h"
@@ -65,14 +66,15 @@ bool UploadOutboxAgent::SendFrom(engine::Component& owner, const std::string& cl
                                           delivered = a->Finish(clientId, reply);
                                           if (delivered) a->FlushWaiting();
                                         }
-                                        if (done) done(reply);
+                                        // Callers tell failures by "Error"; a rate-limited upload is one too.
+                                        if (done) done(CloudFunRequest::IsFailure(reply) ? CloudFunRequest::kError : reply);
                                       }));
   return true;
 }
 
 bool UploadOutboxAgent::Finish(const std::string& clientId, const std::string& reply) {
   inFlight_.erase(clientId);
-  if (reply == "Error") {
+  if (CloudFunRequest::IsFailure(reply)) {
     Outbox().CountFailure(clientId);
     failedThisRun_.insert(clientId);
     log().Warning("upload " + clientId + " failed; kept in the outbox for later");

@@ -12,6 +12,7 @@
 #include "app/cloud/CloudFunUrl.h"
 #include "app/cloud/CloudRecords.h"
 #include "app/cloud/CloudTestScene.h"
+#include "app/language/UI_Language.h"
 #include "platform/http/testing/LoopbackServer.h"
 #include "platform/http/FakeHttpClient.h"
 #include "platform/http/testing/RawSocketServer.h"
@@ -57,7 +58,7 @@ TEST_F(CloudFunRequestTest, RepliesAndFailuresReachTheHandlerAsOneText) {
     const std::string path = "/gameAddSportData" + std::to_string(n++);
     server.Route("POST", path, [c](const LoopbackRequest&) { return LoopbackReply{c.status, c.body}; });
     t.Replies().clear();
-    t.Call(server.Url(path), CloudSportData{}.ToText());
+    t.Call(server.Url(path), "{\"sportData\":1}");
     ASSERT_TRUE(t.WaitReplies(1));
     TickFor(*t.scene, 0.05);
     ASSERT_EQ(t.Replies().size(), 1u);
@@ -210,13 +211,96 @@ TEST_F(CloudFunRequestTest, PasswordsNeverReachTheLogEvenWhenTheReplyEchoesThem)
                           [](const std::string& r) { return r.find("hunter2") != std::string::npos; }));
 }
 
-TEST_F(CloudFunRequestTest, UploadRepliesAreLoggedInFull) {
-  server.Route("POST", "/gameAddSportData", [](const LoopbackRequest&) {
-    return LoopbackReply{200, "{\"state\":\"add_success\",\"id\":\"r9\"}"};
+TEST_F(CloudFunRequestTest, RecordRepliesNamingTheAccountAreLoggedAsSizeAndStateOnly) {
+  static const std::string kAdded = "{\"state\":\"add_success\",\"data\":{\"userid\":\"acct-5f3e\",\"sportData\":3}}";
+  static const std::string kRows = "{\"affectedDocs\":1,\"data\":[{\"userid\":\"acct-5f3e\",\"sportData\":3}]}";
+  server.Route("POST", "/gameAddSportData", [](const LoopbackRequest&) { return LoopbackReply{200, kAdded}; });
+  server.Route("POST", "/gameGetSportData", [](const LoopbackRequest&) { return LoopbackReply{200, kRows}; });
+  // A reply that names the account although the request did not is summed up as well.
+  server.Route("POST", "/gameLogIn", [](const LoopbackRequest&) {
+    return LoopbackReply{200, "{\"state\":\"add_fail\",\"userId\":\"acct-5f3e\"}"};
   });
-  t.Call(CloudFunUrl::gameAddSportData(*t.scene), CloudSportData{}.ToText());
+  CloudSportData record;
+  record.userid = "acct-5f3e";
+  CloudGetData query;
+  query.userid = "acct-5f3e";
+  t.Call(CloudFunUrl::gameAddSportData(*t.scene), record.ToText());
   ASSERT_TRUE(t.WaitReplies(1));
-  EXPECT_TRUE(t.LogHas(LogLevel::Info, "Response: {\"state\":\"add_success\",\"id\":\"r9\"}"));
+  t.Call(CloudFunUrl::gameGetSportData(*t.scene), query.ToText());
+  ASSERT_TRUE(t.WaitReplies(2));
+  t.Call(CloudFunUrl::gameLogIn(*t.scene), "{}");
+  ASSERT_TRUE(t.WaitReplies(3));
+  const std::string log = t.AllLog();
+  EXPECT_EQ(log.find("acct-5f3e"), std::string::npos) << log;
+  EXPECT_TRUE(t.LogHas(LogLevel::Info, "Response: (record reply, " + std::to_string(kAdded.size()) +
+                                           " bytes, not logged; state add_success)"))
+      << log;
+  EXPECT_TRUE(t.LogHas(LogLevel::Info, "Response: (record reply, " + std::to_string(kRows.size()) + " bytes, not logged)"))
+      << log;
+  EXPECT_TRUE(t.LogHas(LogLevel::Info, "state add_fail)")) << log;
+  // The handlers still get the whole replies.
+  EXPECT_NE(t.Replies()[0].find("acct-5f3e"), std::string::npos);
+  EXPECT_NE(t.Replies()[1].find("acct-5f3e"), std::string::npos);
+}
+
+TEST_F(CloudFunRequestTest, RepliesWithoutTheAccountIdAreStillLoggedInFull) {
+  server.Route("POST", "/gameAddSportData", [](const LoopbackRequest&) {
+    return LoopbackReply{200, "{\"state\":\"add_fail\",\"error\":\"invalid_record\"}"};
+  });
+  t.Call(CloudFunUrl::gameAddSportData(*t.scene), "{\"sportData\":1}");
+  ASSERT_TRUE(t.WaitReplies(1));
+  EXPECT_TRUE(t.LogHas(LogLevel::Info, "Response: {\"state\":\"add_fail\",\"error\":\"invalid_record\"}"));
+}
+
+TEST_F(CloudFunRequestTest, RateLimitedCallIsToldApartFromANetworkFailure) {
+  server.Route("POST", "/gameLogIn", [](const LoopbackRequest&) {
+    return LoopbackReply{429, "{\"state\":\"login_fail\"}", "application/json", {{"Retry-After", "37"}}};
+  });
+  server.Route("POST", "/gameSignIn", [](const LoopbackRequest&) { return LoopbackReply{503, "{}"}; });
+  t.Call(CloudFunUrl::gameLogIn(*t.scene), "{}");
+  ASSERT_TRUE(t.WaitReplies(1));
+  t.Call(CloudFunUrl::gameSignIn(*t.scene), "{}");
+  ASSERT_TRUE(t.WaitReplies(2));
+  EXPECT_EQ(t.Replies()[0], CloudFunRequest::kRateLimited);
+  EXPECT_EQ(t.Replies()[1], CloudFunRequest::kError);
+  EXPECT_TRUE(t.LogHas(LogLevel::Warning, "too many attempts; retry after 37 s"));
+  EXPECT_TRUE(CloudFunRequest::IsFailure(t.Replies()[0]));
+  EXPECT_TRUE(CloudFunRequest::IsFailure(t.Replies()[1]));
+  EXPECT_FALSE(CloudFunRequest::IsFailure("{\"state\":\"login_fail\"}"));
+
+  // What a screen shows for each, in both languages.
+  UI_Language::SelectEnglish();
+  EXPECT_EQ(CloudFunRequest::FailureText(t.Replies()[0]), "too many attempts, try again later");
+  EXPECT_EQ(CloudFunRequest::FailureText(t.Replies()[1]), "The network request fails");
+  EXPECT_EQ(CloudFunRequest::FailureText("{}"), "");
+  UI_Language::SelectChinese();
+  EXPECT_EQ(CloudFunRequest::FailureText(t.Replies()[0]), "尝试次数过多，请稍后再试");
+  EXPECT_EQ(CloudFunRequest::FailureText(t.Replies()[1]), "网络请求失败");
+}
+
+TEST_F(CloudFunRequestTest, ManifestFollowsTheSameTransportRules) {
+  server.Route("GET", "/game/Brevantix_Android.json",
+               [](const LoopbackRequest&) { return LoopbackReply{200, "{\"version\":\"2\"}"}; });
+  server.Route("GET", "/moved.json", [](const LoopbackRequest&) {
+    return LoopbackReply{302, "", "text/plain", {{"Location", "http://192.0.2.1/game/Brevantix_Android.json"}}};
+  });
+  const std::string remote = "http://127.1:" + std::to_string(server.Port()) + "/game/Brevantix_Android.json";
+  t.settings.Set("cloudConnectTimeout", "2");
+  t.Download(remote);
+  ASSERT_TRUE(t.WaitReplies(1));
+  t.Download(server.Url("/moved.json"));
+  ASSERT_TRUE(t.WaitReplies(2));
+  t.Download("ftp://127.0.0.1/x.json");
+  ASSERT_TRUE(t.WaitReplies(3));
+  EXPECT_EQ(t.Replies(), (std::vector<std::string>{"Error", "Error", "Error"}));
+  EXPECT_TRUE(t.LogHas(LogLevel::Error, "over plain http to 127.1"));
+  EXPECT_TRUE(t.LogHas(LogLevel::Error, "over plain http to 192.0.2.1"));
+  EXPECT_EQ(server.RequestCount(), 1u);  // only the redirect itself
+
+  t.settings.Set("allowInsecureCloud", "true");
+  t.Download(remote);
+  ASSERT_TRUE(t.WaitReplies(4));
+  EXPECT_EQ(t.Replies()[3], "{\"version\":\"2\"}");
 }
 
 TEST_F(CloudFunRequestTest, HandlerRunsOnALaterFrameNeverInsideTheCall) {
@@ -295,21 +379,41 @@ TEST_F(CloudFunRequestTest, DownloadJsonPassesOnlyACompleteSuccess) {
   EXPECT_EQ(server.Requests().at(0).method, "GET");
 }
 
-TEST_F(CloudFunRequestTest, ReplyThatIsNotAnObjectParsesEmptyAndTheScreenStaysUsable) {
-  server.Route("POST", "/gameLogIn", [](const LoopbackRequest&) { return LoopbackReply{200, "<html>busy</html>"}; });
-  server.Route("POST", "/gameSignIn", [](const LoopbackRequest&) {
-    return LoopbackReply{200, "{\"state\":\"signin_success\",\"_id\":\"u7\"}"};
+TEST_F(CloudFunRequestTest, JunkReplyIsToldApartFromAnEmptyRecordAndTheScreenKeepsItsOutput) {
+  server.Route("POST", "/gameGetSportData", [](const LoopbackRequest& r) {
+    if (r.body.find("junk") != std::string::npos) return LoopbackReply{200, "<html>busy</html>"};
+    if (r.body.find("none") != std::string::npos) return LoopbackReply{200, "{\"affectedDocs\":0,\"data\":[]}"};
+    return LoopbackReply{200, "{\"affectedDocs\":1,\"data\":[{\"sportData\":12}]}"};
   });
-  std::vector<std::string> states;
+  // A records panel: shows the rows of the last reply it could read.
+  std::string shown = "(nothing yet)";
+  int junk = 0;
+  size_t replies = 0;
   auto handler = [&](const std::string& data) {
-    if (data == "Error") return;
-    states.push_back(CloudFunRequest::ParseReply<CloudCallBackLogInData>(data, t.log).state);
+    ++replies;
+    if (CloudFunRequest::IsFailure(data)) return;
+    const auto back = CloudFunRequest::ParseReply<CloudSportDataBack>(data, t.log);
+    if (!back) {
+      ++junk;
+      return;
+    }
+    shown = std::to_string(back->data.size()) + " rows";
   };
-  t.caller->StartRoutine(CloudFunRequest::CallCloudFunction(CloudFunUrl::gameLogIn(*t.scene), "{}", handler));
-  ASSERT_TRUE(TickUntil(*t.scene, [&] { return states.size() == 1; }));
-  t.caller->StartRoutine(CloudFunRequest::CallCloudFunction(CloudFunUrl::gameSignIn(*t.scene), "{}", handler));
-  ASSERT_TRUE(TickUntil(*t.scene, [&] { return states.size() == 2; }));
-  EXPECT_EQ(states, (std::vector<std::string>{"", E_LogInState::signin_success}));
+  const auto url = CloudFunUrl::gameGetSportData(*t.scene);
+  size_t calls = 0;
+  for (const char* body : {"{\"q\":\"full\"}", "{\"q\":\"junk\"}", "{\"q\":\"none\"}", "{\"q\":\"junk\"}"}) {
+    t.caller->StartRoutine(CloudFunRequest::CallCloudFunction(url, body, handler));
+    ++calls;
+    ASSERT_TRUE(TickUntil(*t.scene, [&] { return replies == calls; }));
+    if (calls == 2) {
+      EXPECT_EQ(shown, "1 rows");  // junk left the previous output alone
+    }
+    if (calls == 3) {
+      EXPECT_EQ(shown, "0 rows");  // an empty answer is an answer
+    }
+  }
+  EXPECT_EQ(shown, "0 rows");
+  EXPECT_EQ(junk, 2);
   EXPECT_TRUE(t.LogHas(LogLevel::Warning, "cloud reply is not a JSON object"));
 }
 
@@ -336,17 +440,22 @@ TEST(CloudFunRequestParse, RepliesOfAnyShapeReadWithoutThrowing) {
     SCOPED_TRACE(c.text);
     log.ClearCaptured();
     const auto r = CloudFunRequest::ParseReply<CloudCallBackLogInData>(c.text, log);
-    EXPECT_EQ(r.state, c.state);
-    EXPECT_EQ(r._id, c.id);
+    // Junk gives no record at all, never one that looks like an empty answer.
+    ASSERT_EQ(r.has_value(), !c.logged);
+    if (r) {
+      EXPECT_EQ(r->state, c.state);
+      EXPECT_EQ(r->_id, c.id);
+    }
     EXPECT_EQ(log.Contains("not a JSON object"), c.logged);
   }
   const auto back = CloudFunRequest::ParseReply<CloudSportDataBack>(
       "{\"data\":[{\"gameType\":\"PlaneWar\",\"sportData\":12},{\"sportTime\":\"9\"}]}", log);
-  ASSERT_EQ(back.data.size(), 2u);
-  EXPECT_EQ(back.data[0].gameType, "PlaneWar");
-  EXPECT_EQ(back.data[0].sportData, 12);
-  EXPECT_EQ(back.data[0].userid, "");
-  EXPECT_EQ(back.data[1].sportTime, 0);
+  ASSERT_TRUE(back);
+  ASSERT_EQ(back->data.size(), 2u);
+  EXPECT_EQ(back->data[0].gameType, "PlaneWar");
+  EXPECT_EQ(back->data[0].sportData, 12);
+  EXPECT_EQ(back->data[0].userid, "");
+  EXPECT_EQ(back->data[1].sportTime, 0);
 }
 
 TEST(CloudFunRequestTimeouts, SettingsWithTheirDefaults) {

@@ -71,6 +71,7 @@ const TextRow kTexts[] = {
     TEXT(No, "取消", "no"),
     TEXT(SignOutMsg, "注销后将用户数据将全部删除，是否确认注销账号?",
          "After cancellation, all user data will be deleted. Are you sure you want to cancel your account?"),
+    TEXT(Too_many_attempts_try_again_later, "尝试次数过多，请稍后再试", "too many attempts, try again later"),
 };
 #undef TEXT
 
