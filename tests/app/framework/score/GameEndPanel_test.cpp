@@ -1,3 +1,4 @@
+#include "app/cloud/CloudFunRequest.h"
 #include "app/framework/score/GameEndPanel.h"
 
 #include <gmock/gmock.h>
@@ -184,6 +185,15 @@ TEST_F(PanelTestWorld, AFailedUploadIsKeptAndSentLaterExactlyOnce) {
   UploadOutboxAgent::Ensure(*scene).FlushWaiting();
   Run(0.1);
   EXPECT_EQ(transport.sent.size(), 3u) << "nothing is sent twice";
+}
+
+TEST_F(PanelTestWorld, ARateLimitedUploadIsKeptLikeAFailedOne) {
+  PW_Score::SportCount = 10;
+  transport.replies = {CloudFunRequest::kRateLimited};
+  OpenPanel().OnExit();
+  Run(0.05);
+  EXPECT_EQ(UploadOutboxAgent::Ensure(*scene).Outbox().Size(), 1u) << "the play is kept";
+  EXPECT_NE(scene->FindObject(UploadKeptNotice::kObjectName), nullptr) << "and the user told so";
 }
 
 TEST_F(PanelTestWorld, WaitingUploadsGoOutAtTheNextStart) {
