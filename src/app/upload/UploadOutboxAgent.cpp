@@ -67,7 +67,8 @@ bool UploadOutboxAgent::SendFrom(engine::Component& owner, const std::string& cl
                                           if (delivered) a->FlushWaiting();
                                         }
                                         // Callers tell failures by "Error"; a rate-limited upload is one too.
-                                        if (done) done(CloudFunRequest::IsFailure(reply) ? CloudFunRequest::kError : reply);
+                                        const bool failed = CloudFunRequest::IsFailure(reply);
+                                        if (done) done(failed ? CloudFunRequest::kError : reply);
                                       }));
   return true;
 }

@@ -64,6 +64,7 @@ struct CurlHttpClient::Impl {
   };
 
   CURLM* multi = nullptr;
+  std::string caFile;
   std::vector<std::unique_ptr<Transfer>> active;
   std::vector<CURL*> pool;
 
@@ -125,6 +126,10 @@ struct CurlHttpClient::Impl {
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+    // libcurl's defaults, stated so that no later change of options can loosen them.
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!caFile.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, caFile.c_str());
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorBuffer);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Impl::OnBody);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
@@ -286,6 +291,8 @@ CurlHttpClient::CurlHttpClient(int maxConnectionsPerHost) : impl_(std::make_uniq
   if (maxConnectionsPerHost > 0)
     curl_multi_setopt(impl_->multi, CURLMOPT_MAX_HOST_CONNECTIONS, static_cast<long>(maxConnectionsPerHost));
 }
+
+void CurlHttpClient::SetCaFile(std::string pemFile) { impl_->caFile = std::move(pemFile); }
 
 CurlHttpClient::~CurlHttpClient() {
   for (auto& t : impl_->active)

@@ -4,6 +4,7 @@
 // hop can be checked (HttpRequest::redirectCheck) before anything is sent to it. Sent requests start at the
 // next Poll, a few per poll when many come at once; their time-outs count from Send.
 #include <memory>
+#include <string>
 
 #include "platform/http/HttpClient.h"
 
@@ -23,6 +24,9 @@ class CurlHttpClient : public HttpClient {
   HttpTransfer Send(HttpRequest request) override;
   void Poll() override;
   size_t InFlight() const override;
+  // Certificates are always checked against the host name; this trusts the CAs in a PEM file besides the
+  // system's (a private deployment's own CA, or a test's). Applies to transfers started afterwards.
+  void SetCaFile(std::string pemFile);
   // Sleeps until a transfer has network activity or maxSeconds pass (not at all while a sent request waits to
   // start); for loops with nothing else to do.
   void WaitForActivity(double maxSeconds);

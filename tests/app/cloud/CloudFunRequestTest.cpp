@@ -212,7 +212,8 @@ TEST_F(CloudFunRequestTest, PasswordsNeverReachTheLogEvenWhenTheReplyEchoesThem)
 }
 
 TEST_F(CloudFunRequestTest, RecordRepliesNamingTheAccountAreLoggedAsSizeAndStateOnly) {
-  static const std::string kAdded = "{\"state\":\"add_success\",\"data\":{\"userid\":\"acct-5f3e\",\"sportData\":3}}";
+  static const std::string kAdded =
+      "{\"state\":\"add_success\",\"data\":{\"userid\":\"acct-5f3e\",\"sportData\":3}}";
   static const std::string kRows = "{\"affectedDocs\":1,\"data\":[{\"userid\":\"acct-5f3e\",\"sportData\":3}]}";
   server.Route("POST", "/gameAddSportData", [](const LoopbackRequest&) { return LoopbackReply{200, kAdded}; });
   server.Route("POST", "/gameGetSportData", [](const LoopbackRequest&) { return LoopbackReply{200, kRows}; });
@@ -235,7 +236,8 @@ TEST_F(CloudFunRequestTest, RecordRepliesNamingTheAccountAreLoggedAsSizeAndState
   EXPECT_TRUE(t.LogHas(LogLevel::Info, "Response: (record reply, " + std::to_string(kAdded.size()) +
                                            " bytes, not logged; state add_success)"))
       << log;
-  EXPECT_TRUE(t.LogHas(LogLevel::Info, "Response: (record reply, " + std::to_string(kRows.size()) + " bytes, not logged)"))
+  EXPECT_TRUE(
+      t.LogHas(LogLevel::Info, "Response: (record reply, " + std::to_string(kRows.size()) + " bytes, not logged)"))
       << log;
   EXPECT_TRUE(t.LogHas(LogLevel::Info, "state add_fail)")) << log;
   // The handlers still get the whole replies.

@@ -18,7 +18,9 @@ std::string LoopbackRequest::Header(const std::string& name) const {
 }
 
 struct LoopbackServer::Impl {
-  httplib::Server server;
+  std::unique_ptr<httplib::Server> owned;
+  httplib::Server& server;
+  explicit Impl(std::unique_ptr<httplib::Server> s) : owned(std::move(s)), server(*owned) {}
   std::thread thread;
   mutable std::mutex mutex;
   std::map<std::pair<std::string, std::string>, Handler> routes;
@@ -44,7 +46,19 @@ struct LoopbackServer::Impl {
   }
 };
 
-LoopbackServer::LoopbackServer() : impl_(std::make_unique<Impl>()) {
+LoopbackServer::LoopbackServer() : LoopbackServer(TlsFiles{}) {}
+
+namespace {
+std::unique_ptr<httplib::Server> MakeServer(const LoopbackServer::TlsFiles& tls) {
+  if (tls.certFile.empty()) return std::make_unique<httplib::Server>();
+  auto server = std::make_unique<httplib::SSLServer>(tls.certFile.c_str(), tls.keyFile.c_str());
+  if (!server->is_valid()) throw std::runtime_error("loopback server: cannot load " + tls.certFile);
+  return server;
+}
+}  // namespace
+
+LoopbackServer::LoopbackServer(const TlsFiles& tls)
+    : impl_(std::make_unique<Impl>(MakeServer(tls))), scheme_(tls.certFile.empty() ? "http" : "https") {
   auto dispatch = [this](const httplib::Request& in, httplib::Response& out) { impl_->Dispatch(in, out); };
   // Enough workers that many concurrent keep-alive connections are served at once, and a short keep-alive so a
   // client that outlives the server delays its shutdown only briefly.

@@ -33,8 +33,15 @@ struct LoopbackReply {
 class LoopbackServer {
  public:
   using Handler = std::function<LoopbackReply(const LoopbackRequest&)>;
+  // A certificate chain and its key, both PEM.
+  struct TlsFiles {
+    std::string certFile;
+    std::string keyFile;
+  };
   // Starts listening at once; unknown paths answer 404.
   LoopbackServer();
+  // The same over TLS with the given certificate.
+  explicit LoopbackServer(const TlsFiles& tls);
   ~LoopbackServer();
   LoopbackServer(const LoopbackServer&) = delete;
   LoopbackServer& operator=(const LoopbackServer&) = delete;
@@ -45,7 +52,7 @@ class LoopbackServer {
   void AddRedirectChain(int redirectStatus = 302);
 
   int Port() const { return port_; }
-  std::string Origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  std::string Origin() const { return scheme_ + "://127.0.0.1:" + std::to_string(port_); }
   std::string Url(const std::string& path) const { return Origin() + path; }
   std::vector<LoopbackRequest> Requests() const;
   size_t RequestCount() const;
@@ -53,6 +60,7 @@ class LoopbackServer {
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
+  std::string scheme_;
   int port_ = 0;
 };
 
