@@ -2,10 +2,11 @@
 // The one client of the cloud functions and the update manifest. Each call is a routine that the calling
 // component starts on itself:
 //   StartRoutine(CloudFunRequest::CallCloudFunction(CloudFunUrl::gameLogIn(scene()), body, handler));
-// It ends by calling the handler exactly once with the reply body or "Error"; if the component is destroyed
-// first, the handler is never called and the request is dropped. Every request has a connect and an overall
-// time-out (settings "cloudConnectTimeout", "cloudTimeout"), and both function calls and the manifest go only
-// over https or to a loopback host (every redirect hop too) unless the setting "allowInsecureCloud" is true.
+// It ends by calling the handler exactly once with the reply body or a failure word (kError, kRateLimited); if
+// the component is destroyed first, the handler is never called and the request is dropped. Every request has a
+// connect and an overall time-out (settings "cloudConnectTimeout", "cloudTimeout"), and both function calls and
+// the manifest go only over https or to a loopback host (every redirect hop too) unless the setting
+// "allowInsecureCloud" is true.
 #include <functional>
 #include <optional>
 #include <string>
