@@ -191,6 +191,23 @@ TEST_F(DeviceLinkTest, DeviceLinkSceneReportsWhatItSaw) {
     EXPECT_NE(line.find(part), std::string::npos) << part << " in: " << line;
 }
 
+// A long run keeps counters and the first readings only: the line (and the memory behind it) stays bounded.
+TEST_F(DeviceLinkTest, DeviceLinkSceneKeepsCountersAndTheFirstReadings) {
+  device::RegisterTemplates(scene->GetTemplates());
+  ASSERT_NE(scene->Instantiate("devicelink"), nullptr);
+  Run(60.0);
+  scene->Broadcast("OnRunEnd");
+  auto* shell = dynamic_cast<engine::RecordingShell*>(&scene->GetShell());
+  ASSERT_NE(shell, nullptr);
+  const std::string& line = shell->reports.at(0);
+  EXPECT_NE(line.find("found VormekAnd_12 (11:22:33:44:55:66)"), std::string::npos) << line;
+  EXPECT_NE(line.find("readings 119 (0..1, 118 changes): "), std::string::npos) << line;
+  const std::string listed = line.substr(line.find("changes): ") + 10);
+  std::string first40;
+  for (int i = 0; i < 40; ++i) first40 += (i ? "," : "") + std::to_string(i % 2 == 0 ? 1 : 0);
+  EXPECT_EQ(listed, first40 + ",...");
+}
+
 // A screen that asks for the mode every frame from a device that never answers, as the scan list does.
 class ModePoller : public engine::Component {
  public:
