@@ -287,15 +287,18 @@ TEST_F(SlotTest, ConnectOnASlotAlreadySubscribingOrConnectedStartsOver) {
     slot.Connect(DeviceFound{"VormekAnd_12", "AA"});
     EXPECT_EQ(slot.State, "Connectting") << finish;
     EXPECT_TRUE(heard1.empty()) << "Connect itself reports nothing";
-    Run(0.1);
-    EXPECT_EQ(fake.Ops(), (std::vector<std::string>{"StopScan", "Connect"})) << finish;
-    fake.Discover("AA", BleTestData::service_a, BleTestData::characteristic_a);
-    Run(0.1);
-    EXPECT_EQ(slot.State, "Subscribe") << finish;
-    EXPECT_EQ(heard1, (KeyValues{{"Subscribe", "AA"}})) << finish;
-    EXPECT_EQ(fake.Ops().back(), "Subscribe") << finish;
-    fake.CompleteSubscribe("AA", BleTestData::characteristic_a);
-    Run(0.05);
+    // The central reports the characteristic of the connected device again by itself, and a subscription that is
+    // already active reports subscribed at once.
+    Run(0.2);
+    EXPECT_EQ(fake.Ops(), (std::vector<std::string>{"StopScan", "Connect", "Subscribe"})) << finish;
+    if (finish) {
+      EXPECT_EQ(heard1, (KeyValues{{"Subscribe", "AA"}, {"Connected", "AA"}}));
+    } else {
+      EXPECT_EQ(slot.State, "Subscribe");
+      EXPECT_EQ(heard1, (KeyValues{{"Subscribe", "AA"}}));
+      fake.CompleteSubscribe("AA", BleTestData::characteristic_a);
+      Run(0.05);
+    }
     EXPECT_EQ(slot.State, "Connected") << finish;
     fake.DropLink("AA");
     Run(0.02);
