@@ -82,9 +82,9 @@ TEST_F(BlueZScenarioTest, TheDeviceLinkSceneConnectsReadsTheModeAndDecodesReadin
   EXPECT_EQ(fake->writes[0].value, (FakeBluez::Bytes{24, 23}));
   EXPECT_EQ(fake->writes[0].type, "request");
 
-  for (const uint8_t v : {1, 0, 1, 1, 0}) ASSERT_TRUE(fake->Notify(addr, {25, v, 128}));
-  ASSERT_TRUE(RunUntil([&] { return BleDeviceControll::GetInstance().data_mode_1.d_GameData.gameData == 0 &&
-                                    slot.debugLog == "ReceiveDataDeviceAddress," + BleTestData::characteristic_a + ",25,0,128"; }));
+  // Notifications keep their order, so once the last (the only 2) is decoded all before it are too.
+  for (const uint8_t v : {1, 0, 1, 1, 0, 2}) ASSERT_TRUE(fake->Notify(addr, {25, v, 128}));
+  ASSERT_TRUE(RunUntil([&] { return slot.dataMode.gameData == 2; }));
   scene->Broadcast("OnRunEnd");
   auto* shell = dynamic_cast<engine::RecordingShell*>(&scene->GetShell());
   ASSERT_NE(shell, nullptr);
@@ -92,7 +92,7 @@ TEST_F(BlueZScenarioTest, TheDeviceLinkSceneConnectsReadsTheModeAndDecodesReadin
   const std::string& line = shell->reports[0];
   for (const char* part : {"devicelink: link bluez", "Initialize>Scan>BluetoothDeviceFound>Subscribe>Connected>StopScan",
                            "found VormekAnd_12 (C0:11:22:33:44:55)", "slot 1 Connected", "mode Stepper",
-                           "readings 5 (0..1, 3 changes): 1,0,1,1,0"})
+                           "readings 6 (0..2, 4 changes): 1,0,1,1,0,2"})
     EXPECT_NE(line.find(part), std::string::npos) << part << " in: " << line;
 
   // The device goes away mid-session: the slot hears it and clears its decoded state.
