@@ -137,6 +137,17 @@ TEST(BlueZInitTest, EachUnusableAdapterGetsOneErrorWithItsReason) {
   }
 }
 
+TEST(BlueZInitTest, ABusPolicyThatShutsTheUserOutIsPermissionDenied) {
+  BlueZRig rig({}, true, "org.bluez");
+  ASSERT_TRUE(rig.bus.Running()) << rig.bus.Error();
+  ASSERT_EQ(rig.fake->Error(), "");
+  Init init;
+  rig.central->Initialize(init.Callbacks());
+  ASSERT_TRUE(rig.Until([&] { return init.Answers() > 0; }));
+  EXPECT_EQ(init.failed, 1);
+  EXPECT_NE(init.error.find("permission denied by the system bus policy"), std::string::npos) << init.error;
+}
+
 TEST(BlueZInitTest, NoSystemBusIsAnErrorNotAHang) {
   const char* prev = std::getenv("DBUS_SYSTEM_BUS_ADDRESS");
   const std::string saved = prev ? prev : "";

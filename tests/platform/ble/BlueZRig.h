@@ -22,7 +22,9 @@ struct LogLine {
 
 class BlueZRig {
  public:
-  explicit BlueZRig(platform::ble::testing::FakeBluez::Options options = {}, bool startFake = true) {
+  explicit BlueZRig(platform::ble::testing::FakeBluez::Options options = {}, bool startFake = true,
+                    const std::string& denyDestination = "")
+      : bus(denyDestination) {
     if (startFake) fake = std::make_unique<platform::ble::testing::FakeBluez>(options);
     central = std::make_unique<platform::ble::BluezCentral>(
         [this](platform::ble::BluezCentral::LogLevel l, const std::string& t) { log.push_back({l, t}); });

@@ -7,7 +7,8 @@ namespace platform::ble::testing {
 
 class PrivateBus {
  public:
-  PrivateBus();
+  // denyDestination: a bus name nobody may send to (as a system bus policy that shuts the user out of it).
+  explicit PrivateBus(const std::string& denyDestination = "");
   ~PrivateBus();
   PrivateBus(const PrivateBus&) = delete;
   PrivateBus& operator=(const PrivateBus&) = delete;
@@ -22,6 +23,7 @@ class PrivateBus {
   std::string address_;
   std::string error_;
   std::string previous_;
+  std::string configFile_;
   bool hadPrevious_ = false;
   int pid_ = -1;
 };
