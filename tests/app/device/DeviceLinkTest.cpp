@@ -204,7 +204,7 @@ TEST_F(DeviceLinkTest, DeviceLinkSceneKeepsCountersAndTheFirstReadings) {
   EXPECT_NE(line.find("readings 119 (0..1, 118 changes): "), std::string::npos) << line;
   const std::string listed = line.substr(line.find("changes): ") + 10);
   std::string first40;
-  for (int i = 0; i < 40; ++i) first40 += (i ? "," : "") + std::to_string(i % 2 == 0 ? 1 : 0);
+  for (int i = 0; i < 40; ++i) first40.append(i ? ",": "").append(i % 2 == 0 ? "1" : "0");
   EXPECT_EQ(listed, first40 + ",...");
 }
 
