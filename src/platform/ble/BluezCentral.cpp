@@ -335,7 +335,9 @@ void BluezCentral::OnPropertiesChanged(sdbus::Message& msg) {
       dev.connected = *c;
       if (!*c) {
         dev.servicesResolved = false;
-        LinkEnded(path, "the link dropped");
+        // While a Connect is under way its own answer decides (the drop may be of the link before it).
+        auto l = links_.find(path);
+        if (l == links_.end() || !l->second.connecting) LinkEnded(path, "the link dropped");
       }
     }
     if (auto r = Get<bool>(changed, "ServicesResolved")) {
@@ -483,15 +485,27 @@ void BluezCentral::Connect(const std::string& address, ConnectCallbacks callback
     return;
   }
   Link& link = links_[path];
+  const bool wasDisconnecting = link.disconnecting;
+  if (wasDisconnecting) {
+    // A disconnect asked for just before: it is answered now, and its late reply leaves this new link alone.
+    for (auto& done : link.dones)
+      if (done) Defer([done, address] { done(address); });
+  }
+  link = Link{};
+  link.id = nextLinkId_++;
   link.callbacks = std::move(callbacks);
-  link.reported = false;
   const DeviceObj& d = devices_.at(path);
-  if (d.connected && d.servicesResolved) {
+  if (d.connected && d.servicesResolved && !wasDisconnecting) {
     ReportCharacteristics(path);
     return;
   }
   Log(LogLevel::Info, "connecting " + address);
-  CallAsync(Proxy(path), kDevice, "Connect", {}, [this, path, address](sdbus::MethodReply*, const sdbus::Error* error) {
+  link.connecting = true;
+  const uint64_t id = link.id;
+  CallAsync(Proxy(path), kDevice, "Connect", {}, [this, path, address, id](sdbus::MethodReply*, const sdbus::Error* error) {
+    auto l = links_.find(path);
+    if (l == links_.end() || l->second.id != id) return;
+    l->second.connecting = false;
     if (error && error->getName() != "org.bluez.Error.AlreadyConnected") {
       Log(LogLevel::Warning, "Connect " + address + " failed (" + ErrorText(*error) + ")");
       LinkEnded(path, "connect failed");
@@ -554,11 +568,15 @@ void BluezCentral::Disconnect(const std::string& address, AddressDone done) {
     return;
   }
   Link& link = links_[path];
+  if (link.id == 0) link.id = nextLinkId_++;
   link.disconnecting = true;
+  link.connecting = false;
   link.dones.push_back(std::move(done));
-  CallAsync(Proxy(path), kDevice, "Disconnect", {}, [this, path, address](sdbus::MethodReply*, const sdbus::Error* error) {
+  const uint64_t id = link.id;
+  CallAsync(Proxy(path), kDevice, "Disconnect", {}, [this, path, address, id](sdbus::MethodReply*, const sdbus::Error* error) {
     if (error) Log(LogLevel::Warning, "Disconnect " + address + ": " + ErrorText(*error));
-    LinkEnded(path, "disconnect requested");
+    auto l = links_.find(path);
+    if (l != links_.end() && l->second.id == id) LinkEnded(path, "disconnect requested");
   });
 }
 

@@ -82,7 +82,9 @@ class BluezCentral : public Central {
   };
   struct Link {
     ConnectCallbacks callbacks;
+    uint64_t id = 0;                 // tells a later Connect's link from this one
     bool reported = false;           // characteristics reported for this Connect
+    bool connecting = false;         // its Connect call has not been answered yet
     bool disconnecting = false;      // a requested disconnect waits for its one report
     std::vector<AddressDone> dones;  // requested disconnects
   };
@@ -133,6 +135,7 @@ class BluezCentral : public Central {
   std::map<std::string, ServiceObj> services_;
   std::map<std::string, CharObj> chars_;
   std::map<std::string, Link> links_;  // by device object path
+  uint64_t nextLinkId_ = 1;
   std::map<std::string, Sub> subs_;    // by characteristic object path
   std::vector<std::function<void()>> due_;
   std::shared_ptr<char> alive_ = std::make_shared<char>(0);

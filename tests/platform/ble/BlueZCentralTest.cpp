@@ -308,6 +308,19 @@ TEST_F(BlueZCentralTest, ARequestedDisconnectGivesOneReport) {
   EXPECT_FALSE(rig.fake->Connected(kAddr));
 }
 
+// The queue sends them 0.04 s apart, far sooner than the disconnect's answers arrive from a real stack.
+TEST_F(BlueZCentralTest, AConnectRightAfterADisconnectConnectsAgain) {
+  Initialize();
+  Connected(kAddr);
+  rig.central->Disconnect(kAddr, [&](const std::string& a) { heard.disconnectDone.push_back(a); });
+  rig.central->Connect(kAddr, heard.Connect());
+  ASSERT_TRUE(rig.Until([&] { return heard.characteristics.size() == 4 && rig.fake->Connected(kAddr); }));
+  Barrier();
+  EXPECT_EQ(heard.disconnectDone, std::vector<std::string>{kAddr});
+  EXPECT_TRUE(heard.disconnected.empty());
+  EXPECT_EQ(heard.characteristics.size(), 4u);
+}
+
 TEST_F(BlueZCentralTest, ALinkThatDropsIsReportedOnceAndAWriteToAGoneDeviceOnlyLogs) {
   Initialize();
   Subscribed(kAddr);
