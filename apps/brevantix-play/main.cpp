@@ -2,6 +2,7 @@
 #include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <thread>
 
 #include "app/web/WebTest.h"
 #include "apps/common/Runtime.h"
@@ -91,7 +92,12 @@ int main(int argc, char** argv) {
   engine::Scene& scene = *rt.scene;
   const auto frames = static_cast<int64_t>(seconds / dt + 0.5);
   const auto start = std::chrono::steady_clock::now();
-  for (int64_t i = 0; i < frames && !shell.quitRequested; ++i) scene.Tick(dt);
+  // A real device answers in wall time, so with one the simulated clock may not run ahead of it.
+  const bool realTime = rt.central != nullptr;
+  for (int64_t i = 0; i < frames && !shell.quitRequested; ++i) {
+    if (realTime) std::this_thread::sleep_until(start + std::chrono::duration<double>(i * dt));
+    scene.Tick(dt);
+  }
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (!captureFile.empty()) {
     if (!shell.CaptureScreen(captureFile)) return 1;

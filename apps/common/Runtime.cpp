@@ -3,6 +3,7 @@
 #include "app/device/DeviceLink.h"
 #include "app/registry/AppTemplates.h"
 #include "app/upload/UploadOutboxAgent.h"
+#include "platform/ble/CentralFactory.h"
 #include "platform/http/CurlHttpClient.h"
 
 void AddRuntimeOptions(CLI::App& cli, RuntimeOptions& o) {
@@ -40,12 +41,24 @@ Runtime::Runtime(const RuntimeOptions& o, engine::Shell& shell, engine::AudioBac
   scene->GetServices().Set<platform::HttpClient>(http.get());
   scene->AddFrameHook([client = http.get()] { client->Poll(); });
   RegisterAppTemplates(scene->GetTemplates());
-  DeviceLink::Install(*scene, DeviceLink::OptionsFrom(settings, log));
+  DeviceLinkOptions link = DeviceLink::OptionsFrom(settings, log);
+  central = platform::ble::MakeCentral(link.device, [this](platform::ble::BluezCentral::LogLevel level, const std::string& t) {
+    using L = platform::ble::BluezCentral::LogLevel;
+    level == L::Error     ? log.Error(t)
+    : level == L::Warning ? log.Warning(t)
+    : level == L::Info    ? log.Info(t)
+                          : log.Debug(t);
+  });
+  link.central = central.get();
+  DeviceLink::Install(*scene, link);
   // Plays kept from earlier runs go out as soon as the backend answers.
   UploadOutboxAgent::Ensure(*scene);
 }
 
-Runtime::~Runtime() { scene.reset(); }
+Runtime::~Runtime() {
+  scene.reset();
+  central.reset();
+}
 
 bool Runtime::OpenScene(const std::string& name) {
   if (!scene->GetTemplates().Has(name)) {

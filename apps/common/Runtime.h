@@ -13,7 +13,10 @@
 
 namespace platform {
 class CurlHttpClient;
+namespace ble {
+class Central;
 }
+}  // namespace platform
 
 struct RuntimeOptions {
   std::string dataDir;
@@ -39,5 +42,7 @@ class Runtime {
   std::unique_ptr<engine::Prefs> prefs;
   // The scene's HttpClient service, polled at the start of every frame.
   std::unique_ptr<platform::CurlHttpClient> http;
+  // The Bluetooth central the "device" setting asks for (none for the simulated device); it outlives every scene.
+  std::unique_ptr<platform::ble::Central> central;
   std::unique_ptr<engine::Scene> scene;
 };

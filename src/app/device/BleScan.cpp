@@ -39,6 +39,8 @@ void BleScan::ReceiveData(const std::string& state_r, const std::string& address
     CallBackFun(State, address, data);
   } else if (state_r == E_BluetoothBack::InitializeError) {
     State = E_BleScanState::InitializeError;
+    initializeError_ = data;
+    if (log_) log_->Warning("Bluetooth could not start: " + data);
     CallBackFun(E_BluetoothBack::InitializeError, address, data);
   } else if (state_r == E_BluetoothBack::BluetoothDeviceFound) {
     if (data.find("Vormek") == std::string::npos) return;

@@ -43,6 +43,8 @@ class BleScan {
   // Counts Scan calls, so a caller can tell whether the running scan is still the one it started.
   uint64_t ScanGeneration() const { return scanGeneration_; }
   uint64_t DroppedCount() const { return dropped_; }
+  // The reason given with the last "InitializeError" ("" before any), for screens that say why.
+  const std::string& InitializeErrorText() const { return initializeError_; }
   void SetLog(engine::Log* log) { log_ = log; }
 
   // A request for a frame kind: a write of exactly the two bytes 24 and a kind id.
@@ -53,6 +55,7 @@ class BleScan {
   void ReportDrops();
 
   uint64_t scanGeneration_ = 0;
+  std::string initializeError_;
   uint64_t dropped_ = 0;
   uint64_t burstDropped_ = 0;
   engine::Log* log_ = nullptr;

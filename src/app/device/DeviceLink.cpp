@@ -67,13 +67,14 @@ DeviceLink& DeviceLink::Install(Scene& scene, const DeviceLinkOptions& options) 
     iface.SetLog(&scene.GetLog());
     iface.SetCentral(options.central);
     ctl.UseLink(iface);
-    if (platform::ble::Central* central = options.central) {
-      scene.AddFrameHook([central] { central->Poll(); });
+    // Also without a central: the interface still owes "Initialize" its answer.
+    scene.AddFrameHook([&iface] { iface.Poll(); });
+    if (options.central) {
       link.available = true;
       scene.GetLog().Info("device link: Bluetooth (BlueZ)");
     } else {
       scene.GetLog().Error(
-          "device link: the BlueZ backend is not available yet, so no device can be reached; "
+          "device link: no Bluetooth backend was given, so no device can be reached; "
           "start with --device sim to use the simulated device");
       if (options.banner) AddBanner(root, kNoLinkBannerText, Color{0.7f, 0.1f, 0.1f, 0.85f});
     }

@@ -29,7 +29,7 @@ struct DeviceLinkOptions {
 class DeviceLink : public engine::Component {
  public:
   static inline const std::string kSimBannerText{"模拟设备 Simulated device"};
-  static inline const std::string kNoLinkBannerText{"无设备连接 No device link: BlueZ is not available yet"};
+  static inline const std::string kNoLinkBannerText{"无设备连接 No device link: no Bluetooth backend"};
 
   // Settings "device" (sim|bluez), "simMode" (stepper|grip|ride|run|jump), "simInput" (true|false, default true);
   // unknown values are reported and the defaults used.

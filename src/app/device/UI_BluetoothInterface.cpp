@@ -13,6 +13,12 @@ using platform::ble::Bytes;
 UI_BluetoothInterface& UI_BluetoothInterface::GetInstance() { return DeviceSingletons::Interface(); }
 
 void UI_BluetoothInterface::SetCentral(platform::ble::Central* central) {
+  if (central == central_) return;
+  if (initPending_) {
+    // The old backend's answer will be ignored, so the scanner would wait for it forever.
+    owed_.push_back({E_BluetoothBack::InitializeError, "", "the Bluetooth backend changed while it was starting"});
+    initPending_ = false;
+  }
   central_ = central;
   reportedMissingCentral_ = false;
   alive_ = std::make_shared<char>(0);
@@ -20,6 +26,13 @@ void UI_BluetoothInterface::SetCentral(platform::ble::Central* central) {
 
 void UI_BluetoothInterface::Report(const std::string& word, const std::string& address, const std::string& data) {
   CallBackFun(word, address, data);
+}
+
+void UI_BluetoothInterface::Poll() {
+  auto owed = std::move(owed_);
+  owed_.clear();
+  for (const auto& [w, a, d] : owed) Report(w, a, d);
+  if (central_) central_->Poll();
 }
 
 bool UI_BluetoothInterface::HaveCentral(const std::string& action) {
@@ -33,16 +46,25 @@ bool UI_BluetoothInterface::HaveCentral(const std::string& action) {
 void UI_BluetoothInterface::SendData(const std::string& action, const std::string& address, const std::string& data) {
   const auto alive = Alive();
   if (action == E_BluetoothSend::Initialize) {
-    if (!HaveCentral(action)) return;
+    if (!HaveCentral(action)) {
+      // Answered on the next Poll, like a backend's answer, so the scanner has entered "Initialize" by then.
+      owed_.push_back({E_BluetoothBack::InitializeError, "",
+                       "no Bluetooth backend is available; start with --device bluez on a system with BlueZ, or "
+                       "--device sim"});
+      return;
+    }
     platform::ble::Central* central = central_;
+    initPending_ = true;
     central->Initialize({[this, alive, central] {
                            if (alive.expired()) return;
+                           initPending_ = false;
                            central->SetScanMode(platform::ble::ScanMode::LowLatency);
                            central->SetConnectionPriority(platform::ble::ConnectionPriority::High);
                            Report(E_BluetoothBack::InitializeSucceeded, "", "");
                          },
                          [this, alive, central](const std::string& error) {
                            if (alive.expired()) return;
+                           initPending_ = false;
                            central->RequestEnable();
                            Report(E_BluetoothBack::InitializeError, "", error);
                          }});

@@ -1,8 +1,10 @@
 #pragma once
 // The one gateway between the app and the Bluetooth LE central: each action triple runs exactly one central
 // operation (or is refused with a report), each central callback becomes one report triple to the receiver.
+#include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/device/BleLink.h"
 #include "app/protocol/Listener.h"
@@ -28,8 +30,11 @@ class UI_BluetoothInterface : public BleLink {
   void SetReceiveFun(ReceiveFun fun) override { CallBackFun.Set(std::move(fun)); }
   void SendData(const std::string& action, const std::string& address, const std::string& data) override;
 
-  // The central backend; callbacks it still holds from an earlier backend are ignored after a change.
+  // The central backend; callbacks it still holds from an earlier backend are ignored after a change. An
+  // "Initialize" still waiting then is answered with "InitializeError" on the next Poll.
   void SetCentral(platform::ble::Central* central);
+  // Once per frame: delivers the answers owed without a backend, then polls the central.
+  void Poll();
   platform::ble::Central* GetCentral() const { return central_; }
   void SetLog(engine::Log* log) { log_ = log; }
 
@@ -42,5 +47,7 @@ class UI_BluetoothInterface : public BleLink {
   platform::ble::Central* central_;
   engine::Log* log_ = nullptr;
   bool reportedMissingCentral_ = false;
+  bool initPending_ = false;  // an "Initialize" sent to the central has had no answer yet
+  std::vector<std::array<std::string, 3>> owed_;
   std::shared_ptr<char> alive_ = std::make_shared<char>(0);
 };

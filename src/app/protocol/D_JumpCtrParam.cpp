@@ -2,6 +2,7 @@
 
 #include "app/protocol/BleDataMap.h"
 #include "app/protocol/FrameValues.h"
+#include "app/protocol/ParamText.h"
 
 D_JumpCtrParam::D_JumpCtrParam(DataSlot* slot) : AbsDataDef(slot, BleDataMap::JumpCtr) {}
 
@@ -12,7 +13,10 @@ void D_JumpCtrParam::ReceiveData(const DataItems& datas) {
   dState = E_dState::Update;
 }
 
-void D_JumpCtrParam::SendData(const std::string& TrunSensitive, const std::string& RunSpeed,
+bool D_JumpCtrParam::SendData(const std::string& TrunSensitive, const std::string& RunSpeed,
                               const std::string& FastSpeed) {
+  lastError = ParamText::BlockError(TrunSensitive, RunSpeed, FastSpeed);
+  if (!lastError.empty()) return false;
   Send(ID + "," + TrunSensitive + "," + FastSpeed + ",5," + RunSpeed + ",0,0,0");
+  return true;
 }

@@ -12,6 +12,9 @@ class D_JumpCtrParam : public AbsDataDef, public AbsDataItf {
   explicit D_JumpCtrParam(DataSlot* slot);
   std::array<int32_t, 7> JumpCtrParam{};
   void ReceiveData(const DataItems& datas) override;
-  // Writes the block with the texts as given.
-  void SendData(const std::string& TrunSensitive, const std::string& RunSpeed, const std::string& FastSpeed);
+  // Why the last SendData sent nothing ("" after a write).
+  std::string lastError;
+  // Writes the block with the texts as given. False (nothing sent, lastError set) unless every text is one byte
+  // item.
+  bool SendData(const std::string& TrunSensitive, const std::string& RunSpeed, const std::string& FastSpeed);
 };

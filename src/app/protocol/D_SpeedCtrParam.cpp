@@ -4,6 +4,7 @@
 
 #include "app/protocol/BleDataMap.h"
 #include "app/protocol/FrameValues.h"
+#include "app/protocol/ParamText.h"
 
 D_SpeedCtrParam::D_SpeedCtrParam(DataSlot* slot) : AbsDataDef(slot, BleDataMap::SpeedCtr) {}
 
@@ -16,8 +17,9 @@ void D_SpeedCtrParam::ReceiveData(const DataItems& datas) {
 
 bool D_SpeedCtrParam::SendData(const std::string& TrunSensitive, const std::string& RunSpeed,
                                const std::string& FastSpeed) {
+  lastError = ParamText::BlockError(TrunSensitive, RunSpeed, FastSpeed);
+  if (!lastError.empty()) return false;
   const auto t = DataText::ParseInteger(TrunSensitive);
-  if (!t) return false;
   const int64_t k = 3200 / std::max<int64_t>(*t, 13);
   Send(ID + "," + TrunSensitive + "," + std::to_string(k) + "," + RunSpeed + "," + FastSpeed + ",0,70,0");
   return true;

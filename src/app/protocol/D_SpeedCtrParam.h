@@ -12,7 +12,9 @@ class D_SpeedCtrParam : public AbsDataDef, public AbsDataItf {
   explicit D_SpeedCtrParam(DataSlot* slot);
   std::array<int32_t, 7> SpeedCtrParam{};
   void ReceiveData(const DataItems& datas) override;
-  // Writes the block; the texts go out as given, only T is read as an integer. False (nothing sent) when T is not
-  // an integer.
+  // Why the last SendData sent nothing ("" after a write).
+  std::string lastError;
+  // Writes the block; the texts go out as given, only T is read as an integer. False (nothing sent, lastError set)
+  // unless every text is one byte item.
   bool SendData(const std::string& TrunSensitive, const std::string& RunSpeed, const std::string& FastSpeed);
 };

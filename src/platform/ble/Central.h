@@ -1,11 +1,21 @@
 #pragma once
-// The Bluetooth LE central plug-in as the app's command interface drives it. Backends (BlueZ, the scripted fake)
-// promise: after Initialize exactly one of its two callbacks; while scanning a found callback per advertising
-// peripheral with its address and a name text (possibly empty, possibly repeated); after Connect one
-// characteristic callback per discovered characteristic (128-bit lower-case UUID texts) and a disconnected callback
-// when the link drops; after Subscribe a subscribed callback, then one data callback per notification in arrival
-// order; one stable address text per device. Callbacks run only inside Poll, on the main thread, never from within
-// the call that registered them.
+// The Bluetooth LE central plug-in as the app's command interface drives it. Every backend (BlueZ, the scripted
+// fake) keeps this contract:
+// - after Initialize exactly one of its two callbacks; several Initialize calls in flight each get one;
+// - while scanning a found callback per advertising peripheral with its address and a name text (possibly empty,
+//   possibly repeated), one of the two found forms per sighting;
+// - after Connect one characteristic callback per discovered characteristic (128-bit lower-case UUID texts) and
+//   a disconnected callback when the link drops; a Connect to a device already connected reports its
+//   characteristics again once its services are resolved; a Connect that fails reports disconnected, so the
+//   caller can retry;
+// - after Subscribe a subscribed callback, then one data callback per notification in arrival order (equal
+//   values included); a Subscribe on an active subscription reports subscribed again and does not double data;
+// - a requested Disconnect gives one report (its done callback), not also the disconnected one;
+// - a failed subscribe, read, write or unsubscribe gets no callback and a log line;
+// - an adapter or bluetoothd that goes away reports each connected device disconnected;
+// - one stable address text per device;
+// - callbacks run only inside Poll, on the caller's thread, never from within the call that registered them, and
+//   a callback may call any operation.
 #include <cstdint>
 #include <functional>
 #include <string>

@@ -23,7 +23,11 @@ void FakeCentral::StopScan() {
 
 void FakeCentral::Connect(const std::string& address, ConnectCallbacks callbacks) {
   calls.push_back({"Connect", address, "", "", {}, false});
+  const bool already = connections_.count(address) != 0;
   connections_[address] = std::move(callbacks);
+  // Already connected: what was discovered is reported again, as a real central does.
+  if (already)
+    for (const auto& [service, characteristic] : discovered_[address]) Discover(address, service, characteristic, false);
 }
 
 void FakeCentral::Disconnect(const std::string& address, AddressDone done) {
@@ -34,6 +38,12 @@ void FakeCentral::Disconnect(const std::string& address, AddressDone done) {
 void FakeCentral::Subscribe(const std::string& address, const std::string& service, const std::string& characteristic,
                             SubscribeCallbacks callbacks) {
   calls.push_back({"Subscribe", address, service, characteristic, {}, false});
+  auto it = subscriptions_.find({address, characteristic});
+  if (it != subscriptions_.end() && it->second.active) {
+    it->second.callbacks = std::move(callbacks);
+    CompleteSubscribe(address, characteristic);
+    return;
+  }
   subscriptions_[{address, characteristic}] = Subscription{std::move(callbacks), false};
 }
 
@@ -96,9 +106,11 @@ bool FakeCentral::AdvertiseWithData(const std::string& address, const std::strin
 }
 
 bool FakeCentral::Discover(const std::string& address, const std::string& service,
-                           const std::string& characteristic) {
+                           const std::string& characteristic, bool remember) {
   auto it = connections_.find(address);
-  if (it == connections_.end() || !it->second.characteristicDiscovered) return false;
+  if (it == connections_.end()) return false;
+  if (remember) discovered_[address].push_back({service, characteristic});
+  if (!it->second.characteristicDiscovered) return false;
   queue_.push_back([cb = it->second.characteristicDiscovered, address, service, characteristic] {
     cb(address, service, characteristic);
   });
@@ -107,6 +119,7 @@ bool FakeCentral::Discover(const std::string& address, const std::string& servic
 
 void FakeCentral::Drop(const std::string& address) {
   connections_.erase(address);
+  discovered_.erase(address);
   std::erase_if(subscriptions_, [&](const auto& kv) { return kv.first.first == address; });
 }
 
@@ -118,6 +131,15 @@ bool FakeCentral::DropLink(const std::string& address) {
   if (!cb) return false;
   queue_.push_back([cb, address] { cb(address); });
   return true;
+}
+
+size_t FakeCentral::LoseAdapter() {
+  std::vector<std::string> addresses;
+  for (const auto& kv : connections_) addresses.push_back(kv.first);
+  size_t n = 0;
+  for (const auto& a : addresses) n += DropLink(a);
+  scanning_ = false;
+  return n;
 }
 
 bool FakeCentral::CompleteDisconnect(const std::string& address) {

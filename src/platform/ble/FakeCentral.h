@@ -47,8 +47,12 @@ class FakeCentral : public Central {
   bool FailInitialize(const std::string& error);
   bool Advertise(const std::string& address, const std::string& name);
   bool AdvertiseWithData(const std::string& address, const std::string& name, int rssi, const Bytes& advert);
-  bool Discover(const std::string& address, const std::string& service, const std::string& characteristic);
+  bool Discover(const std::string& address, const std::string& service, const std::string& characteristic) {
+    return Discover(address, service, characteristic, true);
+  }
   bool DropLink(const std::string& address);
+  // The adapter (or bluetoothd) goes away: every connected device's link drops. Returns how many are reported.
+  size_t LoseAdapter();
   bool CompleteDisconnect(const std::string& address);
   bool CompleteSubscribe(const std::string& address, const std::string& characteristic);
   bool Notify(const std::string& address, const std::string& characteristic, const Bytes& data);
@@ -77,6 +81,8 @@ class FakeCentral : public Central {
     bool active = false;
   };
   void Drop(const std::string& address);
+  bool Discover(const std::string& address, const std::string& service, const std::string& characteristic,
+                bool remember);
 
   std::deque<std::function<void()>> queue_;
   std::vector<InitCallbacks> inits_;
@@ -85,6 +91,7 @@ class FakeCentral : public Central {
   std::map<std::string, ConnectCallbacks> connections_;
   std::map<std::string, std::deque<AddressDone>> disconnects_;
   std::map<Key, Subscription> subscriptions_;
+  std::map<std::string, std::vector<Key>> discovered_;  // per address: service, characteristic
   std::deque<ReadDone> reads_;
   std::deque<CharacteristicDone> writes_;
   std::deque<CharacteristicDone> unsubscribes_;

@@ -161,3 +161,44 @@ TEST_F(AutoConnectTest, ANewButtonReconnectsAfterTheLinkDropped) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AutoConnectTest, EveryAdvertOfTheStoredDeviceIssuesAnotherConnect) {
+  Store("VormekAnd_12", "AA");
+  MakeButton();
+  Run(0.05);
+  fake.SucceedInitialize();
+  Run(0.05);
+  // Three adverts before the first connect leaves the queue (which stops the scan).
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(fake.Advertise("AA", "VormekAnd_12"));
+  Run(0.3);
+  EXPECT_EQ(Count("Connect"), 3);
+  // The queue stops the scan before each of them.
+  std::vector<std::string> ops;
+  for (const auto& op : fake.Ops())
+    if (op == "Connect" || op == "StopScan") ops.push_back(op);
+  EXPECT_EQ(ops, (std::vector<std::string>{"StopScan", "Connect", "StopScan", "Connect", "StopScan", "Connect"}));
+}
+
+// For its first 0.1 s the button leaves its colour alone and asks nothing, even with slot 1 connected.
+TEST_F(AutoConnectTest, HoldsOffForTheFirstTenthOfASecond) {
+  ctl->decice_1.Connect(DeviceFound{"VormekAnd_12", "AA"});
+  ctl->_ReceiveData("SubscribeWithDeviceAddressSucceeded", "AA", BleTestData::characteristic_a);
+  ctl->scan.send_datas.clear();
+  BleAutoConnect& button = MakeButton();
+  const engine::Color start = button.ble_button->colors.normal;
+  ASSERT_NE(start, kGrey);
+  for (int i = 0; i < 10; ++i) scene->Tick(0.01);  // 0.1 s: still holding off
+  EXPECT_EQ(button.ble_button->colors.normal, start);
+  for (const auto& e : ctl->scan.send_datas) EXPECT_NE(e[2], Uuids() + ",24,23") << "no mode request yet";
+  scene->Tick(0.01);
+  bool requested = false;
+  for (const auto& e : ctl->scan.send_datas) requested |= e[2] == Uuids() + ",24,23";
+  EXPECT_TRUE(requested) << "after 0.1 s a connected slot without a mode is asked for it";
+  ctl->_ReceiveData("Disconnect", "AA", "");
+  scene->Tick(0.01);
+  EXPECT_EQ(button.ble_button->colors.normal, kGrey);
+}
+
+}  // namespace

@@ -264,3 +264,91 @@ TEST_F(SlotTest, ANotificationDeliveredBeforeAFrameIsDecodedInThatFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+// Connect may be called in any state: it always queues a connect and restarts the handshake, so the next report
+// of the characteristic subscribes again.
+TEST_F(SlotTest, ConnectOnASlotAlreadySubscribingOrConnectedStartsOver) {
+  for (const bool finish : {false, true}) {
+    BleDevice& slot = ctl.decice_1;
+    slot.Connect(DeviceFound{"VormekAnd_12", "AA"});
+    Run(0.1);
+    fake.Discover("AA", BleTestData::service_a, BleTestData::characteristic_a);
+    Run(0.1);
+    ASSERT_EQ(slot.State, "Subscribe");
+    if (finish) {
+      fake.CompleteSubscribe("AA", BleTestData::characteristic_a);
+      Run(0.05);
+      ASSERT_EQ(slot.State, "Connected");
+    }
+    fake.ClearCalls();
+    heard1.clear();
+    slot.Connect(DeviceFound{"VormekAnd_12", "AA"});
+    EXPECT_EQ(slot.State, "Connectting") << finish;
+    EXPECT_TRUE(heard1.empty()) << "Connect itself reports nothing";
+    // The central reports the characteristic of the connected device again by itself, and a subscription that is
+    // already active reports subscribed at once.
+    Run(0.2);
+    EXPECT_EQ(fake.Ops(), (std::vector<std::string>{"StopScan", "Connect", "Subscribe"})) << finish;
+    if (finish) {
+      EXPECT_EQ(heard1, (KeyValues{{"Subscribe", "AA"}, {"Connected", "AA"}}));
+    } else {
+      EXPECT_EQ(slot.State, "Subscribe");
+      EXPECT_EQ(heard1, (KeyValues{{"Subscribe", "AA"}}));
+      fake.CompleteSubscribe("AA", BleTestData::characteristic_a);
+      Run(0.05);
+    }
+    EXPECT_EQ(slot.State, "Connected") << finish;
+    fake.DropLink("AA");
+    Run(0.02);
+  }
+}
+
+// The listener hears a notification before it is decoded, and the dispatcher (data items) sees it after the
+// decoder, so a listener reading the decoded state sees the previous frame and an item listener the new one.
+TEST_F(SlotTest, ListenerThenDecoderThenDispatcher) {
+  ConnectFully(ctl.decice_1, "AA");
+  std::vector<std::string> order;
+  ctl.decice_1.SetCallBackFun([&](const std::string& k, const std::string&) {
+    if (k == "ReceiveDataDeviceAddress") order.push_back("listener sees gameData " + std::to_string(ctl.decice_1.dataMode.gameData));
+  });
+  ctl.data_mode_1.d_GameData.SetReceiveFun([&](int32_t v) {
+    order.push_back("item " + std::to_string(v) + " after decoder " + std::to_string(ctl.decice_1.dataMode.gameData));
+  });
+  fake.Notify("AA", BleTestData::characteristic_a, {25, 7, 128});
+  Run(0.02);
+  EXPECT_EQ(order, (std::vector<std::string>{"listener sees gameData 0", "item 7 after decoder 7"}));
+}
+
+TEST_F(SlotTest, ADisconnectionClearsThatSlotOnly) {
+  ConnectFully(ctl.decice_1, "AA");
+  ConnectFully(ctl.decice_2, "BB");
+  fake.Notify("AA", BleTestData::characteristic_a, {23, 29, 0});
+  fake.Notify("BB", BleTestData::characteristic_a, {23, 28, 0});
+  fake.Notify("AA", BleTestData::characteristic_a, {25, 5, 128});
+  fake.Notify("BB", BleTestData::characteristic_a, {25, 1, 128});
+  Run(0.02);
+  ASSERT_EQ(ctl.decice_1.dataMode.gameMode, "Stepper");
+  ASSERT_EQ(ctl.decice_2.dataMode.gameMode, "HandGrip");
+  for (const bool first : {true, false}) {
+    BleDevice& gone = first ? ctl.decice_1 : ctl.decice_2;
+    BleDevice& kept = first ? ctl.decice_2 : ctl.decice_1;
+    const std::string keptMode = kept.dataMode.gameMode;
+    const int32_t keptData = kept.dataMode.gameData;
+    fake.DropLink(gone.device->address);
+    Run(0.02);
+    EXPECT_EQ(gone.State, "Disconnect");
+    EXPECT_EQ(gone.dataMode.gameMode, "");
+    EXPECT_EQ(gone.dataMode.gameData, 0);
+    if (first) {
+      EXPECT_EQ(kept.State, "Connected");
+      EXPECT_EQ(kept.dataMode.gameMode, keptMode);
+      EXPECT_EQ(kept.dataMode.gameData, keptData);
+    }
+  }
+  EXPECT_EQ(heard1.back(), (std::pair<std::string, std::string>{"Disconnect", "AA"}));
+  EXPECT_EQ(heard2.back(), (std::pair<std::string, std::string>{"Disconnect", "BB"}));
+}
+
+}  // namespace

@@ -49,21 +49,51 @@ TEST_F(DeviceLinkTest, SimulatedLinkIsTheDefaultAndSaysSoOnScreen) {
   EXPECT_EQ(link.Describe(), "sim (stepper)");
 }
 
-TEST_F(DeviceLinkTest, BluezWithoutABackendSaysSoAndReachesNothing) {
+TEST_F(DeviceLinkTest, BluezWithoutABackendAnswersInitializeWithAnErrorAndTheNextScanRetries) {
   DeviceLinkOptions o;
   o.device = "bluez";
   DeviceLink& link = DeviceLink::Install(*scene, o);
   EXPECT_FALSE(link.available);
   EXPECT_EQ(link.mock, nullptr);
-  EXPECT_TRUE(log.Contains("BlueZ backend is not available yet"));
+  EXPECT_TRUE(log.Contains("no Bluetooth backend was given"));
   EXPECT_TRUE(HasText(*scene, DeviceLink::kNoLinkBannerText));
   EXPECT_FALSE(HasText(*scene, DeviceLink::kSimBannerText));
   EXPECT_EQ(&BleDeviceControll::GetInstance().Link(), &UI_BluetoothInterface::GetInstance());
-  scene->CreateObject("boot").AddComponent<DeviceBootstrap>();
-  Run(3.0);
+  DeviceBootstrap& boot = scene->CreateObject("boot").AddComponent<DeviceBootstrap>();
+  Run(0.5);
+  BleScan& scan = BleDeviceControll::GetInstance().scan;
   EXPECT_EQ(BleDeviceControll::GetInstance().decice_1.State, "Start");
-  EXPECT_EQ(BleDeviceControll::GetInstance().scan.State, "Initialize");
+  EXPECT_EQ(scan.State, "InitializeError");
+  EXPECT_NE(scan.InitializeErrorText().find("no Bluetooth backend is available"), std::string::npos);
+  EXPECT_EQ(boot.wordsSeen, (std::vector<std::string>{"Initialize", "InitializeError"}));
+  BleDeviceControll::GetInstance().decice_1.Scan();
+  EXPECT_EQ(scan.State, "Initialize") << "the next scan initialises again";
+  Run(0.1);
+  EXPECT_EQ(scan.State, "InitializeError");
   EXPECT_EQ(link.Describe(), "bluez (not available)");
+}
+
+// A backend swapped while its "Initialize" is still unanswered would leave the scanner waiting forever.
+TEST_F(DeviceLinkTest, ABackendSwappedDuringInitializeStillAnswersIt) {
+  platform::ble::FakeCentral first, second;
+  DeviceLinkOptions o;
+  o.device = "bluez";
+  o.central = &first;
+  DeviceLink::Install(*scene, o);
+  BleScan& scan = BleDeviceControll::GetInstance().scan;
+  BleDeviceControll::GetInstance().decice_1.Scan();
+  EXPECT_EQ(scan.State, "Initialize");
+  UI_BluetoothInterface::GetInstance().SetCentral(&second);
+  first.SucceedInitialize();  // the old backend's late answer is ignored
+  Run(0.05);
+  EXPECT_EQ(scan.State, "InitializeError");
+  EXPECT_NE(scan.InitializeErrorText().find("backend changed"), std::string::npos);
+  BleDeviceControll::GetInstance().decice_1.Scan();
+  EXPECT_EQ(second.Ops(), std::vector<std::string>{"Initialize"});
+  second.SucceedInitialize();
+  Run(0.05);
+  EXPECT_EQ(scan.State, "Scan");
+  UI_BluetoothInterface::GetInstance().SetCentral(nullptr);
 }
 
 TEST_F(DeviceLinkTest, BluezWithACentralIsPolledEveryFrame) {
@@ -159,6 +189,23 @@ TEST_F(DeviceLinkTest, DeviceLinkSceneReportsWhatItSaw) {
   for (const char* part : {"devicelink: link sim (stepper)", "Initialize>Scan>BluetoothDeviceFound>Subscribe>Connected",
                            "slot 1 Connected", "mode Stepper", "GameData 19", "readings 19 (0..1, 18 changes): 1,0,1,0"})
     EXPECT_NE(line.find(part), std::string::npos) << part << " in: " << line;
+}
+
+// A long run keeps counters and the first readings only: the line (and the memory behind it) stays bounded.
+TEST_F(DeviceLinkTest, DeviceLinkSceneKeepsCountersAndTheFirstReadings) {
+  device::RegisterTemplates(scene->GetTemplates());
+  ASSERT_NE(scene->Instantiate("devicelink"), nullptr);
+  Run(60.0);
+  scene->Broadcast("OnRunEnd");
+  auto* shell = dynamic_cast<engine::RecordingShell*>(&scene->GetShell());
+  ASSERT_NE(shell, nullptr);
+  const std::string& line = shell->reports.at(0);
+  EXPECT_NE(line.find("found VormekAnd_12 (11:22:33:44:55:66)"), std::string::npos) << line;
+  EXPECT_NE(line.find("readings 119 (0..1, 118 changes): "), std::string::npos) << line;
+  const std::string listed = line.substr(line.find("changes): ") + 10);
+  std::string first40;
+  for (int i = 0; i < 40; ++i) first40.append(i ? ",": "").append(i % 2 == 0 ? "1" : "0");
+  EXPECT_EQ(listed, first40 + ",...");
 }
 
 // A screen that asks for the mode every frame from a device that never answers, as the scan list does.

@@ -32,7 +32,7 @@ class RecordingLink : public BleLink {
 
 inline std::string FrameText(std::initializer_list<int> bytes) {
   std::string s = BleTestData::characteristic_a;
-  for (int b : bytes) s += "," + std::to_string(b);
+  for (int b : bytes) s.append(",").append(std::to_string(b));
   return s;
 }
 

@@ -212,3 +212,45 @@ TEST(InterfaceWithoutCentral, SaysSoOnceAndStillRefusesBadInput) {
 }
 
 }  // namespace
+
+namespace {
+
+// The answer comes from Poll, as a backend's would, so a caller that enters "Initialize" after sending is not
+// overtaken by it; and it comes once per request.
+TEST(InterfaceWithoutCentral, InitializeIsAnsweredWithAnErrorOnTheNextPoll) {
+  UI_BluetoothInterface iface;
+  Triples reports;
+  iface.SetReceiveFun([&](const std::string& w, const std::string& x, const std::string& y) { reports.push_back({w, x, y}); });
+  iface.SendData("Initialize", "", "");
+  EXPECT_TRUE(reports.empty());
+  iface.Poll();
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0][0], "InitializeError");
+  EXPECT_NE(reports[0][2].find("no Bluetooth backend is available"), std::string::npos);
+  iface.Poll();
+  EXPECT_EQ(reports.size(), 1u);
+}
+
+TEST(InterfaceLifetime, SwappingTheCentralAnswersAPendingInitializeOnce) {
+  FakeCentral a, b;
+  UI_BluetoothInterface iface(&a);
+  Triples reports;
+  iface.SetReceiveFun([&](const std::string& w, const std::string& x, const std::string& y) { reports.push_back({w, x, y}); });
+  iface.SendData("Initialize", "", "");
+  iface.SetCentral(&b);
+  iface.SetCentral(&b);  // the same backend again changes nothing
+  a.SucceedInitialize();
+  a.Poll();
+  iface.Poll();
+  EXPECT_EQ(reports, (Triples{{"InitializeError", "", "the Bluetooth backend changed while it was starting"}}));
+  // A settled initialisation owes nothing when the backend changes later.
+  iface.SendData("Initialize", "", "");
+  b.SucceedInitialize();
+  iface.Poll();
+  iface.SetCentral(&a);
+  iface.Poll();
+  EXPECT_EQ(reports.back(), (Triple{"InitializeSucceeded", "", ""}));
+  EXPECT_EQ(reports.size(), 2u);
+}
+
+}  // namespace

@@ -111,10 +111,8 @@ TEST_F(BleDataModeTest, RequestsAndWritesByteLayouts) {
   EXPECT_TRUE(items.d_SpeedCtrParam.SendData("80", "30", "80"));
   EXPECT_TRUE(items.d_SpeedCtrParam.SendData("0", "30", "80"));
   EXPECT_TRUE(items.d_SpeedCtrParam.SendData("5", "30", "80"));
-  EXPECT_TRUE(items.d_SpeedCtrParam.SendData("1000", "30", "80"));
-  EXPECT_FALSE(items.d_SpeedCtrParam.SendData("eighty", "30", "80"));
-  EXPECT_FALSE(items.d_SpeedCtrParam.SendData("", "30", "80"));
-  items.d_JumpCtrParam.SendData("0", "30", "90");
+  EXPECT_TRUE(items.d_SpeedCtrParam.SendData("255", "30", "80"));
+  EXPECT_TRUE(items.d_JumpCtrParam.SendData("0", "30", "90"));
   items.d_JumpScore.SendData();
   items.d_RiderScore.SendData();
   items.d_GameMode.SendData("Stepper");
@@ -125,7 +123,7 @@ TEST_F(BleDataModeTest, RequestsAndWritesByteLayouts) {
                            "35,80,40,30,80,0,70,0",
                            "35,0,246,30,80,0,70,0",
                            "35,5,246,30,80,0,70,0",
-                           "35,1000,3,30,80,0,70,0",
+                           "35,255,12,30,80,0,70,0",
                            "40,0,90,5,30,0,0,0",
                            "42,0,0,0,0,0,0,0,0",
                            "39,0,0,0,0,0,0,0,0",
@@ -144,6 +142,38 @@ TEST_F(BleDataModeTest, ItemListenerOfADestroyedOwnerIsDropped) {
   items.ReceiveData(Frame({39, 2, 0, 0, 0, 1, 0, 0, 0}));
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(items.d_RiderScore.RiderScore[0], 2);
+}
+
+}  // namespace
+
+namespace {
+
+// A block text that is not one byte item would be refused by the interface or, with a comma, shift every later
+// value of the block on the device; neither item sends anything then.
+TEST_F(BleDataModeTest, ParameterBlocksSendOnlyByteTexts) {
+  struct Case {
+    std::string t, r, f, why;
+  };
+  const std::vector<Case> cases{
+      {"1000", "30", "80", "turn sensitivity: must be between 0 and 255"},
+      {"-1", "30", "80", "turn sensitivity: must be between 0 and 255"},
+      {"eighty", "30", "80", "turn sensitivity: not a whole number"},
+      {"", "30", "80", "turn sensitivity: not a whole number"},
+      {"80", "256", "80", "run speed: must be between 0 and 255"},
+      {"80", "30,1", "80", "run speed: one number only, no commas"},
+      {"80", "30", "1.5", "fast speed: not a whole number"},
+      {"80", "30", "", "fast speed: not a whole number"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(items.d_SpeedCtrParam.SendData(c.t, c.r, c.f)) << c.t << "|" << c.r << "|" << c.f;
+    EXPECT_EQ(items.d_SpeedCtrParam.lastError, c.why);
+    EXPECT_FALSE(items.d_JumpCtrParam.SendData(c.t, c.r, c.f)) << c.t << "|" << c.r << "|" << c.f;
+    EXPECT_EQ(items.d_JumpCtrParam.lastError, c.why);
+  }
+  EXPECT_TRUE(slot.sent.empty());
+  EXPECT_TRUE(items.d_JumpCtrParam.SendData("0", "255", "0"));
+  EXPECT_EQ(items.d_JumpCtrParam.lastError, "");
+  EXPECT_EQ(slot.sent, (std::vector<std::string>{"40,0,0,5,255,0,0,0"}));
 }
 
 }  // namespace

@@ -160,12 +160,12 @@ std::string RandomFrame(std::mt19937& rng) {
   if (rng() % 2) len += static_cast<int>(rng() % 5) - 2;  // half of them near, not at, the right length
   if (len < 0) len = 0;
   std::string s = (rng() % 8 == 0) ? std::string("x") : kUuid;
-  if (len > 0) s += "," + std::to_string(kinds[k]);
+  if (len > 0) s.append(",").append(std::to_string(kinds[k]));
   for (int i = 1; i < len; ++i) {
     const uint32_t pick = rng() % 40;
     // Mostly small bytes so the mode and reading tables are hit, sometimes any byte.
     const int v = pick < 20 ? static_cast<int>(rng() % 32) : static_cast<int>(rng() % 256);
-    s += "," + std::to_string(v);
+    s.append(",").append(std::to_string(v));
   }
   return s;
 }

@@ -10,7 +10,7 @@ inline const std::string kUuid = "0000fff1-0000-1000-8000-00805f9b34fb";
 
 inline std::string Frame(std::initializer_list<int> items) {
   std::string s = kUuid;
-  for (int v : items) s += "," + std::to_string(v);
+  for (int v : items) s.append(",").append(std::to_string(v));
   return s;
 }
 
