@@ -25,6 +25,7 @@ constexpr Color kInk = Color::Rgb(32, 33, 36);
 constexpr Color kPlaceholder = Color::Rgb(128, 134, 139);
 constexpr Color kChosen = Color::Rgb(232, 240, 254);
 constexpr Color kHover = Color::Rgb(241, 243, 244);
+constexpr Color kSelection = Color::Rgb(187, 214, 251);
 constexpr double kPaddingUnits = 12;  // inner padding of fields, in canvas units
 
 const engine::Canvas* CanvasOf(const engine::GameObject& o) { return o.GetComponentInParent<engine::Canvas>(); }
@@ -206,7 +207,9 @@ void UiPainter::PaintInput(const engine::InputField& f, const PixelRect& r, doub
     return;
   }
   const std::string display = f.DisplayText();
-  const size_t caret = std::min(f.CaretInDisplay(), display.size());
+  // Character i of the display text starts at this byte (one '*' a character when masked).
+  auto displayByte = [&](size_t i) { return f.Masked() ? std::min(i, display.size()) : engine::Utf8ByteOffset(display, i); };
+  const size_t caret = displayByte(f.Caret());
   const std::string shown = display.substr(0, caret) + f.preedit + display.substr(caret);
   TextStyle style;
   style.sizePx = sizePx;
@@ -215,9 +218,29 @@ void UiPainter::PaintInput(const engine::InputField& f, const PixelRect& r, doub
   pango_layout_index_to_pos(box.layout, static_cast<int>(caret), &at);
   pango_layout_index_to_pos(box.layout, static_cast<int>(caret + f.preedit.size()), &end);
   const double preeditX = at.x / double(PANGO_SCALE), caretX = end.x / double(PANGO_SCALE);
-  // Long text slides left so the caret stays in view.
-  const double shift = caretX > inner.width ? caretX - inner.width : 0;
+  // Long text slides so the caret stays in view, and stays put while the caret moves inside the view.
+  double shift = f.IsFocused() ? f.drawn.viewShift * s : 0;
+  if (caretX - shift > inner.width) shift = caretX - inner.width;
+  if (caretX - shift < 0) shift = caretX;
+  shift = std::clamp(shift, 0.0, std::max(0.0, box.width - inner.width + 2));
+  f.drawn.viewShift = static_cast<float>(shift / s);
   const double x = inner.x - shift;
+  if (f.preedit.empty()) {
+    // Where each caret stop was drawn, in canvas units, so a click lands where the user sees it.
+    const size_t n = f.Length();
+    f.drawn.stops.resize(n + 1);
+    for (size_t i = 0; i <= n; ++i) {
+      PangoRectangle pos;
+      pango_layout_index_to_pos(box.layout, static_cast<int>(displayByte(i)), &pos);
+      f.drawn.stops[i] = static_cast<float>((x + pos.x / double(PANGO_SCALE)) / s);
+    }
+    if (f.IsFocused() && f.HasSelection()) {
+      const double x0 = f.drawn.stops[f.SelectionStart()] * s, x1 = f.drawn.stops[f.SelectionEnd()] * s;
+      cairo_rectangle(cr, x0, r.y + r.height * 0.2, x1 - x0, r.height * 0.6);
+      SetColor(cr, kSelection);
+      cairo_fill(cr);
+    }
+  }
   const double top = r.y + (r.height - box.height) / 2;
   cairo_move_to(cr, x, top);
   SetColor(cr, ink);
