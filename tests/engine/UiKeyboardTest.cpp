@@ -337,3 +337,35 @@ TEST_F(KeyboardFixture, SliderFollowsThePointerInWholeSteps) {
   s.minValue = s.maxValue = 5;  // an empty range does not divide by zero
   EXPECT_FLOAT_EQ(s.NormalizedValue(), 0);
 }
+
+TEST_F(KeyboardFixture, AnEndOfEditHandlerThatRemovesOrMovesTheFocusIsObeyed) {
+  auto& a = Field("a", {100, 500, 400, 50});
+  auto& b = Control("b", {100, 400, 400, 50}).AddComponent<Button>();
+  auto& c = Field("c", {100, 300, 400, 50});
+  a.onEndEdit.AddListener([&](const std::string&) { b.gameObject().Destroy(); });
+  Key("Tab");
+  ASSERT_EQ(ui().KeyboardFocus(), &a);
+  ui().SetKeyboardFocus(&b);  // a's edit ends on the way, and its handler takes the button away
+  EXPECT_EQ(ui().KeyboardFocus(), nullptr);
+  a.onEndEdit.RemoveAllListeners();
+  scene.Tick(0.01);
+  Key("Tab");
+  EXPECT_EQ(ui().KeyboardFocus(), &a);
+  Key("Tab");
+  EXPECT_EQ(ui().KeyboardFocus(), &c) << "the button is gone from the order";
+  Hold("Shift", true);
+  Key("Tab");
+  Hold("Shift", false);
+  Key("Escape");  // ends a's edit; the focus stays on a
+  EXPECT_FALSE(a.IsFocused());
+  EXPECT_EQ(ui().KeyboardFocus(), &a);
+  a.onEndEdit.AddListener([&](const std::string&) { ui().SetKeyboardFocus(&c); });
+  Key("Return");  // editing again
+  ASSERT_TRUE(a.IsFocused());
+  auto& d = Field("d", {100, 200, 400, 50});
+  ui().SetKeyboardFocus(&d);
+  EXPECT_EQ(ui().KeyboardFocus(), &c) << "the handler's choice stands";
+  EXPECT_TRUE(c.IsFocused());
+  EXPECT_FALSE(d.IsFocused()) << "only one field edits";
+  EXPECT_FALSE(d.HasKeyboardFocus());
+}

@@ -167,6 +167,11 @@ void UIEventSystem::SetKeyboardFocus(Selectable* s, bool byKeyboard) {
   if (before) {
     before->keyboardFocus_ = false;
     if (!before->IsDestroying()) before->OnKeyboardBlur();
+    // The blur's listeners (an end-of-edit handler) may have moved the focus or taken the new control away.
+    if (focus_.Get() != s || (s && !Usable(s))) {
+      if (s && focus_.Get() == s) focus_.Reset();
+      return;
+    }
   }
   if (s) {
     s->keyboardFocus_ = true;
