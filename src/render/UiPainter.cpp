@@ -154,7 +154,7 @@ void UiPainter::PaintObject(engine::Scene& scene, const engine::GameObject& o, c
   if (auto* dd = o.GetComponent<engine::Dropdown>()) PaintDropdown(*dd, r, s, radius, cr);
   if (auto* toggle = o.GetComponent<engine::Toggle>()) PaintToggle(*toggle, r, s, cr);
   if (auto* slider = o.GetComponent<engine::Slider>(); slider && slider->enabled) PaintSlider(*slider, r, s, cr);
-  if (auto* bar = o.GetComponent<engine::ProgressBar>(); bar && bar->enabled) PaintProgress(*bar, r, s, cr);
+  if (auto* bar = o.GetComponent<engine::ProgressBar>(); bar && bar->enabled) PaintProgress(*bar, r, s, scene.ScreenHeight(), cr);
   if (auto* chart = o.GetComponent<engine::BarChart>(); chart && chart->enabled)
     PaintBarChart(*chart, s, scene.ScreenHeight(), cr);
   if (auto* chart = o.GetComponent<engine::LineChart>(); chart && chart->enabled)
@@ -427,13 +427,13 @@ void UiPainter::PaintSlider(const engine::Slider& sl, const PixelRect& r, double
   cairo_stroke(cr);
 }
 
-void UiPainter::PaintProgress(const engine::ProgressBar& p, const PixelRect& r, double s, cairo_t* cr) {
+void UiPainter::PaintProgress(const engine::ProgressBar& p, const PixelRect& r, double s, int screenH, cairo_t* cr) {
   if (r.Empty()) return;
   const double radius = std::min(r.width, r.height) / 2;
   RoundedRect(cr, r, radius);
   SetColor(cr, p.trackColor);
   cairo_fill(cr);
-  const PixelRect fill = ToPixels(p.FillRect(), s, p.gameObject().GetScene().ScreenHeight());
+  const PixelRect fill = ToPixels(p.FillRect(), s, screenH);
   if (!fill.Empty()) {
     cairo_save(cr);
     RoundedRect(cr, r, radius);  // the fill keeps the bar's rounded ends

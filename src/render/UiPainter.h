@@ -59,7 +59,7 @@ class UiPainter {
   void PaintToggle(const engine::Toggle& t, const PixelRect& r, double s, cairo_t* cr);
   void PaintScrollBar(const ListBar& bar, cairo_t* cr);
   void PaintSlider(const engine::Slider& sl, const PixelRect& r, double s, cairo_t* cr);
-  void PaintProgress(const engine::ProgressBar& p, const PixelRect& r, double s, cairo_t* cr);
+  void PaintProgress(const engine::ProgressBar& p, const PixelRect& r, double s, int screenH, cairo_t* cr);
   // Grid, captions and unit of a chart; returns the plot rectangle in pixels.
   PixelRect PaintChartFrame(const engine::Chart& c, double s, int screenH, cairo_t* cr);
   void PaintBarChart(const engine::BarChart& c, double s, int screenH, cairo_t* cr);

@@ -18,7 +18,7 @@ NativeViewRect NativeViewSlot::WindowRect() const {
   const Canvas* canvas = gameObject().GetComponentInParent<Canvas>();
   const double s = canvas ? canvas->ScaleFactor() : 1.0;
   const Rect r = rt->GetRect();
-  const double h = gameObject().GetScene().ScreenHeight();
+  const double h = scene().ScreenHeight();
   const double left = r.x * s, right = (r.x + r.width) * s;
   const double top = h - (r.y + r.height) * s, bottom = h - r.y * s;
   if (!std::isfinite(left) || !std::isfinite(right) || !std::isfinite(top) || !std::isfinite(bottom)) return {};
@@ -29,7 +29,7 @@ NativeViewRect NativeViewSlot::WindowRect() const {
 
 void NativeViewSlot::Sync() {
   if (IsDestroying()) return;
-  Shell& shell = gameObject().GetScene().GetShell();
+  Shell& shell = scene().GetShell();
   const bool active = enabled && gameObject().ActiveInHierarchy();
   if (active) {
     // The frame check runs before this frame's layout; lay out the groups above now, so a resized window
@@ -64,7 +64,7 @@ void NativeViewSlot::Sync() {
 
 void NativeViewSlot::OnDestroy() {
   if (!placed_) return;
-  gameObject().GetScene().GetShell().RemoveNativeView(placedId_);
+  scene().GetShell().RemoveNativeView(placedId_);
   placed_ = shown_ = false;
 }
 
