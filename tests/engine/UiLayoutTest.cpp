@@ -146,6 +146,14 @@ TEST_F(LayoutFixture, GridFitsItsColumnsToTheWidth) {
     }
     ExpectRect(RectOf(*cells[1]), {230, 600, 200, 100});
   }
+  grid.constraint = GridLayoutGroup::Constraint::FixedRowCount;
+  grid.constraintCount = 2;
+  int columns = 0, rows = 0;
+  grid.GridShape(7, 100, columns, rows);
+  EXPECT_EQ(columns, 4) << "two rows whatever the width";
+  EXPECT_EQ(rows, 2);
+  grid.GridShape(0, 100, columns, rows);
+  EXPECT_EQ(columns + rows, 0);
   grid.constraint = GridLayoutGroup::Constraint::FixedColumnCount;
   grid.constraintCount = 3;
   grid.fitWidth = grid.fitHeight = true;
