@@ -1,5 +1,6 @@
 #pragma once
 // What the scene may ask of the program hosting it: the desktop window, or the headless runner.
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -34,6 +35,14 @@ class Shell {
   virtual void PlaceNativeView(const std::string& id, const std::string& kind, NativeViewRect rect) = 0;
   virtual void ShowNativeView(const std::string& id, bool visible) = 0;
   virtual void RemoveNativeView(const std::string& id) = 0;
+
+  // Clipboard text. A host whose clipboard answers later (a desktop session) calls `done` later, on the main
+  // thread, exactly once; it may also call it before returning. The defaults keep an in-process clipboard.
+  virtual void SetClipboardText(const std::string& text) { clipboardText_ = text; }
+  virtual void RequestClipboardText(std::function<void(const std::string&)> done) { done(clipboardText_); }
+
+ protected:
+  std::string clipboardText_;
 };
 
 // Records every request; the default shell of a scene with no host, and a test double.
@@ -61,6 +70,24 @@ class RecordingShell : public Shell {
     if (nativeViews.erase(id) > 0) removedNativeViews.push_back(id);
   }
 
+  void SetClipboardText(const std::string& text) override {
+    clipboardText_ = text;
+    clipboardWrites.push_back(text);
+  }
+  // With holdClipboardReads, answers wait for AnswerClipboardReads(), as a desktop clipboard's would.
+  void RequestClipboardText(std::function<void(const std::string&)> done) override {
+    ++clipboardReads;
+    if (holdClipboardReads) pendingClipboardReads.push_back(std::move(done));
+    else done(clipboardText_);
+  }
+  void AnswerClipboardReads() {
+    auto pending = std::move(pendingClipboardReads);
+    pendingClipboardReads.clear();
+    for (auto& done : pending) done(clipboardText_);
+  }
+  const std::string& ClipboardText() const { return clipboardText_; }
+  void SetClipboardTextFromOutside(const std::string& text) { clipboardText_ = text; }
+
   struct NativeView {
     std::string kind;
     NativeViewRect rect;
@@ -76,6 +103,10 @@ class RecordingShell : public Shell {
   std::vector<std::string> reports;
   std::map<std::string, NativeView> nativeViews;
   std::vector<std::string> removedNativeViews;
+  std::vector<std::string> clipboardWrites;
+  int clipboardReads = 0;
+  bool holdClipboardReads = false;
+  std::vector<std::function<void(const std::string&)>> pendingClipboardReads;
 };
 
 }  // namespace engine

@@ -20,7 +20,36 @@ void Dropdown::SetValue(int v) {
 }
 
 void Dropdown::Show() {
-  if (interactable && !options.empty()) expanded_ = true;
+  if (interactable && !options.empty()) {
+    expanded_ = true;
+    highlighted_ = value_;
+  }
+}
+
+bool Dropdown::OnKey(const std::string& key, bool, bool control) {
+  if (control || !interactable || options.empty()) return false;
+  const int last = static_cast<int>(options.size()) - 1;
+  if (!expanded_) {
+    if (key == "Space" || key == "Return") Show();
+    else if (key == "Up") SetValue(value_ - 1);
+    else if (key == "Down") SetValue(value_ + 1);
+    else return false;
+    return true;
+  }
+  if (key == "Up") highlighted_ = highlighted_ > 0 ? highlighted_ - 1 : 0;
+  else if (key == "Down") highlighted_ = highlighted_ < last ? highlighted_ + 1 : last;
+  else if (key == "Home") highlighted_ = 0;
+  else if (key == "End") highlighted_ = last;
+  else if (key == "Space" || key == "Return") {
+    Hide();
+    SetValue(highlighted_);
+  } else if (key == "Escape") {
+    Hide();
+  } else {
+    if (key == "Tab") Hide();
+    return false;
+  }
+  return true;
 }
 
 std::string Dropdown::CaptionText() const {

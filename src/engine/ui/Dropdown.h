@@ -1,5 +1,7 @@
 #pragma once
-// A choice among texts; a click opens the option list below it, a click on an option chooses it.
+// A choice among texts; a click opens the option list below it, a click on an option chooses it. From the
+// keyboard: Up/Down step the choice, Space/Return open the list, then Up/Down move through it, Space/Return
+// choose and Escape closes.
 #include <string>
 #include <vector>
 
@@ -25,11 +27,18 @@ class Dropdown : public Selectable {
   int ItemAt(Vec2 canvasPoint) const;
   std::string CaptionText() const;
 
+  // The option the keyboard is on in the open list.
+  int Highlighted() const { return highlighted_; }
+
   void OnPointerClick() override;
+  bool OnKey(const std::string& key, bool shift, bool control) override;
+  bool TakesFocusOnClick() const override { return true; }
+  void OnKeyboardBlur() override { Hide(); }
 
  private:
   int value_ = 0;
   bool expanded_ = false;
+  int highlighted_ = 0;
 };
 
 }  // namespace engine

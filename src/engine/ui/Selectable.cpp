@@ -29,6 +29,18 @@ bool Button::Click() {
   return true;
 }
 
+bool Button::OnKey(const std::string& key, bool, bool control) {
+  if (control || (key != "Space" && key != "Return")) return false;
+  Click();
+  return true;
+}
+
+bool Toggle::OnKey(const std::string& key, bool, bool control) {
+  if (control || (key != "Space" && key != "Return")) return false;
+  OnPointerClick();
+  return true;
+}
+
 void Toggle::SetIsOn(bool on) {
   if (isOn == on) return;
   isOn = on;

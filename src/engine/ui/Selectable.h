@@ -27,20 +27,39 @@ class Selectable : public Component {
   bool IsHovered() const { return hovered_; }
   bool IsPressed() const { return pressed_; }
 
-  // Called by the event system.
+  // Whether Tab and Shift+Tab stop here.
+  bool tabStop = true;
+
+  // Called by the event system. Points are in canvas units.
   virtual void OnPointerDown() {}
+  virtual void OnPointerDownAt(Vec2 /*canvasPoint*/, bool /*shift*/) { OnPointerDown(); }
+  // The pointer moved while pressed on this control.
+  virtual void OnPointerDrag(Vec2 /*canvasPoint*/) {}
   virtual void OnPointerClick() {}
+  // A key while this control has the keyboard focus; true when it used the key.
+  virtual bool OnKey(const std::string& /*key*/, bool /*shift*/, bool /*control*/) { return false; }
+  // Whether a click gives this control the keyboard focus. Buttons and toggles do not, so that a game's
+  // Space or Return never presses a button the mouse happened to use.
+  virtual bool TakesFocusOnClick() const { return false; }
+  // The keyboard focus arrived here by Tab.
+  virtual void OnKeyboardFocus() {}
+  // The keyboard focus left.
+  virtual void OnKeyboardBlur() {}
+  bool HasKeyboardFocus() const { return keyboardFocus_; }
 
  private:
   friend class UIEventSystem;
   bool hovered_ = false;
   bool pressed_ = false;
+  bool keyboardFocus_ = false;
 };
 
 class Button : public Selectable {
  public:
   Event<> onClick;
   void OnPointerClick() override;
+  // Space and Return press it.
+  bool OnKey(const std::string& key, bool shift, bool control) override;
   // Presses the button as a click would (used by tests and keyboard activation); false when not interactable.
   bool Click();
 };
@@ -51,6 +70,8 @@ class Toggle : public Selectable {
   Event<bool> onValueChanged;
   void SetIsOn(bool on);
   void OnPointerClick() override;
+  // Space and Return flip it.
+  bool OnKey(const std::string& key, bool shift, bool control) override;
 };
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/NativeViewSlot.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollList.h"
 
@@ -20,6 +21,10 @@ bool IsTarget(const GameObject& o) {
   if (auto* img = o.GetComponent<Image>(); img && img->raycastTarget && img->enabled) return true;
   if (auto* t = o.GetComponent<Text>(); t && t->raycastTarget && t->enabled) return true;
   return o.GetComponent<Selectable>() != nullptr;
+}
+
+bool Usable(const Selectable* s) {
+  return s && !s->IsDestroying() && s->enabled && s->interactable && s->gameObject().ActiveInHierarchy();
 }
 
 // Whether p lies inside every scroll list that clips o.
@@ -76,7 +81,7 @@ void UIEventSystem::HandlePointer(const PointerEvent& e) {
   if (e.type == T::Scroll) {
     for (GameObject* o = HitTest(px); o; o = o->Parent())
       if (auto* list = o->GetComponent<ScrollList>()) {
-        list->ScrollBy(e.scrollY * 40);
+        list->ScrollBy(e.scrollY * list->WheelStep(e.scrollY));
         return;
       }
     return;
@@ -99,6 +104,7 @@ void UIEventSystem::HandlePointer(const PointerEvent& e) {
         pressed_.Reset();
       }
     }
+    if (auto* p = pressed_.Get(); p && !p->IsDestroying()) p->OnPointerDrag(ScreenToCanvas(p->gameObject(), px));
     lastAt_ = px;
     return;
   }
@@ -115,10 +121,7 @@ void UIEventSystem::HandlePointer(const PointerEvent& e) {
         return;
       }
     Selectable* s = SelectableAt(px);
-    if (auto* f = focused_.Get(); f && f != s) {
-      focused_.Reset();
-      f->EndEdit();
-    }
+    if (KeyboardFocus() != s) SetKeyboardFocus(nullptr);
     dragging_.Reset();
     for (GameObject* o = HitTest(px); o; o = o->Parent())
       if (auto* list = o->GetComponent<ScrollList>()) {
@@ -131,8 +134,9 @@ void UIEventSystem::HandlePointer(const PointerEvent& e) {
     s->hovered_ = true;
     s->pressed_ = true;
     pressed_ = s;
-    s->OnPointerDown();
-    if (auto* field = dynamic_cast<InputField*>(s); field && field->IsFocused()) focused_ = field;
+    s->OnPointerDownAt(ScreenToCanvas(s->gameObject(), px), scene_.GetInput().GetKey("Shift"));
+    if (s->TakesFocusOnClick() && Usable(s) && KeyboardFocus() != s) SetKeyboardFocus(s, false);
+    focusVisible_ = false;
     return;
   }
   // Up: a click when released over the control that was pressed.
@@ -144,23 +148,98 @@ void UIEventSystem::HandlePointer(const PointerEvent& e) {
   if (SelectableAt(px) == p && p->interactable && !p->IsDestroying()) p->OnPointerClick();
 }
 
+InputField* UIEventSystem::Focused() const {
+  auto* f = dynamic_cast<InputField*>(KeyboardFocus());
+  return f && f->IsFocused() ? f : nullptr;
+}
+
+Selectable* UIEventSystem::KeyboardFocus() const {
+  Selectable* s = focus_.Get();
+  return Usable(s) ? s : nullptr;
+}
+
+void UIEventSystem::SetKeyboardFocus(Selectable* s, bool byKeyboard) {
+  Selectable* before = focus_.Get();
+  if (s && !Usable(s)) s = nullptr;
+  focusVisible_ = byKeyboard && s;
+  if (before == s) return;
+  focus_ = s;
+  if (before) {
+    before->keyboardFocus_ = false;
+    if (!before->IsDestroying()) before->OnKeyboardBlur();
+    // The blur's listeners (an end-of-edit handler) may have moved the focus or taken the new control away.
+    if (focus_.Get() != s || (s && !Usable(s))) {
+      if (s && focus_.Get() == s) focus_.Reset();
+      return;
+    }
+  }
+  if (s) {
+    s->keyboardFocus_ = true;
+    if (byKeyboard) s->OnKeyboardFocus();
+    // A control reached by Tab inside a scroll list is scrolled into view.
+    for (GameObject* a = s->gameObject().Parent(); a; a = a->Parent())
+      if (auto* list = a->GetComponent<ScrollList>()) list->ScrollIntoView(s->gameObject());
+  }
+}
+
+std::vector<Selectable*> UIEventSystem::FocusOrder() const {
+  std::vector<Selectable*> out;
+  for (GameObject* o : DrawOrder())
+    for (auto* s : o->GetComponents<Selectable>())
+      if (s->tabStop && Usable(s)) out.push_back(s);
+  return out;
+}
+
+void UIEventSystem::MoveFocus(bool backwards) {
+  const auto order = FocusOrder();
+  if (order.empty()) {
+    SetKeyboardFocus(nullptr);
+    return;
+  }
+  const int n = static_cast<int>(order.size());
+  const auto at = std::find(order.begin(), order.end(), KeyboardFocus());
+  int next;
+  if (at == order.end()) next = backwards ? n - 1 : 0;
+  else next = (static_cast<int>(at - order.begin()) + (backwards ? n - 1 : 1)) % n;
+  SetKeyboardFocus(order[next], true);
+}
+
+void UIEventSystem::TrackNativeView(NativeViewSlot* slot) {
+  nativeViews_.emplace_back(slot);
+  if (!nativeHook_) {
+    nativeHook_ = true;
+    scene_.AddFrameHook([this] { SyncNativeViews(); });
+  }
+}
+
+void UIEventSystem::SyncNativeViews() {
+  std::erase_if(nativeViews_, [](const WeakRef<NativeViewSlot>& v) { return v.Expired(); });
+  // A slot's host call may create or destroy slots: walk a copy.
+  const auto slots = nativeViews_;
+  for (const auto& v : slots)
+    if (NativeViewSlot* slot = v.Get()) slot->Sync();
+}
+
 void UIEventSystem::HandleKey(const KeyEvent& e) {
   if (!e.down) return;
-  if (auto* f = focused_.Get()) {
-    f->HandleKey(e.key);
-    if (!f->IsFocused()) focused_.Reset();
+  const bool shift = scene_.GetInput().GetKey("Shift"), control = scene_.GetInput().GetKey("Control");
+  if (focus_.Get() && !KeyboardFocus()) SetKeyboardFocus(nullptr);  // it went away or was disabled
+  if (Selectable* s = KeyboardFocus()) {
+    if (s->OnKey(e.key, shift, control)) return;
   }
+  if (e.key == "Tab" && !control) MoveFocus(shift);
 }
 
 void UIEventSystem::HandleText(const std::string& utf8) {
-  if (auto* f = focused_.Get()) {
-    f->preedit.clear();
-    f->InsertText(utf8);
-  }
+  auto* f = dynamic_cast<InputField*>(KeyboardFocus());
+  if (!f) return;
+  if (!f->IsFocused()) f->Focus();  // typing into a field that has the focus but ended its edit
+  f->preedit.clear();
+  f->InsertText(utf8);
 }
 
 void UIEventSystem::SetPreedit(const std::string& utf8) {
-  if (auto* f = focused_.Get()) f->preedit = utf8;
+  if (auto* f = Focused()) f->preedit = utf8;
 }
 
 }  // namespace engine

@@ -1,6 +1,11 @@
 #pragma once
 // Routes pointer, key and text events to UI controls by hit-testing rectangles in drawing order (later drawn is
 // on top). Owned by the scene; the shell only forwards raw events.
+//
+// Keyboard: one control at a time has the keyboard focus. Tab and Shift+Tab move it through the usable
+// controls in drawing order; the focused control takes the keys it knows (Space/Return on buttons and
+// toggles, arrows in drop-downs and sliders, editing keys in fields). The modifiers are read from the held
+// keys "Shift" and "Control", which the shell reports like any other key.
 #include <string>
 #include <vector>
 
@@ -16,6 +21,7 @@ class Selectable;
 class InputField;
 class Dropdown;
 class ScrollList;
+class NativeViewSlot;
 
 class UIEventSystem {
  public:
@@ -26,9 +32,23 @@ class UIEventSystem {
   void SetPreedit(const std::string& utf8);
   // The topmost raycast target under the pixel, or nullptr.
   GameObject* HitTest(Vec2 screenPx) const;
-  InputField* Focused() const { return focused_.Get(); }
+  // The field being edited, or nullptr.
+  InputField* Focused() const;
   // Whether a text control wants keyboard text (the shell enables the input method then).
-  bool WantsText() const { return focused_.Get() != nullptr; }
+  bool WantsText() const { return Focused() != nullptr; }
+  // The control with the keyboard focus, or nullptr.
+  Selectable* KeyboardFocus() const;
+  // Gives s (or nobody) the keyboard focus; byKeyboard also shows the focus ring and lets a field select all.
+  void SetKeyboardFocus(Selectable* s, bool byKeyboard = true);
+  // Tab (forwards) or Shift+Tab.
+  void MoveFocus(bool backwards);
+  // Whether the focus ring is drawn: the focus came from the keyboard, not from a click.
+  bool FocusVisible() const { return focusVisible_ && KeyboardFocus() != nullptr; }
+  // The controls Tab visits, in order.
+  std::vector<Selectable*> FocusOrder() const;
+  // Native-view slots are brought in line with their layout at the start of every frame, active or not.
+  void TrackNativeView(NativeViewSlot* slot);
+  void SyncNativeViews();
   // UI objects in drawing order (tree order, canvases by sortingOrder); the renderer uses the same order.
   std::vector<GameObject*> DrawOrder() const;
 
@@ -36,10 +56,13 @@ class UIEventSystem {
   Selectable* SelectableAt(Vec2 px) const;
   Scene& scene_;
   WeakRef<Selectable> pressed_, hovered_;
-  WeakRef<InputField> focused_;
+  WeakRef<Selectable> focus_;
+  bool focusVisible_ = false;
   WeakRef<ScrollList> dragging_;
   Vec2 downAt_, lastAt_;
   bool dragMoved_ = false;
+  std::vector<WeakRef<NativeViewSlot>> nativeViews_;
+  bool nativeHook_ = false;
 };
 
 }  // namespace engine
