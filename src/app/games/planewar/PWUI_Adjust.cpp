@@ -5,10 +5,10 @@
 
 #include "app/framework/Prefab_Manage.h"
 #include "app/framework/score/GameSlots.h"
-#include "app/games/planewar/PW_Calibration.h"
-#include "app/games/planewar/PW_FilterSteps.h"
+#include "app/framework/PW_Calibration.h"
+#include "app/framework/PW_FilterSteps.h"
 #include "app/games/planewar/PW_Plane.h"
-#include "app/games/planewar/PW_View.h"
+#include "app/framework/PW_View.h"
 #include "app/protocol/BleDataMode_t.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -64,7 +64,11 @@ bool PWUI_Adjust::OnStor() {
     ShowMessage("请左右踩动后再保存，校准未保存  Step left and right first: calibration not stored");
     return false;
   }
-  PW_Calibration{x_offset, x_scale}.Store(scene().GetPrefs());
+  if (!PW_Calibration{x_offset, x_scale}.Store(scene().GetPrefs())) {
+    log().Error("calibration not stored: the preferences could not be written");
+    ShowMessage("校准未能保存  The calibration could not be stored");
+    return false;
+  }
   log().Info("calibration stored: offset " + std::to_string(x_offset) + ", scale " + std::to_string(x_scale));
   ShowMessage("校准已保存  Calibration stored");
   Prefab_Manage::SwitchObject(&gameObject(), p_UIG_Stepper);
