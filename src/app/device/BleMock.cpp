@@ -88,8 +88,7 @@ void BleMock::Awake() {
   if (const Settings* settings = scene().GetServices().Get<Settings>(); settings && !patternGiven_) {
     // Settings are checked at start; a bad word here still falls back to the plain readings.
     pattern_ = ParsePattern(settings->Get("simPattern", "fixed")).value_or(SimPattern::Fixed);
-    const double seed = settings->GetNumber("simSeed", 1);
-    rng_.seed(seed >= 0 && seed <= 4294967295.0 ? static_cast<uint32_t>(seed) : 1u);
+    rng_.seed(settings->GetSeed("simSeed").value_or(1u));
   }
   bluetoothInterface->SetSendFun(*this, [this](const std::string& a, const std::string& b, const std::string& c) {
     SendData(a, b, c);

@@ -22,8 +22,8 @@ float PW_GameMain::SpawnBound(float t, const Curve& curve) {
 
 void PW_GameMain::Awake() {
   const auto* settings = scene().GetServices().Get<Settings>();
-  if (settings && settings->Has("pwSeed"))
-    rng_.seed(static_cast<std::mt19937::result_type>(settings->GetNumber("pwSeed", 0)));
+  if (auto seed = settings ? settings->GetSeed("pwSeed") : std::nullopt)
+    rng_.seed(*seed);
   else
     rng_.seed(std::random_device{}());
 
