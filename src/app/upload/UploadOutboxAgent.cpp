@@ -145,11 +145,15 @@ engine::Routine UploadOutboxAgent::FlushRoutine(bool retryFailed) {
     for (auto& e : Outbox().Entries()) {
       if (tried.count(e.clientId) || IsSending(e.clientId)) continue;
       auto wait = notBefore_.find(e.clientId);
-      const bool due = wait == notBefore_.end() || now >= wait->second || (retryFailed && unreachable_.count(e.clientId));
+      const bool unreachable = unreachable_.count(e.clientId) != 0;
+      const bool due = wait == notBefore_.end() || now >= wait->second || (retryFailed && unreachable);
       if (due) {
         next = &e;
         break;
       }
+      // Waiting for the backend to come back holds the later records too, so they keep their order; only a
+      // record the backend itself turned down is passed over.
+      if (unreachable) break;
     }
     if (!next) break;
     const std::string id = next->clientId;
