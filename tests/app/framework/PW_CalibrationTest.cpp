@@ -85,4 +85,22 @@ TEST_F(CalibrationStore, NumbersAndTextFromEarlierVersionsAndBadValues) {
   EXPECT_EQ(fallback.x_scale, 1);
   EXPECT_TRUE(log.Contains("unreadable"));
 }
+TEST_F(CalibrationStore, AnAbsurdlyLargePreferencesFileIsSetAsideNotRead) {
+  const fs::path file = dir / "prefs.json";
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << "{\"PW_Offset\": \"3\", \"pad\": \"";
+    out.seekp(static_cast<std::streamoff>(engine::Prefs::kMaxFileBytes) + 10);
+    out << "\"}";
+  }
+  engine::Prefs prefs(log, file);
+  EXPECT_FALSE(prefs.HasKey("PW_Offset"));
+  EXPECT_TRUE(log.Contains("too large"));
+  bool aside = false;
+  for (auto& e : fs::directory_iterator(dir)) aside = aside || e.path().filename().string().rfind("prefs.json.corrupt-", 0) == 0;
+  EXPECT_TRUE(aside) << "kept for the user, not deleted";
+  EXPECT_TRUE((PW_Calibration{1, 2}.Store(prefs)));
+  EXPECT_LT(fs::file_size(file), 1000u);
+}
+
 }  // namespace

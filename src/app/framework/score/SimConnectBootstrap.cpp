@@ -8,6 +8,7 @@
 #include "app/framework/Prefab_Manage.h"
 #include "app/framework/Settings.h"
 #include "app/framework/UiBuild.h"
+#include "app/language/UI_Language.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/Shell.h"
@@ -23,7 +24,7 @@ void SimConnectBootstrap::Build(engine::GameObject& root, std::string gameTempla
   uib::Panel(root, "Background", engine::Color::Rgb(24, 30, 44));
   auto& boot = root.AddComponent<SimConnectBootstrap>();
   boot.gameTemplate = std::move(gameTemplate);
-  boot.statusText = &uib::Label(root, "Status", "正在连接模拟设备…  Connecting the simulated device…", uib::kCenter,
+  boot.statusText = &uib::Label(root, "Status", UI_Language::SimConnecting, uib::kCenter,
                                 {0, 0}, {1100, 60}, 30, engine::Color::Rgb(230, 236, 250));
 }
 
@@ -44,7 +45,7 @@ engine::Routine SimConnectBootstrap::Connect() {
   if (!boot.Ready()) {
     failed_ = true;
     log().Error("the simulated device did not connect in slot 1 (state " + slot.State + ")");
-    Status("模拟设备未能连接  The simulated device did not connect");
+    Status(UI_Language::SimNotConnected);
     s.GetShell().Report(gameTemplate + ": the simulated device did not connect; the game was not started");
     co_return;
   }

@@ -3,6 +3,7 @@
 #include "app/framework/Prefab_Manage.h"
 #include "app/framework/Settings.h"
 #include "app/framework/score/GameSlots.h"
+#include "app/framework/score/PW_Score.h"
 #include "app/games/planewar/PW_AudioPlay.h"
 #include "app/games/planewar/PW_Enemy.h"
 #include "app/games/planewar/PW_PlaneGrip.h"
@@ -30,7 +31,11 @@ void PW_GameMain::Awake() {
   scene().SetTargetFrameRate(100);
   if (auto* audio = PW_AudioPlay::Instance(scene())) audio->PlayBackgroundMusic();
 
-  const bool stepper = GameSlots::GameMode(scene(), 1) == "Stepper";
+  const std::string mode = GameSlots::GameMode(scene(), 1);
+  const bool stepper = mode == "Stepper";
+  // Opened without its menu (the runner, a shortcut): the words the menu would have set, so no upload is blank.
+  if (PW_Score::gameType.empty()) PW_Score::gameType = "PlaneWar";
+  if (PW_Score::sportType.empty() && (mode == "Stepper" || mode == "HandGrip")) PW_Score::sportType = mode;
   // Parented before it awakes, so the plane measures the screen by this game's camera.
   controller_ = scene().Instantiate(stepper ? p_plane_stepper : p_plane_grip, &gameObject());
   if (!controller_) {
