@@ -51,7 +51,7 @@ void PW_GameMain::Awake() {
 }
 
 void PW_GameMain::FixedUpdate() {
-  if (ended_) return;
+  if (end_.Asked()) return;
   t += time().deltaTime;
   const float bound = SpawnBound(t, curve);
   if (t > t_generator) {
@@ -72,7 +72,5 @@ void PW_GameMain::_addEnemy() {
 
 void PW_GameMain::OnEndGame() {
   // Two rams in one step, or the clock seen past the end twice in one frame, must still make one panel.
-  if (ended_) return;
-  ended_ = true;
-  Prefab_Manage::SwitchObject(&gameObject(), p_GameEnd);
+  end_.EndNow(*this, p_GameEnd);
 }
