@@ -12,6 +12,7 @@
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/Shell.h"
+#include "engine/Template.h"
 
 bool SimConnectBootstrap::Needed(engine::Scene& scene) {
   const auto* settings = scene.GetServices().Get<Settings>();
@@ -26,6 +27,17 @@ void SimConnectBootstrap::Build(engine::GameObject& root, std::string gameTempla
   boot.gameTemplate = std::move(gameTemplate);
   boot.statusText = &uib::Label(root, "Status", UI_Language::SimConnecting, uib::kCenter,
                                 {0, 0}, {1100, 60}, 30, engine::Color::Rgb(230, 236, 250));
+}
+
+void SimConnectBootstrap::Register(engine::TemplateRegistry& registry, const std::string& name,
+                                   std::function<void(engine::GameObject&)> builder) {
+  registry.Register(name, [name, builder = std::move(builder)](engine::GameObject& root) {
+    if (Needed(root.GetScene())) {
+      Build(root, name);
+      return;
+    }
+    builder(root);
+  });
 }
 
 void SimConnectBootstrap::Start() { StartRoutine(Connect()); }

@@ -170,21 +170,10 @@ void RegisterTemplates(engine::TemplateRegistry& registry) {
   const Template enemy = EnemyTemplate(explosion);
   const Template grip = ControllerTemplate<PW_PlaneGrip>("PW_PlaneGrip", bullet, explosion);
   const Template stepper = ControllerTemplate<PW_PlaneStepper>("PW_PlaneStepper", bullet, explosion);
-  registry.Register("PlaneWar", [enemy, grip, stepper](GameObject& root) {
-    if (SimConnectBootstrap::Needed(root.GetScene())) {
-      SimConnectBootstrap::Build(root, "PlaneWar");
-      return;
-    }
-    BuildGame(root, enemy, grip, stepper);
-  });
+  SimConnectBootstrap::Register(registry, "PlaneWar",
+                                [enemy, grip, stepper](GameObject& root) { BuildGame(root, enemy, grip, stepper); });
   registry.Register("PWUI_GameEnd", BuildGameEnd);
-  registry.Register("PWUI_Adjust", [](GameObject& root) {
-    if (SimConnectBootstrap::Needed(root.GetScene())) {
-      SimConnectBootstrap::Build(root, "PWUI_Adjust");
-      return;
-    }
-    BuildAdjust(root);
-  });
+  SimConnectBootstrap::Register(registry, "PWUI_Adjust", BuildAdjust);
 }
 
 }  // namespace planewar
