@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <set>
 
 #include "app/device/BleMock.h"
@@ -95,6 +97,38 @@ TEST_F(PlaneWarWithThePointer, AStoredCalibrationIsFollowedToo) {
   const float hw = HalfWidth();
   for (float fraction : {0.2f, 0.5f, 0.75f})
     EXPECT_NEAR(PlaneTargetWhenPointingAt(fraction), (fraction * 2 - 1) * hw, 0.05f) << "pointing at " << fraction;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PlaneWarWithSimulatedStepper, APersonOnTheSimulatedStepperFliesFiresAndScores) {
+  settings.Set("simPattern", "person");
+  settings.Set("simSeed", "1");
+  Open("PlaneWar");
+  Run(70);
+  // Each end-of-game panel reports its play; the person plays one game after another.
+  ASSERT_FALSE(shell.reports.empty());
+  int moves = 0, score = 0;
+  for (const auto& line : shell.reports) {
+    int m = 0, s = 0;
+    if (std::sscanf(line.c_str(), "PWUI_GameEnd SportCount=%d SportTime=%*f GameScore=%d", &m, &s) == 2) {
+      moves += m;
+      score += s;
+    }
+  }
+  EXPECT_GT(moves, 10);
+  EXPECT_GT(score, 0);
+  EXPECT_NE(std::find_if(shell.reports.begin(), shell.reports.end(),
+                         [](const std::string& l) {
+                           int m = 0, s = 0;
+                           return std::sscanf(l.c_str(), "PWUI_GameEnd SportCount=%d SportTime=%*f GameScore=%d", &m,
+                                              &s) == 2 &&
+                                  m > 0 && s > 0;
+                         }),
+            shell.reports.end())
+      << "one panel line with both moves and points";
 }
 
 }  // namespace
