@@ -91,11 +91,19 @@ std::string UploadOutbox::Add(const std::string& path, nlohmann::ordered_json bo
   const std::string id = e.clientId;
   entries_.push_back(std::move(e));
   Save();
-  if (entries_.size() > kMaxEntries) {
-    const size_t drop = entries_.size() - kMaxEntries;
-    for (size_t i = 0; i < drop; ++i) gone_.insert(entries_[i].clientId);
-    entries_.erase(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(drop));
-    log_.Warning("upload outbox full: dropped the " + std::to_string(drop) + " oldest waiting upload(s)");
+  // Full: the oldest move to the dead-letter file, where the user can still find them; only an outbox without a
+  // file (or a dead-letter file that cannot be written) drops them, and says so.
+  size_t dropped = 0;
+  while (entries_.size() > kMaxEntries) {
+    const std::string oldest = entries_.front().clientId;
+    const std::string why = "the outbox holds at most " + std::to_string(kMaxEntries) + " waiting uploads";
+    if (!file_.empty() && SetAside(oldest, why)) continue;
+    gone_.insert(oldest);
+    entries_.erase(entries_.begin());
+    ++dropped;
+  }
+  if (dropped) {
+    log_.Warning("upload outbox full: dropped the " + std::to_string(dropped) + " oldest waiting upload(s)");
     Save();
   }
   return id;

@@ -29,7 +29,7 @@ class UploadOutbox {
     int attempts = 0;             // failed sends so far
     int refusals = 0;             // of those, the ones the backend answered with something other than success
   };
-  // Oldest records are dropped beyond this many, with a log line; the file stays small whatever happens.
+  // Beyond this many the oldest records are set aside in the dead-letter file, so the outbox stays small.
   static constexpr size_t kMaxEntries = 500;
   // An outbox file beyond this is not read into memory: it is set aside like an unreadable one.
   static constexpr std::uintmax_t kMaxFileBytes = 8u << 20;

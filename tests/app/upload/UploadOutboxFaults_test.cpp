@@ -254,6 +254,29 @@ TEST_F(OutboxFaults, AnAbsurdlyLargeFileIsSetAsideNotRead) {
   EXPECT_EQ(OnDisk(), 1u);
 }
 
+TEST_F(OutboxFaults, AFullOutboxSetsItsOldestRecordAsideInsteadOfDeletingIt) {
+  nlohmann::ordered_json j = nlohmann::ordered_json::object();
+  j["version"] = 1;
+  j["entries"] = nlohmann::ordered_json::array();
+  for (size_t i = 0; i < UploadOutbox::kMaxEntries; ++i) {
+    nlohmann::ordered_json body = Record(static_cast<int>(i));
+    body["clientId"] = "id-" + std::to_string(i);
+    j["entries"].push_back({{"clientId", "id-" + std::to_string(i)}, {"path", "/gameAddSportData"}, {"attempts", 0},
+                            {"body", body}});
+  }
+  std::ofstream(file) << j.dump();
+  UploadOutbox box(log, file);
+  ASSERT_EQ(box.Size(), UploadOutbox::kMaxEntries);
+  box.Add("/gameAddSportData", Record(1000));
+  EXPECT_EQ(box.Size(), UploadOutbox::kMaxEntries);
+  EXPECT_EQ(box.Find("id-0"), nullptr);
+  EXPECT_EQ(OnDisk(), UploadOutbox::kMaxEntries);
+  const auto dead = nlohmann::json::parse(ReadFile(box.DeadLetterFile()));
+  ASSERT_EQ(dead.size(), 1u);
+  EXPECT_EQ(dead[0]["clientId"], "id-0");
+  EXPECT_NE(dead[0]["reason"].get<std::string>().find("at most"), std::string::npos);
+}
+
 TEST_F(OutboxFaults, ATemporaryFileLeftByACrashIsRemovedAtStart) {
   {
     UploadOutbox box(log, file);
