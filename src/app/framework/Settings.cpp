@@ -59,6 +59,7 @@ std::string Seed(const std::string& v) {
 }
 
 std::string Origin(const std::string& v) {
+  if (v.empty()) return "";  // the built-in origin
   std::string rest;
   if (v.rfind("http://", 0) == 0) rest = v.substr(7);
   else if (v.rfind("https://", 0) == 0) rest = v.substr(8);
@@ -71,6 +72,25 @@ std::string Origin(const std::string& v) {
 }
 
 std::string AnyText(const std::string&) { return ""; }
+
+// The host of an origin that Origin() accepted: "127.0.0.1", "[::1]", "cloud.example".
+std::string HostOf(const std::string& origin) {
+  std::string rest = origin.substr(origin.find("://") + 3);
+  if (!rest.empty() && rest[0] == '[') return rest.substr(0, rest.find(']') + 1);
+  return rest.substr(0, rest.find_first_of(":/"));
+}
+
+bool IsLoopbackHost(std::string host) {
+  for (auto& c : host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (host == "localhost" || host == "[::1]") return true;
+  // 127.x.y.z written as an address, not a name that merely begins so.
+  int dots = 0;
+  for (char c : host) {
+    if (c == '.') ++dots;
+    else if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+  }
+  return dots == 3 && host.rfind("127.", 0) == 0;
+}
 
 const std::map<std::string, Rule>& Known() {
   static const std::map<std::string, Rule> table{
@@ -248,6 +268,14 @@ std::vector<std::string> Settings::Check() const {
       refused.push_back("setting " + key + ": " + why);
       log_.Error(refused.back());
     }
+  }
+  // Passwords travel to the cloud origin: plain http to another machine only when asked for by name.
+  const std::string cloud = Get("cloudOrigin");
+  if (!cloud.empty() && Refusal("cloudOrigin", cloud).empty() && cloud.rfind("http://", 0) == 0 &&
+      !IsLoopbackHost(HostOf(cloud)) && !(Has("allowInsecureCloud") && GetBool("allowInsecureCloud", false))) {
+    refused.push_back("setting cloudOrigin: '" + cloud +
+                      "' is plain http to another machine; use https, or set allowInsecureCloud=true");
+    log_.Error(refused.back());
   }
   return refused;
 }

@@ -63,6 +63,7 @@ TEST(SettingsCheck, BadValuesAreRefusedWithTheKeyAndTheReason) {
       {"cloudOrigin", "ftp://x", "must start with http:// or https://"},
       {"cloudOrigin", "http://", "names no host"},
       {"cloudOrigin", "https://cloud.example:8443/", ""},
+      {"cloudOrigin", "", ""},
       {"staticOrigin", "http://user@host", "just scheme, host and port"},
       {"pwSeed", "-1", "whole number"},
       {"pwSeed", "4294967296", "whole number"},
@@ -88,6 +89,35 @@ TEST(SettingsCheck, BadValuesAreRefusedWithTheKeyAndTheReason) {
     EXPECT_NE(refused[0].find(std::string("setting ") + c.key + ":"), std::string::npos) << refused[0];
     EXPECT_NE(refused[0].find(c.reason), std::string::npos) << refused[0];
     EXPECT_TRUE(log.Contains(refused[0]));
+  }
+}
+
+TEST(SettingsCheck, PlainHttpToAnotherMachineIsRefusedUnlessAllowedByName) {
+  struct Case {
+    const char* origin;
+    const char* allow;  // nullptr: not set
+    bool refused;
+  } cases[] = {
+      {"http://127.0.0.1:8787", nullptr, false},
+      {"http://localhost:8787", nullptr, false},
+      {"http://[::1]:8787", nullptr, false},
+      {"https://cloud.example", nullptr, false},
+      {"http://cloud.example", nullptr, true},
+      {"http://127.0.0.1.cloud.example", nullptr, true},
+      {"http://192.168.1.5:8787", "false", true},
+      {"http://192.168.1.5:8787", "true", false},
+  };
+  for (const auto& c : cases) {
+    engine::Log log;
+    log.Capture();
+    Settings s(log);
+    s.Set("cloudOrigin", c.origin);
+    if (c.allow) s.Set("allowInsecureCloud", c.allow);
+    const auto refused = s.Check();
+    EXPECT_EQ(!refused.empty(), c.refused) << c.origin;
+    if (c.refused && !refused.empty()) {
+      EXPECT_NE(refused[0].find("allowInsecureCloud=true"), std::string::npos);
+    }
   }
 }
 
