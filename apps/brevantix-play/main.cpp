@@ -81,6 +81,7 @@ int main(int argc, char** argv) {
 
   PlayShell shell;
   Runtime rt(options, shell);
+  if (!rt.started) return 2;  // a refused setting, already reported
   shell.scene = rt.scene.get();
   if (listScenes) {
     for (auto& n : rt.scene->GetTemplates().Names()) std::cout << n << "\n";

@@ -49,6 +49,7 @@ int main(int argc, char** argv) {
   platform::SdlAudioBackend audio;
   Runtime rt(options, shell, &audio);
   shell.SetLog(rt.log);
+  if (!rt.started) return 2;  // a refused setting, already reported
   if (listScenes) {
     for (auto& n : rt.scene->GetTemplates().Names()) std::cout << n << "\n";
     return 0;

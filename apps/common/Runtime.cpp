@@ -32,6 +32,8 @@ Runtime::Runtime(const RuntimeOptions& o, engine::Shell& shell, engine::AudioBac
   if (!o.device.empty()) settings.Set("device", o.device);
   if (!o.cloudOrigin.empty()) settings.Set("cloudOrigin", o.cloudOrigin);
   if (!o.staticOrigin.empty()) settings.Set("staticOrigin", o.staticOrigin);
+  if (!settings.Check().empty()) return;
+  started = true;
   const auto dataDir = engine::Prefs::DataDir(o.dataDir);
   settings.Set("dataDir", dataDir.string());
   prefs = std::make_unique<engine::Prefs>(log, engine::Prefs::DefaultFile(dataDir));
@@ -59,6 +61,7 @@ Runtime::~Runtime() {
   scene.reset();
   central.reset();
 }
+
 
 bool Runtime::OpenScene(const std::string& name) {
   if (!scene->GetTemplates().Has(name)) {

@@ -39,6 +39,8 @@ class Runtime {
 
   engine::Log log;
   Settings settings{log};
+  // False when a setting was refused (each logged with its key and reason); nothing else is set up then.
+  bool started = false;
   std::unique_ptr<engine::Prefs> prefs;
   // The scene's HttpClient service, polled at the start of every frame.
   std::unique_ptr<platform::CurlHttpClient> http;

@@ -34,11 +34,18 @@ fs::path Prefs::DataDir(const std::string& overrideDir) {
 void Prefs::Load() {
   std::error_code ec;
   if (!fs::exists(file_, ec)) return;
-  std::ifstream in(file_, std::ios::binary);
+  const std::uintmax_t size = fs::file_size(file_, ec);
+  const bool tooLarge = !ec && size > kMaxFileBytes;
+  std::ifstream in;
   std::stringstream buf;
-  if (in) buf << in.rdbuf();
+  if (!tooLarge) {
+    in.open(file_, std::ios::binary);
+    if (in) buf << in.rdbuf();
+  }
   std::string problem;
-  if (!in) {
+  if (tooLarge) {
+    problem = "is too large (" + std::to_string(size) + " bytes)";
+  } else if (!in) {
     problem = "cannot be read";
   } else {
     auto j = nlohmann::json::parse(buf.str(), nullptr, false);
@@ -108,6 +115,10 @@ void Prefs::SetFloat(const std::string& key, float value) {
   }
   values_[key] = static_cast<double>(value);
   Changed();
+}
+bool Prefs::SetStrings(const std::map<std::string, std::string>& values) {
+  for (const auto& [k, v] : values) values_[k] = v;
+  return Save();
 }
 void Prefs::DeleteKey(const std::string& key) {
   if (values_.erase(key)) Changed();

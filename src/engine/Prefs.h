@@ -2,6 +2,7 @@
 // Stored preferences: string keys to string, int or float values in one JSON file. Every change is written at
 // once through a temporary file and a rename, so a crash leaves either the old or the new file, never a mix.
 // A file that cannot be read as preferences is moved aside (kept for the user), logged, and defaults are used.
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -15,6 +16,9 @@ class Log;
 
 class Prefs {
  public:
+  // A preferences file beyond this is not read into memory: it is set aside like an unreadable one.
+  static constexpr std::uintmax_t kMaxFileBytes = 4u << 20;
+
   explicit Prefs(Log& log);                                // in memory only
   Prefs(Log& log, std::filesystem::path file);             // loads file if present
   // The preferences file of the app: <dataDir>/prefs.json.
@@ -29,6 +33,9 @@ class Prefs {
   void SetString(const std::string& key, const std::string& value);
   void SetInt(const std::string& key, int value);
   void SetFloat(const std::string& key, float value);
+  // Sets all of them with one write of the file, so they are stored together or not at all; false (values kept
+  // in memory, a log line) when the write failed.
+  bool SetStrings(const std::map<std::string, std::string>& values);
   void DeleteKey(const std::string& key);
   void DeleteAll();
   // Writes the file now; false (and a log line) when it could not, the values stay in memory.

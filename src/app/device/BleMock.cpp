@@ -1,12 +1,19 @@
 #include "app/device/BleMock.h"
 
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "app/device/BleInterfaceMock.h"
+#include "app/framework/PW_Calibration.h"
+#include "app/framework/Settings.h"
+#include "app/framework/PW_View.h"
 #include "app/device/BleTestData.h"
 #include "app/device/E_BluetoothBack.h"
 #include "app/device/E_BluetoothSend.h"
 #include "app/protocol/DataText.h"
+#include "engine/GameObject.h"
+#include "engine/Scene.h"
 #include "engine/Time.h"
 
 namespace {
@@ -49,6 +56,22 @@ const char* BleMock::ModeWord(SimDeviceMode mode) {
   return "stepper";
 }
 
+std::optional<SimPattern> BleMock::ParsePattern(std::string_view word) {
+  if (word == "fixed") return SimPattern::Fixed;
+  if (word == "person") return SimPattern::Person;
+  return std::nullopt;
+}
+
+const char* BleMock::PatternWord(SimPattern pattern) { return pattern == SimPattern::Person ? "person" : "fixed"; }
+
+int BleMock::StepperReadingAt(engine::Component& anyInScene, double fraction) {
+  const float halfWidth = PW_View::Of(anyInScene.gameObject()).halfWidth;
+  const PW_Calibration c = PW_Calibration::Read(anyInScene.scene().GetPrefs()).value_or(PW_Calibration{});
+  const double reading = std::round(c.ReadingAt(static_cast<float>(fraction * halfWidth)));
+  if (!std::isfinite(reading)) return 0;
+  return static_cast<int>(std::clamp(reading, -32768.0, 32767.0));
+}
+
 int BleMock::ModeNumber() const {
   switch (mode_) {
     case SimDeviceMode::Stepper: return 29;
@@ -62,6 +85,11 @@ int BleMock::ModeNumber() const {
 
 void BleMock::Awake() {
   if (!bluetoothInterface) bluetoothInterface = &BleInterfaceMock::GetInstance();
+  if (const Settings* settings = scene().GetServices().Get<Settings>(); settings && !patternGiven_) {
+    // Settings are checked at start; a bad word here still falls back to the plain readings.
+    pattern_ = ParsePattern(settings->Get("simPattern", "fixed")).value_or(SimPattern::Fixed);
+    rng_.seed(settings->GetSeed("simSeed").value_or(1u));
+  }
   bluetoothInterface->SetSendFun(*this, [this](const std::string& a, const std::string& b, const std::string& c) {
     SendData(a, b, c);
   });
@@ -194,12 +222,14 @@ std::vector<uint8_t> BleMock::FrameOfKind(int kind) const {
 int BleMock::CurrentReading() const {
   if (mode_ == SimDeviceMode::Grip) {
     if (userDriven_) return userSqueeze_ ? 1 : 0;
+    if (pattern_ == SimPattern::Person) return personSqueezed_ ? 1 : 0;
     const double t = std::fmod(motionSeconds_, kGripCycle);
     for (const auto& s : kSqueezes)
       if (t >= s[0] - 1e-9 && t < s[1] - 1e-9) return 1;
     return 0;
   }
   if (userDriven_) return userPosition_;
+  if (pattern_ == SimPattern::Person) return personReading_;
   return testFlag ? 1 : 0;
 }
 
@@ -207,7 +237,7 @@ std::vector<uint8_t> BleMock::ReadingFrame() const {
   switch (mode_) {
     case SimDeviceMode::Ride: {
       std::vector<uint8_t> f{20};
-      const double angle = std::fmod(motionSeconds_ / kRevolutionSeconds, 1.0) * kTwoPi;
+      const double angle = std::fmod(paceProgress_ / kRevolutionSeconds, 1.0) * kTwoPi;
       const int raw = static_cast<int>(std::lround(angle * 1000)) % 6284;
       f.push_back(static_cast<uint8_t>(raw & 0xff));
       f.push_back(static_cast<uint8_t>(raw >> 8));
@@ -219,7 +249,7 @@ std::vector<uint8_t> BleMock::ReadingFrame() const {
     case SimDeviceMode::Jump: {
       const bool run = mode_ == SimDeviceMode::Run;
       const double rate = run ? kStepsPerSecond : kJumpsPerSecond;
-      const auto counter = static_cast<int64_t>(std::floor(motionSeconds_ * rate + 1e-9));
+      const auto counter = static_cast<int64_t>(std::floor(paceProgress_ * rate + 1e-9));
       return {29, static_cast<uint8_t>(rate * 30), 0, static_cast<uint8_t>(counter & 0xff), 0, 0, 0};
     }
     default: {
@@ -232,7 +262,9 @@ std::vector<uint8_t> BleMock::ReadingFrame() const {
 
 double BleMock::Period() const {
   switch (mode_) {
-    case SimDeviceMode::Stepper: return userDriven_ ? kUserStepperPeriod : kStepperPeriod;
+    case SimDeviceMode::Stepper:
+      if (userDriven_) return kUserStepperPeriod;
+      return pattern_ == SimPattern::Person ? kPersonStepperPeriod : kStepperPeriod;
     case SimDeviceMode::Grip: return kGripPeriod;
     default: return kCadencePeriod;
   }
@@ -241,10 +273,60 @@ double BleMock::Period() const {
 void BleMock::Advance(double seconds) {
   motionSeconds_ += seconds;
   if (connectFlag) scoreSeconds_ += seconds;
+  if (pattern_ == SimPattern::Person)
+    AdvancePerson(seconds);
+  else
+    paceProgress_ += seconds;
+}
+
+void BleMock::AdvancePerson(double seconds) {
+  std::uniform_real_distribution<double> unit(0, 1);
+  auto between = [&](double lo, double hi) { return lo + (hi - lo) * unit(rng_); };
+  switch (mode_) {
+    case SimDeviceMode::Stepper: {
+      // Each half swing (one side to the other) gets its own pace and reach, as a person's steps do.
+      const double before = std::floor(swingPhase_ / std::numbers::pi);
+      swingPhase_ += kTwoPi * swingHz_ * seconds;
+      if (std::floor(swingPhase_ / std::numbers::pi) != before) {
+        swingHz_ = between(0.45, 0.8);
+        swingReach_ = between(0.6, 1.0) * kPersonReach;
+      }
+      swingPhase_ = std::fmod(swingPhase_, 2 * kTwoPi);
+      break;
+    }
+    case SimDeviceMode::Grip:
+      // Sets of 6 to 12 squeezes, now and then a long hold, with a few seconds' rest between the sets.
+      gripLeft_ -= seconds;
+      while (gripLeft_ <= 0) {
+        if (personSqueezed_) {
+          personSqueezed_ = false;
+          gripLeft_ += gripSqueezesLeft_ > 0 ? between(0.25, 0.6) : between(2.0, 4.0);
+        } else {
+          if (gripSqueezesLeft_ == 0) gripSqueezesLeft_ = 6 + static_cast<int>(unit(rng_) * 7);
+          --gripSqueezesLeft_;
+          personSqueezed_ = true;
+          gripLeft_ += unit(rng_) < 0.15 ? between(1.0, 1.6) : between(0.2, 0.45);
+        }
+      }
+      break;
+    default:
+      paceProgress_ += seconds * PaceFactor();
+      break;
+  }
+}
+
+double BleMock::PaceFactor() {
+  // A pace that wanders around the fixed one (within a fifth either way) instead of a metronome's.
+  std::normal_distribution<double> drift(0, 0.05);
+  pace_ = std::clamp(pace_ + drift(rng_) * 0.3 + (1 - pace_) * 0.05, 0.8, 1.2);
+  return pace_;
 }
 
 void BleMock::MyFunction() {
-  if (mode_ == SimDeviceMode::Stepper && !userDriven_) {
+  if (mode_ == SimDeviceMode::Stepper && !userDriven_ && pattern_ == SimPattern::Person) {
+    personReading_ = StepperReadingAt(*this, swingReach_ * std::sin(swingPhase_));
+  }
+  if (mode_ == SimDeviceMode::Stepper && !userDriven_ && pattern_ == SimPattern::Fixed) {
     std::vector<uint8_t> bytes{25, 1, 128};
     if (testFlag) {
       bytes[1] = 0;

@@ -3,10 +3,14 @@
 // and, while subscribed, notifies live readings. As a stepper (the default) it answers only the mode request
 // and notifies the readings 1, 0, 1 ... every 0.5 s. As a grip, cadence (ride, run) or jump device it plays a
 // plausible exercise and answers parameter, data and score requests too, so every screen can be driven.
-// User input (BleMockInput) may take over the stepper position or the grip squeeze.
+// With the person pattern the readings move like someone exercising (a stepper swinging side to side at a varying
+// cadence, a grip squeezed in sets with pauses, cadence and jump devices at a varying pace), drawn from a seeded
+// generator so the same seed plays the same exercise. User input (BleMockInput) may take over the stepper
+// position or the grip squeeze.
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +20,8 @@
 class BleInterfaceMock;
 
 enum class SimDeviceMode { Stepper, Grip, Ride, Run, Jump };
+// fixed: the plain readings (stepper 1, 0, 1 ...); person: the exercisers.
+enum class SimPattern { Fixed, Person };
 
 class BleMock : public engine::Component {
  public:
@@ -29,9 +35,16 @@ class BleMock : public engine::Component {
   static constexpr double kJumpsPerSecond = 2.0;
   static constexpr double kScoreTimeUnit = 0.02341;  // seconds per unit of the stored score time
 
-  // With no link given, the BleInterfaceMock singleton is taken when the object is created.
+  // With no link given, the BleInterfaceMock singleton is taken when the object is created. With no pattern
+  // given, the settings "simPattern" (fixed|person) and "simSeed" of the scene choose it.
+  static constexpr double kPersonStepperPeriod = 0.05;
+  // The person stepper swings to this fraction of the screen's half width at most.
+  static constexpr double kPersonReach = 0.95;
+
   explicit BleMock(SimDeviceMode mode = SimDeviceMode::Stepper, BleInterfaceMock* link = nullptr)
       : bluetoothInterface(link), mode_(mode) {}
+  BleMock(SimDeviceMode mode, SimPattern pattern, uint32_t seed, BleInterfaceMock* link = nullptr)
+      : bluetoothInterface(link), mode_(mode), pattern_(pattern), patternGiven_(true), rng_(seed) {}
 
   BleInterfaceMock* bluetoothInterface;
   std::string address_p;
@@ -49,6 +62,7 @@ class BleMock : public engine::Component {
   void MyFunction();
 
   SimDeviceMode Mode() const { return mode_; }
+  SimPattern Pattern() const { return pattern_; }
   // The mode number the device answers a mode request with.
   int ModeNumber() const;
   // The stored score of this device's own sport: count and time in device units.
@@ -64,6 +78,12 @@ class BleMock : public engine::Component {
 
   static std::optional<SimDeviceMode> ParseMode(std::string_view word);
   static const char* ModeWord(SimDeviceMode mode);
+  static std::optional<SimPattern> ParsePattern(std::string_view word);
+  static const char* PatternWord(SimPattern pattern);
+  // The reading that puts a stepper game's plane (or paddle) at `fraction` of the half width (-1 left edge,
+  // 1 right edge) under the calibration stored in this scene's preferences, so simulated stepping and the
+  // pointer land where meant whether or not the stepper was calibrated.
+  static int StepperReadingAt(engine::Component& anyInScene, double fraction);
 
  private:
   engine::Routine Timer();
@@ -76,7 +96,27 @@ class BleMock : public engine::Component {
   double Period() const;
   void Advance(double seconds);
 
+  // The person pattern's motion over `seconds`: its stepper swing, its grip sets, its cadence pace.
+  void AdvancePerson(double seconds);
+  double PaceFactor();
+
   SimDeviceMode mode_;
+  SimPattern pattern_ = SimPattern::Fixed;
+  bool patternGiven_ = false;
+  std::mt19937 rng_{1};
+  // Person stepper: phase of the swing (radians), its frequency and reach for the current half swing.
+  double swingPhase_ = 0;
+  double swingHz_ = 0.6;
+  double swingReach_ = 0.9;
+  // Person grip: time left in the current squeeze, release or pause, and squeezes left in the set.
+  double gripLeft_ = 1.0;
+  int gripSqueezesLeft_ = 0;
+  bool personSqueezed_ = false;
+  int personReading_ = 0;
+  // Person cadence devices: progress in units of the fixed pace (revolutions, steps, jumps ÷ rate) and the
+  // pace factor, which drifts around 1.
+  double paceProgress_ = 0;
+  double pace_ = 1;
   bool userDriven_ = false;
   int userPosition_ = 0;
   bool userSqueeze_ = false;

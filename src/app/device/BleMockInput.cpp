@@ -24,15 +24,17 @@ void BleMockInput::Update() {
   bool moved = false;
   const engine::Vec2 m = in.MousePosition();
   if (haveMouse_ && !(m == lastMouse_)) {
-    position = engine::Clamp(m.x / static_cast<float>(scene().ScreenWidth()) * kRange, 0, kRange);
+    position = engine::Clamp(m.x / static_cast<float>(scene().ScreenWidth()) * 2 - 1, -1, 1);
     moved = true;
   }
   haveMouse_ = true;
   lastMouse_ = m;
   const float axis = in.GetAxisRaw("Horizontal");
   if (axis != 0) {
-    position = engine::Clamp(position + axis * kKeySpeed * time().deltaTime, 0, kRange);
+    position = engine::Clamp(position + axis * kKeySpeed * time().deltaTime, -1, 1);
     moved = true;
   }
-  if (moved) mock->SetUserPosition(static_cast<int>(std::lround(position)));
+  // Turned into a reading each frame, so a calibration stored meanwhile is followed at once.
+  driving_ = driving_ || moved;
+  if (driving_) mock->SetUserPosition(BleMock::StepperReadingAt(*this, position));
 }

@@ -74,6 +74,35 @@ const Row kRows[] = {
     {&UI_Language::Too_many_attempts_try_again_later, "尝试次数过多，请稍后再试", "too many attempts, try again later"},
 };
 
+// Our own texts, kept apart from the table above.
+const Row kOwnRows[] = {
+    {&UI_Language::GameOver, "游戏结束", "Game over"},
+    {&UI_Language::ThisGame, "本局", "This game"},
+    {&UI_Language::AllGames, "累计", "Total"},
+    {&UI_Language::PlayAgainHint, "踩动或握紧设备再来一局", "Move the device to play again"},
+    {&UI_Language::Uploading, "正在上传…", "Uploading…"},
+    {&UI_Language::UploadKeptForLater, "网络不可用：本次成绩已保存，将在下次上传时发送",
+     "Upload failed: your play is saved and will be sent later"},
+    {&UI_Language::UploadNotKept, "上传失败，且本次成绩无法保存到磁盘（磁盘已满或无写入权限）；应用运行期间会继续尝试",
+     "Upload failed and your play could not be saved to disk (disk full or not writable); the app keeps trying "
+     "while it runs"},
+    {&UI_Language::UploadRefused, "服务器拒绝了本次成绩；已另存，可在日志中找到文件",
+     "The server refused this play; it was set aside in a file named in the log"},
+    {&UI_Language::MovesBar, "运动", "Moves"},
+    {&UI_Language::ScoreBar, "得分", "Score"},
+    {&UI_Language::EndButton, "结束", "End"},
+    {&UI_Language::SimConnecting, "正在连接模拟设备…", "Connecting the simulated device…"},
+    {&UI_Language::SimNotConnected, "模拟设备未能连接", "The simulated device did not connect"},
+    {&UI_Language::NoDeviceConnected, "未连接设备", "No device connected"},
+    {&UI_Language::CalibrationNoDevice, "未连接设备，校准未保存", "No device connected: calibration not stored"},
+    {&UI_Language::CalibrationNeedsSteps, "请左右踩动后再保存，校准未保存",
+     "Step left and right first: calibration not stored"},
+    {&UI_Language::CalibrationNotStored, "校准未能保存", "The calibration could not be stored"},
+    {&UI_Language::CalibrationStored, "校准已保存", "Calibration stored"},
+    {&UI_Language::CalibrationReset, "重新测量", "Reset"},
+    {&UI_Language::CalibrationStore, "保存", "Store"},
+};
+
 }  // namespace
 
 void UI_Language::SelectLanguage(int language) {
@@ -83,8 +112,10 @@ void UI_Language::SelectLanguage(int language) {
 
 void UI_Language::SelectEnglish() {
   for (const Row& r : kRows) *r.field = r.english;
+  for (const Row& r : kOwnRows) *r.field = r.english;
 }
 
 void UI_Language::SelectChinese() {
   for (const Row& r : kRows) *r.field = r.chinese;
+  for (const Row& r : kOwnRows) *r.field = r.chinese;
 }

@@ -63,6 +63,29 @@ class UI_Language {
   // Our own key: shown when the backend refuses an account call as one guess too many.
   inline static std::string Too_many_attempts_try_again_later = "尝试次数过多，请稍后再试";
 
+  // Texts of the shared game pieces beyond the table above (end-of-game panel, score bars, upload notices,
+  // simulated-device start, calibration messages), switched with it.
+  inline static std::string GameOver = "游戏结束";
+  inline static std::string ThisGame = "本局";
+  inline static std::string AllGames = "累计";
+  inline static std::string PlayAgainHint = "踩动或握紧设备再来一局";
+  inline static std::string Uploading = "正在上传…";
+  inline static std::string UploadKeptForLater = "网络不可用：本次成绩已保存，将在下次上传时发送";
+  inline static std::string UploadNotKept = "上传失败，且本次成绩无法保存到磁盘（磁盘已满或无写入权限）；应用运行期间会继续尝试";
+  inline static std::string UploadRefused = "服务器拒绝了本次成绩；已另存，可在日志中找到文件";
+  inline static std::string MovesBar = "运动";
+  inline static std::string ScoreBar = "得分";
+  inline static std::string EndButton = "结束";
+  inline static std::string SimConnecting = "正在连接模拟设备…";
+  inline static std::string SimNotConnected = "模拟设备未能连接";
+  inline static std::string NoDeviceConnected = "未连接设备";
+  inline static std::string CalibrationNoDevice = "未连接设备，校准未保存";
+  inline static std::string CalibrationNeedsSteps = "请左右踩动后再保存，校准未保存";
+  inline static std::string CalibrationNotStored = "校准未能保存";
+  inline static std::string CalibrationStored = "校准已保存";
+  inline static std::string CalibrationReset = "重新测量";
+  inline static std::string CalibrationStore = "保存";
+
   // 1 selects English; every other number selects Chinese.
   static void SelectLanguage(int language);
   static void SelectEnglish();

@@ -1,6 +1,7 @@
 #include "app/upload/UploadOutbox.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,6 +37,12 @@ bool WriteAll(int fd, const std::string& text) {
 }  // namespace
 
 UploadOutbox::UploadOutbox(engine::Log& log, fs::path file) : log_(log), file_(std::move(file)) { Load(); }
+
+fs::path UploadOutbox::DeadLetterFile() const {
+  fs::path p = file_;
+  p += ".dead.json";
+  return p;
+}
 
 fs::path UploadOutbox::DefaultFile(const Settings* settings) {
   if (settings) {
@@ -81,28 +88,41 @@ std::string UploadOutbox::Add(const std::string& path, nlohmann::ordered_json bo
   if (!body.is_object()) body = nlohmann::ordered_json::object();
   body["clientId"] = e.clientId;
   e.body = std::move(body);
+  const std::string id = e.clientId;
   entries_.push_back(std::move(e));
-  if (entries_.size() > kMaxEntries) {
-    const size_t drop = entries_.size() - kMaxEntries;
-    entries_.erase(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(drop));
-    log_.Warning("upload outbox full: dropped the " + std::to_string(drop) + " oldest waiting upload(s)");
-  }
   Save();
-  return entries_.back().clientId;
+  // Full: the oldest move to the dead-letter file, where the user can still find them; only an outbox without a
+  // file (or a dead-letter file that cannot be written) drops them, and says so.
+  size_t dropped = 0;
+  while (entries_.size() > kMaxEntries) {
+    const std::string oldest = entries_.front().clientId;
+    const std::string why = "the outbox holds at most " + std::to_string(kMaxEntries) + " waiting uploads";
+    if (!file_.empty() && SetAside(oldest, why)) continue;
+    gone_.insert(oldest);
+    entries_.erase(entries_.begin());
+    ++dropped;
+  }
+  if (dropped) {
+    log_.Warning("upload outbox full: dropped the " + std::to_string(dropped) + " oldest waiting upload(s)");
+    Save();
+  }
+  return id;
 }
 
 bool UploadOutbox::Remove(const std::string& clientId) {
   const auto before = entries_.size();
   std::erase_if(entries_, [&](const Entry& e) { return e.clientId == clientId; });
   if (entries_.size() == before) return false;
+  gone_.insert(clientId);
   Save();
   return true;
 }
 
-void UploadOutbox::CountFailure(const std::string& clientId) {
+void UploadOutbox::CountFailure(const std::string& clientId, bool answered) {
   for (auto& e : entries_)
     if (e.clientId == clientId) {
       ++e.attempts;
+      if (answered) ++e.refusals;
       Save();
       return;
     }
@@ -114,92 +134,271 @@ const UploadOutbox::Entry* UploadOutbox::Find(const std::string& clientId) const
   return nullptr;
 }
 
-void UploadOutbox::Load() {
-  if (file_.empty()) return;
-  std::error_code ec;
-  if (!fs::exists(file_, ec)) return;
-  std::ifstream in(file_, std::ios::binary);
+bool UploadOutbox::Retry() {
+  if (!saved_) Save();
+  return saved_;
+}
+
+namespace {
+bool ParseEntry(const nlohmann::ordered_json& item, UploadOutbox::Entry& e) {
+  if (!item.is_object() || !item.contains("clientId") || !item["clientId"].is_string() || !item.contains("path") ||
+      !item["path"].is_string() || !item.contains("body") || !item["body"].is_object())
+    return false;
+  e.clientId = item["clientId"].get<std::string>();
+  e.path = item["path"].get<std::string>();
+  e.body = item["body"];
+  e.body["clientId"] = e.clientId;
+  if (item.contains("attempts") && item["attempts"].is_number_integer()) {
+    const auto a = item["attempts"].get<int64_t>();
+    e.attempts = a < 0 ? 0 : (a > 1000000 ? 1000000 : static_cast<int>(a));
+  }
+  if (item.contains("refusals") && item["refusals"].is_number_integer()) {
+    const auto r = item["refusals"].get<int64_t>();
+    e.refusals = r < 0 ? 0 : (r > 1000000 ? 1000000 : static_cast<int>(r));
+  }
+  return !e.clientId.empty() && !e.path.empty() && e.path[0] == '/';
+}
+
+std::string ReadWhole(const fs::path& file, bool& ok) {
+  std::ifstream in(file, std::ios::binary);
   std::stringstream buf;
   if (in) buf << in.rdbuf();
-  auto j = nlohmann::ordered_json::parse(buf.str(), nullptr, false);
-  const bool ok = in && !j.is_discarded() && j.is_object() && j.contains("entries") && j["entries"].is_array();
-  if (ok) {
+  ok = static_cast<bool>(in);
+  return buf.str();
+}
+
+// <file>.corrupt-<unix seconds>, with -1, -2 ... when that name is taken (two in one second).
+fs::path AsideName(const fs::path& file) {
+  const auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
+                         std::chrono::system_clock::now().time_since_epoch()).count();
+  std::error_code ec;
+  for (int n = 0;; ++n) {
+    fs::path aside = file;
+    aside += ".corrupt-" + std::to_string(stamp) + (n ? "-" + std::to_string(n) : "");
+    if (!fs::exists(aside, ec)) return aside;
+  }
+}
+}  // namespace
+
+bool UploadOutbox::ReadFile(std::vector<Entry>& out, bool setAsideWhenBad) {
+  std::error_code ec;
+  if (!fs::exists(file_, ec)) return false;
+  const std::uintmax_t size = fs::file_size(file_, ec);
+  std::string problem;
+  nlohmann::ordered_json j;
+  if (!ec && size > kMaxFileBytes) {
+    problem = "is too large (" + std::to_string(size) + " bytes)";
+  } else {
+    bool ok = false;
+    const std::string text = ReadWhole(file_, ok);
+    j = nlohmann::ordered_json::parse(text, nullptr, false);
+    if (!ok || j.is_discarded() || !j.is_object() || !j.contains("entries") || !j["entries"].is_array())
+      problem = "is not readable";
+  }
+  if (problem.empty()) {
     size_t skipped = 0;
     for (auto& item : j["entries"]) {
       Entry e;
-      if (!item.is_object() || !item.contains("clientId") || !item["clientId"].is_string() || !item.contains("path") ||
-          !item["path"].is_string() || !item.contains("body") || !item["body"].is_object()) {
-        ++skipped;
-        continue;
-      }
-      e.clientId = item["clientId"].get<std::string>();
-      e.path = item["path"].get<std::string>();
-      e.body = item["body"];
-      e.body["clientId"] = e.clientId;
-      if (item.contains("attempts") && item["attempts"].is_number_integer()) e.attempts = item["attempts"].get<int>();
-      if (e.clientId.empty() || e.path.empty() || e.path[0] != '/') {
-        ++skipped;
-        continue;
-      }
-      entries_.push_back(std::move(e));
+      if (ParseEntry(item, e)) out.push_back(std::move(e));
+      else ++skipped;
     }
     if (skipped) log_.Warning("upload outbox " + file_.string() + ": skipped " + std::to_string(skipped) + " unreadable record(s)");
-    return;
+    return true;
   }
+  if (!setAsideWhenBad) return false;
   // Keep the unreadable file for the user instead of overwriting what might still be recovered by hand.
-  const auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
-                         std::chrono::system_clock::now().time_since_epoch()).count();
-  fs::path aside = file_;
-  aside += ".corrupt-" + std::to_string(stamp);
+  const fs::path aside = AsideName(file_);
   fs::rename(file_, aside, ec);
-  log_.Warning("upload outbox " + file_.string() + " is not readable; " +
+  log_.Warning("upload outbox " + file_.string() + " " + problem + "; " +
                (ec ? "could not move it aside (" + ec.message() + ")" : "kept as " + aside.string()) +
                "; starting empty");
+  return false;
+}
+
+int UploadOutbox::LockFile() {
+  std::error_code ec;
+  fs::create_directories(file_.parent_path(), ec);
+  fs::path lock = file_;
+  lock += ".lock";
+  const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return -1;
+  while (::flock(fd, LOCK_EX) != 0) {
+    if (errno != EINTR) {
+      ::close(fd);
+      return -1;
+    }
+  }
+  return fd;
+}
+
+void UploadOutbox::Unlock(int fd) {
+  if (fd < 0) return;
+  ::flock(fd, LOCK_UN);
+  ::close(fd);
+}
+
+void UploadOutbox::Load() {
+  if (file_.empty()) return;
+  const int lock = LockFile();
+  // Under the lock no other process is between writing its temporary file and renaming it: any left is a crash's.
+  std::error_code ec;
+  const std::string prefix = file_.filename().string() + ".tmp-";
+  for (fs::directory_iterator it(file_.parent_path().empty() ? fs::path(".") : file_.parent_path(), ec), end;
+       !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.rfind(prefix, 0) != 0) continue;
+    std::error_code rm;
+    if (fs::remove(it->path(), rm)) log_.Info("upload outbox: removed " + name + ", left by an interrupted write");
+  }
+  std::vector<Entry> disk;
+  if (ReadFile(disk, true)) {
+    entries_ = std::move(disk);
+    for (auto& e : entries_) onDisk_.insert(e.clientId);
+  }
+  Unlock(lock);
+}
+
+void UploadOutbox::MergeFromDisk() {
+  std::vector<Entry> disk;
+  if (!ReadFile(disk, true)) return;
+  std::set<std::string> diskIds;
+  for (auto& d : disk) diskIds.insert(d.clientId);
+  // Sent or set aside by another process since we last saw the file.
+  std::erase_if(entries_, [&](const Entry& e) { return onDisk_.count(e.clientId) && !diskIds.count(e.clientId); });
+  for (auto& d : disk) {
+    if (gone_.count(d.clientId)) continue;
+    auto mine = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.clientId == d.clientId; });
+    if (mine != entries_.end()) {
+      mine->attempts = std::max(mine->attempts, d.attempts);
+      mine->refusals = std::max(mine->refusals, d.refusals);
+    }
+    else entries_.push_back(std::move(d));
+  }
+  onDisk_ = std::move(diskIds);
+}
+
+void UploadOutbox::Reload() {
+  if (file_.empty()) return;
+  const int lock = LockFile();
+  MergeFromDisk();
+  Unlock(lock);
 }
 
 void UploadOutbox::Save() {
   if (file_.empty()) return;
-  nlohmann::ordered_json j = nlohmann::ordered_json::object();
-  j["version"] = kFileVersion;
-  auto list = nlohmann::ordered_json::array();
-  for (auto& e : entries_) {
-    nlohmann::ordered_json item = nlohmann::ordered_json::object();
-    item["clientId"] = e.clientId;
-    item["path"] = e.path;
-    item["attempts"] = e.attempts;
-    item["body"] = e.body;
-    list.push_back(std::move(item));
-  }
-  j["entries"] = std::move(list);
-  const std::string text = j.dump(1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+  const int lock = LockFile();
+  MergeFromDisk();
+  WriteLocked();
+  Unlock(lock);
+}
 
+namespace {
+// Writes text to path through a temporary file and a rename; "" or the reason it failed.
+std::string WriteAtomically(const fs::path& path, const std::string& text, const UploadOutbox::FaultHook& fault,
+                            const std::function<void()>& beforeRename) {
+  using Step = UploadOutbox::Step;
+  auto injected = [&](Step s) { return fault ? fault(s) : 0; };
   std::error_code ec;
-  fs::create_directories(file_.parent_path(), ec);
-  fs::path tmp = file_;
+  fs::path tmp = path;
   tmp += ".tmp-" + std::to_string(::getpid());
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  auto fail = [&](const std::string& why) {
+  int fd = -1;
+  if (const int e = injected(Step::Open)) errno = e;
+  else fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  auto fail = [&](int err) {
     if (fd >= 0) ::close(fd);
     fs::remove(tmp, ec);
-    saved_ = false;
-    log_.Error("upload outbox: could not write " + file_.string() + ": " + why + "; waiting uploads stay in memory");
+    return std::string(std::strerror(err));
   };
-  if (fd < 0) return fail(std::strerror(errno));
-  if (!WriteAll(fd, text)) return fail(std::strerror(errno));
-  if (::fsync(fd) != 0) return fail(std::strerror(errno));
+  if (fd < 0) return fail(errno);
+  if (const int e = injected(Step::Write)) return fail(e);
+  if (!WriteAll(fd, text) || ::fsync(fd) != 0) return fail(errno);
   ::close(fd);
-  if (beforeRename_) beforeRename_();
-  if (::rename(tmp.c_str(), file_.c_str()) != 0) {
-    const std::string why = std::strerror(errno);
-    fs::remove(tmp, ec);
-    saved_ = false;
-    log_.Error("upload outbox: could not replace " + file_.string() + ": " + why);
-    return;
-  }
-  if (const int dfd = ::open(file_.parent_path().empty() ? "." : file_.parent_path().c_str(), O_RDONLY | O_DIRECTORY);
+  fd = -1;
+  if (beforeRename) beforeRename();
+  if (const int e = injected(Step::Rename)) return fail(e);
+  if (::rename(tmp.c_str(), path.c_str()) != 0) return fail(errno);
+  if (const int dfd = ::open(path.parent_path().empty() ? "." : path.parent_path().c_str(), O_RDONLY | O_DIRECTORY);
       dfd >= 0) {
     ::fsync(dfd);
     ::close(dfd);
   }
+  return "";
+}
+
+nlohmann::ordered_json EntryJson(const UploadOutbox::Entry& e) {
+  nlohmann::ordered_json item = nlohmann::ordered_json::object();
+  item["clientId"] = e.clientId;
+  item["path"] = e.path;
+  item["attempts"] = e.attempts;
+  item["refusals"] = e.refusals;
+  item["body"] = e.body;
+  return item;
+}
+}  // namespace
+
+bool UploadOutbox::WriteLocked() {
+  nlohmann::ordered_json j = nlohmann::ordered_json::object();
+  j["version"] = kFileVersion;
+  auto list = nlohmann::ordered_json::array();
+  for (auto& e : entries_) list.push_back(EntryJson(e));
+  j["entries"] = std::move(list);
+  const std::string text = j.dump(1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+  std::error_code ec;
+  fs::create_directories(file_.parent_path(), ec);
+  const std::string why = WriteAtomically(file_, text, fault_, beforeRename_);
+  if (!why.empty()) {
+    if (saved_) log_.Error("upload outbox: could not write " + file_.string() + ": " + why + "; waiting uploads stay in memory");
+    saved_ = false;
+    return false;
+  }
+  if (!saved_) log_.Info("upload outbox: written to " + file_.string() + " again");
   saved_ = true;
+  onDisk_.clear();
+  for (auto& e : entries_) onDisk_.insert(e.clientId);
+  return true;
+}
+
+bool UploadOutbox::SetAside(const std::string& clientId, const std::string& reason) {
+  auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.clientId == clientId; });
+  if (it == entries_.end()) return false;
+  if (file_.empty()) {
+    log_.Warning("upload " + clientId + " set aside (" + reason + "); the outbox has no file, so it stays here");
+    return false;
+  }
+  const int lock = LockFile();
+  const fs::path dead = DeadLetterFile();
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  std::error_code ec;
+  if (fs::exists(dead, ec)) {
+    bool ok = false;
+    const auto size = fs::file_size(dead, ec);
+    auto j = !ec && size <= kMaxFileBytes ? nlohmann::ordered_json::parse(ReadWhole(dead, ok), nullptr, false)
+                                          : nlohmann::ordered_json();
+    if (ok && j.is_array()) {
+      list = std::move(j);
+    } else {
+      const fs::path aside = AsideName(dead);
+      fs::rename(dead, aside, ec);
+      log_.Warning("upload dead letters " + dead.string() + " unreadable; kept as " + aside.string());
+    }
+  }
+  nlohmann::ordered_json item = EntryJson(*it);
+  item["reason"] = reason;
+  item["setAsideAt"] = std::chrono::duration_cast<std::chrono::seconds>(
+                           std::chrono::system_clock::now().time_since_epoch()).count();
+  list.push_back(std::move(item));
+  const std::string why = WriteAtomically(dead, list.dump(1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n",
+                                          fault_, nullptr);
+  if (!why.empty()) {
+    Unlock(lock);
+    log_.Error("upload " + clientId + " could not be set aside in " + dead.string() + ": " + why + "; it stays in the outbox");
+    return false;
+  }
+  log_.Warning("upload " + clientId + " set aside in " + dead.string() + " (" + reason + ")");
+  entries_.erase(it);
+  gone_.insert(clientId);
+  MergeFromDisk();
+  WriteLocked();
+  Unlock(lock);
+  return true;
 }

@@ -1,11 +1,17 @@
 #pragma once
 // Uploads that have not reached the backend yet, kept in one small JSON file so a failed or interrupted upload
 // is sent again later instead of being lost. Every record gets a client id, sent with it as "clientId", so the
-// backend can tell a retry from a new record. The file is replaced atomically on every change.
+// backend can tell a retry from a new record. The file is replaced atomically on every change, under a lock
+// (<file>.lock), after reloading and merging what another process sharing the file wrote meanwhile. A record
+// the backend will never take goes to a dead-letter file beside it (<file>.dead.json), never just deleted.
+#include <sys/types.h>
+
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,9 +27,16 @@ class UploadOutbox {
     std::string path;             // cloud function path, e.g. "/gameAddSportData"
     nlohmann::ordered_json body;  // the request record with "clientId" as its last member
     int attempts = 0;             // failed sends so far
+    int refusals = 0;             // of those, the ones the backend answered with something other than success
   };
-  // Oldest records are dropped beyond this many, with a log line; the file stays small whatever happens.
+  // Beyond this many the oldest records are set aside in the dead-letter file, so the outbox stays small.
   static constexpr size_t kMaxEntries = 500;
+  // An outbox file beyond this is not read into memory: it is set aside like an unreadable one.
+  static constexpr std::uintmax_t kMaxFileBytes = 8u << 20;
+  // The file steps a write goes through, for tests that make one of them fail.
+  enum class Step { Open, Write, Rename };
+  // Returns the errno to fail that step with, or 0 to go ahead.
+  using FaultHook = std::function<int(Step)>;
 
   UploadOutbox(engine::Log& log, std::filesystem::path file);  // an empty path keeps the outbox in memory only
   // "outboxFile" when set; else outbox.json in the data folder when one was given ("dataDir" differing from the
@@ -34,25 +47,47 @@ class UploadOutbox {
   std::string Add(const std::string& path, nlohmann::ordered_json body);
   // Forgets a delivered record; false when it is not there.
   bool Remove(const std::string& clientId);
-  void CountFailure(const std::string& clientId);
+  // One more failed send; `answered` when the backend replied (but not with success), not when it was unreachable.
+  void CountFailure(const std::string& clientId, bool answered = false);
+  // Moves a record to the dead-letter file with the reason; false when it is not there or could not be written
+  // there (it then stays in the outbox).
+  bool SetAside(const std::string& clientId, const std::string& reason);
   const Entry* Find(const std::string& clientId) const;
   const std::vector<Entry>& Entries() const { return entries_; }
   size_t Size() const { return entries_.size(); }
   const std::filesystem::path& File() const { return file_; }
-  // False when the last write failed; the records are then kept in memory and written with the next change.
+  std::filesystem::path DeadLetterFile() const;
+  // False when the last write failed; the records are then kept in memory only until Retry() or the next change
+  // gets them written.
   bool Saved() const { return saved_; }
+  // Writes again after a failed write; true when everything is on disk now.
+  bool Retry();
+  // Reloads what another process changed in the file (its new records joined, the ones it sent dropped).
+  void Reload();
   // For tests: called with the temporary file complete, before it replaces the outbox.
   void SetBeforeRenameHook(std::function<void()> hook) { beforeRename_ = std::move(hook); }
+  void SetFaultHook(FaultHook hook) { fault_ = std::move(hook); }
 
   static std::string NewClientId();
 
  private:
   void Load();
   void Save();
+  // Under the lock: merge the file's records into memory.
+  void MergeFromDisk();
+  bool ReadFile(std::vector<Entry>& out, bool setAsideWhenBad);
+  bool WriteLocked();
+  int LockFile();
+  static void Unlock(int fd);
 
   engine::Log& log_;
   std::filesystem::path file_;
   std::vector<Entry> entries_;
+  // Ids seen in the file at the last read or write: one that disappears from it was sent by another process.
+  std::set<std::string> onDisk_;
+  // Ids this process sent or set aside: never brought back by a merge.
+  std::set<std::string> gone_;
   bool saved_ = true;
   std::function<void()> beforeRename_;
+  FaultHook fault_;
 };

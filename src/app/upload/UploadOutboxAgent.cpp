@@ -10,14 +10,38 @@
 #include "engine/Scene.h"
 
 namespace {
-// A reply the backend will never turn into a stored record; sending it again cannot help.
-bool RefusedForGood(const std::string& reply) {
-  auto j = nlohmann::json::parse(reply, nullptr, false);
-  if (j.is_discarded() || !j.is_object()) return false;
-  auto it = j.find("state");
-  return it != j.end() && it->is_string() && it->get<std::string>() == "add_fail";
+std::string Shortened(const std::string& reply) {
+  constexpr size_t kMax = 160;
+  std::string s = reply.size() > kMax ? reply.substr(0, kMax) + "..." : reply;
+  for (auto& c : s)
+    if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+  return s;
 }
 }  // namespace
+
+UploadOutboxAgent::Verdict UploadOutboxAgent::Judge(const std::string& reply) {
+  auto j = nlohmann::json::parse(reply, nullptr, false);
+  if (j.is_discarded() || !j.is_object()) return Verdict::Failed;
+  auto it = j.find("state");
+  if (it == j.end() || !it->is_string()) return Verdict::Failed;
+  if (*it == "add_success") return Verdict::Delivered;
+  if (*it == "add_fail") return Verdict::Refused;
+  return Verdict::Failed;
+}
+
+double UploadOutboxAgent::Backoff(int attempts) {
+  double d = kFirstBackoff;
+  for (int i = 1; i < attempts && d < kMaxBackoff; ++i) d *= 2;
+  return d < kMaxBackoff ? d : kMaxBackoff;
+}
+
+void UploadOutboxAgent::Update() {
+  const double now = time().time;
+  if (now < nextCheck_) return;
+  nextCheck_ = now + kCheckInterval;
+  if (!Outbox().Saved()) Outbox().Retry();
+  StartFlush(false);
+}
 
 UploadOutboxAgent& UploadOutboxAgent::Ensure(engine::Scene& scene) {
   if (auto* a = scene.FindObjectOfType<UploadOutboxAgent>()) return *a;
@@ -75,16 +99,36 @@ bool UploadOutboxAgent::SendFrom(engine::Component& owner, const std::string& cl
 
 bool UploadOutboxAgent::Finish(const std::string& clientId, const std::string& reply) {
   inFlight_.erase(clientId);
-  if (CloudFunRequest::IsFailure(reply)) {
-    Outbox().CountFailure(clientId);
-    failedThisRun_.insert(clientId);
-    log().Warning("upload " + clientId + " failed; kept in the outbox for later");
-    return false;
+  unreachable_.erase(clientId);
+  notBefore_.erase(clientId);
+  switch (Judge(reply)) {
+    case Verdict::Delivered:
+      Outbox().Remove(clientId);
+      return true;
+    case Verdict::Refused:
+      log().Warning("upload " + clientId + " refused by the backend (add_fail): " + Shortened(reply));
+      if (Outbox().SetAside(clientId, "refused by the backend: " + Shortened(reply))) return true;
+      Outbox().CountFailure(clientId, true);
+      notBefore_[clientId] = time().time + kMaxBackoff;
+      return false;
+    case Verdict::Failed:
+      break;
   }
-  failedThisRun_.erase(clientId);
-  if (RefusedForGood(reply)) log().Warning("upload " + clientId + " refused by the backend (add_fail); dropped");
-  Outbox().Remove(clientId);
-  return true;
+  // A rate-limited call was not judged by the backend: wait like an unreachable one, never set aside for it.
+  const bool answered = !CloudFunRequest::IsFailure(reply);
+  Outbox().CountFailure(clientId, answered);
+  const UploadOutbox::Entry* e = Outbox().Find(clientId);
+  if (!e) return false;
+  if (answered && e->refusals >= kMaxRefusals &&
+      Outbox().SetAside(clientId, "not accepted after " + std::to_string(e->refusals) + " answers; the last: " +
+                                      Shortened(reply)))
+    return false;
+  if (!answered) unreachable_.insert(clientId);
+  const double wait = Backoff(e->attempts);
+  notBefore_[clientId] = time().time + wait;
+  log().Warning("upload " + clientId + " failed (" + (answered ? "reply: " + Shortened(reply) : std::string("backend unreachable")) +
+                "); kept in the outbox, next try in " + std::to_string(static_cast<int>(wait)) + " s");
+  return false;
 }
 
 void UploadOutboxAgent::StartFlush(bool retryFailed) {
@@ -101,11 +145,20 @@ engine::Routine UploadOutboxAgent::FlushRoutine(bool retryFailed) {
   std::map<std::string, bool> tried;
   for (;;) {
     const UploadOutbox::Entry* next = nullptr;
-    for (auto& e : Outbox().Entries())
-      if (!tried.count(e.clientId) && !IsSending(e.clientId) && (retryFailed || !failedThisRun_.count(e.clientId))) {
+    const double now = time().time;
+    for (auto& e : Outbox().Entries()) {
+      if (tried.count(e.clientId) || IsSending(e.clientId)) continue;
+      auto wait = notBefore_.find(e.clientId);
+      const bool unreachable = unreachable_.count(e.clientId) != 0;
+      const bool due = wait == notBefore_.end() || now >= wait->second || (retryFailed && unreachable);
+      if (due) {
         next = &e;
         break;
       }
+      // Waiting for the backend to come back holds the later records too, so they keep their order; only a
+      // record the backend itself turned down is passed over.
+      if (unreachable) break;
+    }
     if (!next) break;
     const std::string id = next->clientId;
     tried[id] = true;
@@ -118,7 +171,9 @@ engine::Routine UploadOutboxAgent::FlushRoutine(bool retryFailed) {
     // Named, not a temporary: g++ 12 destroys a capturing lambda temporary in a co_await expression twice.
     std::function<bool()> replied = [outcome] { return outcome->done; };
     co_await engine::WaitUntil(replied);
-    if (!Finish(id, outcome->reply)) break;
+    // An unreachable backend fails every record alike: wait for the next try. A record the backend answered
+    // badly fails alone: the others go on.
+    if (!Finish(id, outcome->reply) && outcome->reply == "Error") break;
   }
   flushing_ = false;
 }

@@ -1,6 +1,11 @@
 #pragma once
-// Owns the upload outbox for the running app and sends what waits in it: at start, and after every upload that
-// got through. Lives on a top-level object "UploadOutbox" so it outlives the screens that hand it records.
+// Owns the upload outbox for the running app and sends what waits in it: at start, after every upload that got
+// through, and whenever a record's back-off has passed. A record leaves only on the backend's own answer:
+// "add_success" (delivered) or "add_fail" (never accepted: set aside in the dead-letter file). Any other reply
+// (an HTML page, junk, another state word, a 5xx) counts against that record alone: it backs off with its
+// attempt count and, refused kMaxRefusals times, is set aside too. An unreachable backend only backs off. A
+// failed write of the outbox is retried while the app runs. Lives on a top-level object "UploadOutbox" so it
+// outlives the screens that hand it records.
 #include <map>
 #include <memory>
 #include <set>
@@ -20,7 +25,17 @@ class UploadOutboxAgent : public engine::Component {
   // The agent of this scene, created on first use.
   static UploadOutboxAgent& Ensure(engine::Scene& scene);
 
+  static constexpr int kMaxRefusals = 8;
+  static constexpr double kFirstBackoff = 5;   // seconds of frame time after the first failure, doubling
+  static constexpr double kMaxBackoff = 600;
+  static constexpr double kCheckInterval = 1;  // how often due records and a failed write are looked at
+
+  enum class Verdict { Delivered, Refused, Failed };
+  static Verdict Judge(const std::string& reply);
+  static double Backoff(int attempts);
+
   void Awake() override;
+  void Update() override;
   // What is left from earlier runs goes out now.
   void Start() override { StartFlush(false); }
 
@@ -43,7 +58,7 @@ class UploadOutboxAgent : public engine::Component {
   bool IsFlushing() const { return flushing_; }
 
  private:
-  // retryFailed: also records that failed in this run (the backend has just answered, so try them again).
+  // retryFailed: also records that could not reach the backend before (it has just answered, so try them now).
   void StartFlush(bool retryFailed);
   engine::Routine FlushRoutine(bool retryFailed);
   // Records the outcome; true when the record was delivered (or refused for good) and left the outbox.
@@ -52,6 +67,10 @@ class UploadOutboxAgent : public engine::Component {
   std::unique_ptr<UploadOutbox> outbox_;
   std::unique_ptr<CloudUploadTransport> cloud_;
   std::map<std::string, engine::WeakRef<engine::Component>> inFlight_;
-  std::set<std::string> failedThisRun_;
+  // Frame time before which a failed record is not sent again.
+  std::map<std::string, double> notBefore_;
+  // Records whose last failure was an unreachable backend: tried again at once when another upload got through.
+  std::set<std::string> unreachable_;
+  double nextCheck_ = 0;
   bool flushing_ = false;
 };

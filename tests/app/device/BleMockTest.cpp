@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "DeviceTestSupport.h"
 #include "app/device/BleInterfaceMock.h"
 #include "app/device/BleMockInput.h"
@@ -269,13 +271,16 @@ TEST_F(MockTest, MouseAndKeysDriveTheSimulatedDevice) {
   scene->InjectPointer({engine::PointerEvent::Type::Move, 0.75f * scene->ScreenWidth(), 10, 0, 0});
   Run(0.02);
   EXPECT_TRUE(stepper.UserDriven());
-  EXPECT_EQ(stepper.CurrentReading(), 270);
+  // No camera and no calibration: the reading is the world x of that place, half of the half width.
+  const float halfWidth = 5.f * scene->ScreenWidth() / scene->ScreenHeight();
+  EXPECT_FLOAT_EQ(input.position, 0.5f);
+  EXPECT_EQ(stepper.CurrentReading(), std::lround(0.5f * halfWidth));
   scene->InjectKey({"Left", true});
   Run(0.5);
   scene->InjectKey({"Left", false});
   Run(0.02);
-  EXPECT_NEAR(stepper.CurrentReading(), 180, 3);
-  EXPECT_NEAR(input.position, 180, 3);
+  EXPECT_NEAR(input.position, 0, 0.03);
+  EXPECT_EQ(stepper.CurrentReading(), 0);
   stepper.gameObject().Destroy();
   Run(0.01);
 
@@ -289,6 +294,111 @@ TEST_F(MockTest, MouseAndKeysDriveTheSimulatedDevice) {
   scene->InjectKey({"Space", false});
   Run(0.02);
   EXPECT_EQ(grip.CurrentReading(), 0);
+}
+
+class PersonPattern : public MockTest {
+ protected:
+  BleMock& MakePerson(SimDeviceMode mode, uint32_t seed) {
+    Make();  // the receiver
+    heard.clear();
+    scene->FindObjectOfType<BleMock>()->gameObject().Destroy();
+    Run(0.01);
+    return scene->CreateObject("BleMock").AddComponent<BleMock>(mode, SimPattern::Person, seed, &link);
+  }
+  // The decoded game data of every frame notified in `seconds` of play.
+  std::vector<int> Readings(double seconds) {
+    heard.clear();
+    Run(seconds);
+    std::vector<int> out;
+    BleDataMode_t d;
+    for (const auto& f : Frames()) {
+      d.DataDecoder(f[2]);
+      out.push_back(d.gameData);
+    }
+    return out;
+  }
+};
+
+TEST_F(PersonPattern, TheStepperSwingsSideToSideAtAVaryingPaceAndTheSameSeedRepeats) {
+  MakePerson(SimDeviceMode::Stepper, 7);
+  Subscribe();
+  Run(0.2);
+  const std::vector<int> r = Readings(30);
+  ASSERT_GE(r.size(), 590u) << "twenty readings a second";
+  const float halfWidth = 5.f * scene->ScreenWidth() / scene->ScreenHeight();
+  const auto [lo, hi] = std::minmax_element(r.begin(), r.end());
+  EXPECT_LE(*lo, -0.5f * halfWidth);
+  EXPECT_GE(*hi, 0.5f * halfWidth);
+  EXPECT_LE(*hi, halfWidth) << "no further than the screen";
+  // Frames between side changes vary: a person, not a metronome.
+  std::vector<int> halfSwings;
+  int since = 0, side = 0;
+  for (int v : r) {
+    ++since;
+    const int s = v > 0 ? 1 : (v < 0 ? -1 : 0);
+    if (s != 0 && s != side) {
+      if (side != 0) halfSwings.push_back(since);
+      side = s;
+      since = 0;
+    }
+  }
+  ASSERT_GE(halfSwings.size(), 20u);
+  const auto [shortest, longest] = std::minmax_element(halfSwings.begin(), halfSwings.end());
+  EXPECT_GE(*longest - *shortest, 3);
+
+  DeviceSingletons::Reset();
+  scene = std::make_unique<engine::Scene>(engine::SceneServices{&log, prefs.get(), nullptr, nullptr});
+  MakePerson(SimDeviceMode::Stepper, 7);
+  Subscribe();
+  Run(0.2);
+  EXPECT_EQ(Readings(30), r) << "the same seed plays the same exercise";
+  DeviceSingletons::Reset();
+  scene = std::make_unique<engine::Scene>(engine::SceneServices{&log, prefs.get(), nullptr, nullptr});
+  MakePerson(SimDeviceMode::Stepper, 8);
+  Subscribe();
+  Run(0.2);
+  EXPECT_NE(Readings(30), r);
+}
+
+TEST_F(PersonPattern, TheGripIsSqueezedInSetsWithPauses) {
+  MakePerson(SimDeviceMode::Grip, 3);
+  Subscribe();
+  const std::vector<int> r = Readings(60);
+  int squeezes = 0, longestRest = 0, rest = 0;
+  for (size_t i = 1; i < r.size(); ++i) {
+    if (r[i] == 1 && r[i - 1] == 0) ++squeezes;
+    rest = r[i] == 0 ? rest + 1 : 0;
+    longestRest = std::max(longestRest, rest);
+  }
+  EXPECT_GE(squeezes, 30) << "a set is 6 to 12 squeezes";
+  EXPECT_LE(squeezes, 110);
+  EXPECT_GE(longestRest, 100) << "two seconds or more of rest between sets (readings every 0.02 s)";
+}
+
+TEST_F(PersonPattern, CadenceDevicesKeepAPaceThatWandersAroundTheFixedOne) {
+  MakePerson(SimDeviceMode::Run, 5);
+  Subscribe();
+  Run(0.2);
+  heard.clear();
+  Run(40);
+  BleDataMode_t d;
+  std::vector<int> counters;
+  for (const auto& f : Frames()) {
+    d.DataDecoder(f[2]);
+    counters.push_back(d.JumpData[2]);
+  }
+  ASSERT_GE(counters.size(), 300u);
+  int steps = 0;
+  for (size_t i = 1; i < counters.size(); ++i) steps += (counters[i] - counters[i - 1] + 256) % 256;
+  // The fixed run device steps 2.5 times a second; the person stays within a fifth of that.
+  EXPECT_GE(steps, static_cast<int>(40 * BleMock::kStepsPerSecond * 0.8));
+  EXPECT_LE(steps, static_cast<int>(40 * BleMock::kStepsPerSecond * 1.2));
+  EXPECT_NE(steps, static_cast<int>(40 * BleMock::kStepsPerSecond)) << "not exactly the metronome's count";
+}
+
+TEST(BleMockModes, PatternWordsRoundTrip) {
+  for (auto p : {SimPattern::Fixed, SimPattern::Person}) EXPECT_EQ(BleMock::ParsePattern(BleMock::PatternWord(p)), p);
+  EXPECT_EQ(BleMock::ParsePattern("Person"), std::nullopt);
 }
 
 TEST(BleMockModes, WordsRoundTrip) {

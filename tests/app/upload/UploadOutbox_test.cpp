@@ -105,7 +105,9 @@ TEST_F(UploadOutboxTest, AWriteInterruptedBeforeTheRenameLeavesTheOldFile) {
   EXPECT_EQ(seenDuringWrite, before) << "the complete old file is in place until the new one replaces it";
   EXPECT_EQ(UploadOutbox(log, file).Size(), 2u);
   for (auto& e : fs::directory_iterator(file.parent_path()))
-    EXPECT_EQ(e.path().filename(), "outbox.json") << "no temporary file is left behind";
+    if (e.path().filename() != "outbox.json.lock") {
+      EXPECT_EQ(e.path().filename(), "outbox.json") << "no temporary file is left behind";
+    }
 }
 
 TEST_F(UploadOutboxTest, AnUnreadableFileIsKeptAsideAndTheOutboxStartsEmpty) {

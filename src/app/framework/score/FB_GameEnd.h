@@ -10,4 +10,5 @@ class FB_GameEnd : public GameEndPanel {
 
  protected:
   const engine::Template& RestartTemplate() const override { return p_GameMain; }
+  const char* RestartTemplateField() const override { return "p_GameMain"; }
 };

@@ -10,7 +10,7 @@
 #include "app/framework/score/GameSlots.h"
 #include "app/framework/score/PW_Score.h"
 #include "app/framework/score/PlayReport.h"
-#include "app/framework/score/UploadKeptNotice.h"
+#include "app/framework/score/PlayUpload.h"
 #include "app/language/UI_Language.h"
 #include "app/upload/UploadOutboxAgent.h"
 #include "engine/GameObject.h"
@@ -60,7 +60,19 @@ void GameEndPanel::Awake() {
   score::ReportPanelOpened(scene(), className_);
 }
 
+void GameEndPanel::CheckTemplates() {
+  if (checkedTemplates_) return;
+  checkedTemplates_ = true;
+  if (!RestartTemplate())
+    log().Error(std::string(className_) + ": restart template " + RestartTemplateField() +
+                " is missing; the game cannot be started again from this panel");
+  if (!p_ModeSlect)
+    log().Error(std::string(className_) + ": mode selector template p_ModeSlect is missing; the panel stays after "
+                "the upload");
+}
+
 void GameEndPanel::Update() {
+  CheckTemplates();
   t += time().deltaTime;
   if (t < guardTime_ || uploadPending_ || leaving_) return;
   const std::string mode = GameSlots::GameMode(scene(), 1);
@@ -78,6 +90,11 @@ void GameEndPanel::Update() {
 void GameEndPanel::OnStartGame() {
   // A restart would destroy the panel and with it an upload already on its way.
   if (uploadPending_ || leaving_) return;
+  if (!RestartTemplate()) {
+    checkedTemplates_ = false;
+    CheckTemplates();
+    return;
+  }
   leaving_ = true;
   PW_Score::InitOne();
   Prefab_Manage::SwitchObject(&gameObject(), RestartTemplate());
@@ -95,27 +112,23 @@ void GameEndPanel::OnExit() {
 
   uploadPending_ = true;
   SetButtonsEnabled(false);
-  SetStatus("正在上传…  Uploading…");
+  SetStatus(UI_Language::Uploading);
   engine::WeakRef<GameEndPanel> self(this);
-  uploadId_ = UploadOutboxAgent::Ensure(scene()).Submit(*this, CloudFunPath::gameAddSportData, record.ToJson(),
-                                                        [self](const std::string& reply) {
-                                                          if (auto* p = self.Get()) p->onCloudCallBcak(reply);
-                                                        });
+  uploadId_ = score::UploadPlay(*this, record, [self](const std::string& reply, score::UploadOutcome) {
+    if (auto* p = self.Get()) p->onCloudCallBcak(reply);
+  });
 }
 
 void GameEndPanel::onCloudCallBcak(const std::string& data) {
   log().Info("onCloudCallBcak:" + data);
-  if (data == "Error") {
-    log().Warning(std::string(className_) + ": upload failed; the play is kept in the outbox and sent later");
-    UploadKeptNotice::Show(gameObject().Parent(), gameObject());
-  }
   PW_Score::InitAll();
   uploadPending_ = false;
   if (!p_ModeSlect) {
-    // Nowhere to go back to: at least let the user play again rather than freeze the panel.
-    log().Error(std::string(className_) + ": no mode selector template; staying on the panel");
+    // Nowhere to go back to: the panel stays usable (play again, or exit once more) instead of freezing.
+    checkedTemplates_ = false;
+    CheckTemplates();
     SetStatus("");
-    if (continueButton) continueButton->interactable = true;
+    SetButtonsEnabled(true);
     return;
   }
   leaving_ = true;

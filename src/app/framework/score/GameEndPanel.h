@@ -55,14 +55,18 @@ class GameEndPanel : public engine::Component {
  protected:
   GameEndPanel(float guardTime, const char* className) : guardTime_(guardTime), className_(className) {}
   virtual const engine::Template& RestartTemplate() const = 0;
+  virtual const char* RestartTemplateField() const = 0;
 
  private:
   void SetButtonsEnabled(bool on);
+  // Says once in the log which template the panel was built without; the panel stays usable without it.
+  void CheckTemplates();
   void SetStatus(const std::string& text);
 
   float guardTime_;
   const char* className_;
   bool uploadPending_ = false;
   bool leaving_ = false;
+  bool checkedTemplates_ = false;
   std::string uploadId_;
 };

@@ -10,4 +10,5 @@ class PWUI_GameEnd : public GameEndPanel {
 
  protected:
   const engine::Template& RestartTemplate() const override { return p_PlaneWare; }
+  const char* RestartTemplateField() const override { return "p_PlaneWare"; }
 };

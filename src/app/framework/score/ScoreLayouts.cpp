@@ -1,5 +1,7 @@
 #include "app/framework/score/ScoreLayouts.h"
 
+#include "app/language/UI_Language.h"
+
 #include "app/framework/UiBuild.h"
 #include "app/framework/score/GameEndPanel.h"
 #include "app/framework/score/GameRunDisplay.h"
@@ -25,7 +27,7 @@ void LayoutScoreDisplay(GameObject& obj, GameRunDisplay& display, std::function<
   bg.cornerRadius = 12;
   bg.raycastTarget = false;
   const Color caption = Color::Rgb(200, 215, 235), value = Color::Rgb(255, 255, 255);
-  auto row = [&](const char* name, const char* text, float y, engine::Text*& out) {
+  auto row = [&](const char* name, const std::string& text, float y, engine::Text*& out) {
     auto& c = uib::Label(bar, std::string(name) + "Caption", text, uib::kTopLeft, {16, y}, {170, 44}, 24, caption);
     c.alignment = engine::Text::Align::MiddleLeft;
     auto& v = uib::Label(bar, name, "0", uib::kTopLeft, {190, y}, {120, 44}, 30, value);
@@ -33,10 +35,10 @@ void LayoutScoreDisplay(GameObject& obj, GameRunDisplay& display, std::function<
     v.bold = true;
     out = &v;
   };
-  row("sportCountText", "运动 Moves", -8, display.sportCountText);
-  row("GameScoreText", "得分 Score", -56, display.GameScoreText);
+  row("sportCountText", UI_Language::MovesBar, -8, display.sportCountText);
+  row("GameScoreText", UI_Language::ScoreBar, -56, display.GameScoreText);
   if (onEnd) {
-    auto& end = uib::MakeButton(obj, "EndButton", "结束 End", uib::kBottomRight, {-16, 16}, {150, 60},
+    auto& end = uib::MakeButton(obj, "EndButton", UI_Language::EndButton, uib::kBottomRight, {-16, 16}, {150, 60},
                                 Color::Rgb(200, 70, 60));
     end.onClick.AddListener(std::move(onEnd));
   }
@@ -49,7 +51,7 @@ void LayoutGameEndPanel(GameObject& root, GameEndPanel& panel) {
   auto& cardBg = card.AddComponent<engine::Image>();
   cardBg.color = Color::Rgb(248, 249, 252);
   cardBg.cornerRadius = 24;
-  uib::Label(card, "Title", "游戏结束  Game over", uib::kTop, {0, -50}, {700, 70}, 40, Color::Rgb(30, 40, 70)).bold =
+  uib::Label(card, "Title", UI_Language::GameOver, uib::kTop, {0, -50}, {700, 70}, 40, Color::Rgb(30, 40, 70)).bold =
       true;
 
   const Color captionColor = Color::Rgb(90, 100, 120), valueColor = Color::Rgb(20, 30, 50);
@@ -63,8 +65,8 @@ void LayoutGameEndPanel(GameObject& root, GameEndPanel& panel) {
     caption = &c;
     value = &v;
   };
-  uib::Label(card, "ThisRun", "本局  This game", uib::kTop, {-195, -130}, {360, 44}, 24, Color::Rgb(66, 133, 244));
-  uib::Label(card, "AllRuns", "累计  Total", uib::kTop, {195, -130}, {360, 44}, 24, Color::Rgb(66, 133, 244));
+  uib::Label(card, "ThisRun", UI_Language::ThisGame, uib::kTop, {-195, -130}, {360, 44}, 24, Color::Rgb(66, 133, 244));
+  uib::Label(card, "AllRuns", UI_Language::AllGames, uib::kTop, {195, -130}, {360, 44}, 24, Color::Rgb(66, 133, 244));
   GameEndPanel& p = panel;
   row(-195, -190, "MovementNumber", "SportCount", p.MovementNumber, p.SportCount);
   row(-195, -250, "MovementTime", "SportTime", p.MovementTime, p.SportTime);
@@ -82,7 +84,7 @@ void LayoutGameEndPanel(GameObject& root, GameEndPanel& panel) {
   p.ExitGame = exit.gameObject().Find("Text")->GetComponent<engine::Text>();
   cont.onClick.AddListener([&p] { p.OnStartGame(); });
   exit.onClick.AddListener([&p] { p.OnExit(); });
-  auto& hint = uib::Label(card, "Hint", "踩动或握紧设备再来一局  Move the device to play again", uib::kBottom,
+  auto& hint = uib::Label(card, "Hint", UI_Language::PlayAgainHint, uib::kBottom,
                           {0, 40}, {760, 40}, 20, captionColor);
   hint.alignment = engine::Text::Align::MiddleCenter;
   p.statusText = &uib::Label(card, "Status", "", uib::kBottom, {0, 190}, {760, 40}, 22, Color::Rgb(200, 90, 40));

@@ -8,9 +8,11 @@
 #include "app/framework/Prefab_Manage.h"
 #include "app/framework/Settings.h"
 #include "app/framework/UiBuild.h"
+#include "app/language/UI_Language.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/Shell.h"
+#include "engine/Template.h"
 
 bool SimConnectBootstrap::Needed(engine::Scene& scene) {
   const auto* settings = scene.GetServices().Get<Settings>();
@@ -23,8 +25,19 @@ void SimConnectBootstrap::Build(engine::GameObject& root, std::string gameTempla
   uib::Panel(root, "Background", engine::Color::Rgb(24, 30, 44));
   auto& boot = root.AddComponent<SimConnectBootstrap>();
   boot.gameTemplate = std::move(gameTemplate);
-  boot.statusText = &uib::Label(root, "Status", "正在连接模拟设备…  Connecting the simulated device…", uib::kCenter,
+  boot.statusText = &uib::Label(root, "Status", UI_Language::SimConnecting, uib::kCenter,
                                 {0, 0}, {1100, 60}, 30, engine::Color::Rgb(230, 236, 250));
+}
+
+void SimConnectBootstrap::Register(engine::TemplateRegistry& registry, const std::string& name,
+                                   std::function<void(engine::GameObject&)> builder) {
+  registry.Register(name, [name, builder = std::move(builder)](engine::GameObject& root) {
+    if (Needed(root.GetScene())) {
+      Build(root, name);
+      return;
+    }
+    builder(root);
+  });
 }
 
 void SimConnectBootstrap::Start() { StartRoutine(Connect()); }
@@ -44,7 +57,7 @@ engine::Routine SimConnectBootstrap::Connect() {
   if (!boot.Ready()) {
     failed_ = true;
     log().Error("the simulated device did not connect in slot 1 (state " + slot.State + ")");
-    Status("模拟设备未能连接  The simulated device did not connect");
+    Status(UI_Language::SimNotConnected);
     s.GetShell().Report(gameTemplate + ": the simulated device did not connect; the game was not started");
     co_return;
   }

@@ -1,12 +1,15 @@
 #pragma once
 // Stands in for a game screen opened directly (the headless runner, a shortcut) while the simulated device is
 // the link and slot 1 is not connected yet: connects slot 1 to the simulated device the way the Bluetooth page
-// would (scan, connect, subscribe, mode request) and then replaces itself by the game.
+// would (scan, connect, subscribe, mode request) and then replaces itself by the game. Screens that need a
+// device register through Register() instead of repeating the check in their own builders.
+#include <functional>
 #include <string>
 
 #include "engine/Component.h"
 
 namespace engine {
+class TemplateRegistry;
 class Scene;
 class GameObject;
 class Text;
@@ -21,6 +24,9 @@ class SimConnectBootstrap : public engine::Component {
   static bool Needed(engine::Scene& scene);
   // Turns root into the bootstrap screen; the game is built from the template named gameTemplate afterwards.
   static void Build(engine::GameObject& root, std::string gameTemplate);
+  // Registers the screen `name` built by `builder`, which first connects the simulated device when Needed().
+  static void Register(engine::TemplateRegistry& registry, const std::string& name,
+                       std::function<void(engine::GameObject&)> builder);
 
   std::string gameTemplate;
   engine::Text* statusText = nullptr;

@@ -13,7 +13,8 @@ class SelfRemover : public engine::Component {
 };
 }  // namespace
 
-engine::GameObject& UploadKeptNotice::Show(engine::GameObject* parent, engine::GameObject& anyObjectInScene) {
+engine::GameObject& UploadKeptNotice::Show(engine::GameObject* parent, engine::GameObject& anyObjectInScene,
+                                           const std::string& text) {
   engine::Scene& scene = anyObjectInScene.GetScene();
   engine::GameObject& root = scene.CreateObject(kObjectName, parent);
   auto& canvas = uib::MakeCanvas(root);
@@ -23,7 +24,7 @@ engine::GameObject& UploadKeptNotice::Show(engine::GameObject* parent, engine::G
   bg.color = engine::Color::Rgb(40, 40, 48, 0.92f);
   bg.cornerRadius = 14;
   bg.raycastTarget = false;
-  auto& label = uib::Label(box, "Text", kText, uib::kCenter, {0, 0}, {860, 100}, 26, engine::Color::Rgb(255, 236, 180));
+  auto& label = uib::Label(box, "Text", text, uib::kCenter, {0, 0}, {860, 100}, 26, engine::Color::Rgb(255, 236, 180));
   label.alignment = engine::Text::Align::MiddleCenter;
   root.AddComponent<SelfRemover>();
   return root;

@@ -1,6 +1,7 @@
 #pragma once
-// A short notice over the next screen saying that an upload failed and the play was kept to be sent later;
-// it removes itself after a few seconds.
+// A short notice over the next screen saying what became of a play whose upload did not get through: kept on
+// disk to be sent later, not kept (the disk would not take it; the app keeps trying while it runs), or refused
+// by the backend and set aside. It removes itself after a few seconds.
 #include <string>
 
 namespace engine {
@@ -11,8 +12,7 @@ class UploadKeptNotice {
  public:
   static constexpr const char* kObjectName = "UploadKeptNotice";
   static constexpr double kSeconds = 4;
-  static constexpr const char* kText = "网络不可用：本次成绩已保存，将在下次上传时发送\n"
-                                       "Upload failed: your play is saved and will be sent later";
-  // Places the notice under `parent` (nullptr: the top level).
-  static engine::GameObject& Show(engine::GameObject* parent, engine::GameObject& anyObjectInScene);
+  // Places the notice with `text` (one of the UI_Language upload texts) under `parent` (nullptr: the top level).
+  static engine::GameObject& Show(engine::GameObject* parent, engine::GameObject& anyObjectInScene,
+                                  const std::string& text);
 };

@@ -5,10 +5,11 @@
 
 #include "app/framework/Prefab_Manage.h"
 #include "app/framework/score/GameSlots.h"
-#include "app/games/planewar/PW_Calibration.h"
-#include "app/games/planewar/PW_FilterSteps.h"
+#include "app/framework/PW_Calibration.h"
+#include "app/framework/PW_FilterSteps.h"
 #include "app/games/planewar/PW_Plane.h"
-#include "app/games/planewar/PW_View.h"
+#include "app/framework/PW_View.h"
+#include "app/language/UI_Language.h"
 #include "app/protocol/BleDataMode_t.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -39,7 +40,7 @@ void PWUI_Adjust::Update() {
     if (x_max >= x_min)
       std::snprintf(buf, sizeof buf, "min %.0f   max %.0f   offset %.1f   scale %.4f", x_min, x_max, x_offset, x_scale);
     else
-      std::snprintf(buf, sizeof buf, "%s", connected ? "—" : "未连接设备  No device connected");
+      std::snprintf(buf, sizeof buf, "%s", connected ? "—" : UI_Language::NoDeviceConnected.c_str());
     valuesText->text = buf;
   }
 }
@@ -55,18 +56,22 @@ void PWUI_Adjust::OnReset() {
 bool PWUI_Adjust::OnStor() {
   if (!GameSlots::IsConnected(scene(), 1)) {
     log().Warning("calibration not stored: no device connected in slot 1");
-    ShowMessage("未连接设备，校准未保存  No device connected: calibration not stored");
+    ShowMessage(UI_Language::CalibrationNoDevice);
     return false;
   }
   if (!(x_max - x_min >= kMinRange) || !std::isfinite(x_scale)) {
     log().Warning("calibration not stored: the stepper did not move (range " +
                   (x_max >= x_min ? std::to_string(x_max - x_min) : std::string("none")) + ")");
-    ShowMessage("请左右踩动后再保存，校准未保存  Step left and right first: calibration not stored");
+    ShowMessage(UI_Language::CalibrationNeedsSteps);
     return false;
   }
-  PW_Calibration{x_offset, x_scale}.Store(scene().GetPrefs());
+  if (!PW_Calibration{x_offset, x_scale}.Store(scene().GetPrefs())) {
+    log().Error("calibration not stored: the preferences could not be written");
+    ShowMessage(UI_Language::CalibrationNotStored);
+    return false;
+  }
   log().Info("calibration stored: offset " + std::to_string(x_offset) + ", scale " + std::to_string(x_scale));
-  ShowMessage("校准已保存  Calibration stored");
+  ShowMessage(UI_Language::CalibrationStored);
   Prefab_Manage::SwitchObject(&gameObject(), p_UIG_Stepper);
   return true;
 }

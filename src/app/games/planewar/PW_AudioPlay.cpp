@@ -1,5 +1,6 @@
 #include "app/games/planewar/PW_AudioPlay.h"
 
+#include "app/framework/GameMusic.h"
 #include "engine/Audio.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -15,9 +16,6 @@ void PW_AudioPlay::Awake() {
   scene().GetServices().Set<PW_AudioPlay>(this);
   gameObject().SetParent(nullptr, true);
   for (std::string* clip : {&backgroundMusicClip, &boom, &bullet}) *clip = Available(*clip);
-  music_ = &gameObject().AddComponent<engine::AudioSource>();
-  music_->loop = true;
-  music_->volume = 0.5f;
   effects_ = &gameObject().AddComponent<engine::AudioSource>();
 }
 
@@ -36,19 +34,12 @@ void PW_AudioPlay::OnDestroy() {
 }
 
 void PW_AudioPlay::PlayBackgroundMusic() {
-  if (!music_ || backgroundMusicClip.empty()) return;
-  music_->clip = backgroundMusicClip;
-  music_->loop = true;
-  music_->Play();
+  if (!backgroundMusicClip.empty()) GameMusic::Ensure(scene()).PlayLoop(backgroundMusicClip);
 }
 
-void PW_AudioPlay::PauseBackgroundMusic() {
-  if (music_) music_->Pause();
-}
+void PW_AudioPlay::PauseBackgroundMusic() { GameMusic::Ensure(scene()).Pause(); }
 
-void PW_AudioPlay::StopBackgroundMusic() {
-  if (music_) music_->Stop();
-}
+void PW_AudioPlay::StopBackgroundMusic() { GameMusic::Ensure(scene()).Stop(); }
 
 void PW_AudioPlay::PlayBoom() {
   if (effects_ && !boom.empty()) effects_->PlayOneShot(boom);

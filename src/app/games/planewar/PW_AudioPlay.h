@@ -1,5 +1,6 @@
 #pragma once
-// The shared sound player of the arcade games: background music on one source, overlapping effects on another.
+// The shared sound player of the arcade games: a thin table of its clips, the music looping on the app's one
+// GameMusic (so two games' loops never play at once), overlapping effects on its own source.
 // The first instance in a scene becomes the shared one and moves to the top level so it outlives the screen
 // that brought it; later instances remove themselves.
 #include <string>
@@ -37,6 +38,5 @@ class PW_AudioPlay : public engine::Component {
  private:
   // The clip, the backend's generic clip of the same sound, or "" (and a log line) when it has neither.
   std::string Available(const std::string& clip);
-  engine::AudioSource* music_ = nullptr;
   engine::AudioSource* effects_ = nullptr;
 };

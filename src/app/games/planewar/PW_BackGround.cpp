@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "app/games/planewar/PW_View.h"
+#include "app/framework/PW_View.h"
 #include "engine/GameObject.h"
 #include "engine/Physics.h"
 #include "engine/Sprite.h"

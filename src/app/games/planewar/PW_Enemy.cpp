@@ -5,7 +5,7 @@
 #include "app/framework/score/PW_Score.h"
 #include "app/games/planewar/PW_AudioPlay.h"
 #include "app/games/planewar/PW_GameMain.h"
-#include "app/games/planewar/PW_View.h"
+#include "app/framework/PW_View.h"
 #include "app/games/planewar/PW_bullet.h"
 #include "app/games/planewar/Pre_Explosion.h"
 #include "engine/GameObject.h"

@@ -3,6 +3,7 @@
 #include "app/framework/Prefab_Manage.h"
 #include "app/framework/Settings.h"
 #include "app/framework/score/GameSlots.h"
+#include "app/framework/score/PW_Score.h"
 #include "app/games/planewar/PW_AudioPlay.h"
 #include "app/games/planewar/PW_Enemy.h"
 #include "app/games/planewar/PW_PlaneGrip.h"
@@ -22,15 +23,19 @@ float PW_GameMain::SpawnBound(float t, const Curve& curve) {
 
 void PW_GameMain::Awake() {
   const auto* settings = scene().GetServices().Get<Settings>();
-  if (settings && settings->Has("pwSeed"))
-    rng_.seed(static_cast<std::mt19937::result_type>(settings->GetNumber("pwSeed", 0)));
+  if (auto seed = settings ? settings->GetSeed("pwSeed") : std::nullopt)
+    rng_.seed(*seed);
   else
     rng_.seed(std::random_device{}());
 
   scene().SetTargetFrameRate(100);
   if (auto* audio = PW_AudioPlay::Instance(scene())) audio->PlayBackgroundMusic();
 
-  const bool stepper = GameSlots::GameMode(scene(), 1) == "Stepper";
+  const std::string mode = GameSlots::GameMode(scene(), 1);
+  const bool stepper = mode == "Stepper";
+  // Opened without its menu (the runner, a shortcut): the words the menu would have set, so no upload is blank.
+  if (PW_Score::gameType.empty()) PW_Score::gameType = "PlaneWar";
+  if (PW_Score::sportType.empty() && (mode == "Stepper" || mode == "HandGrip")) PW_Score::sportType = mode;
   // Parented before it awakes, so the plane measures the screen by this game's camera.
   controller_ = scene().Instantiate(stepper ? p_plane_stepper : p_plane_grip, &gameObject());
   if (!controller_) {
@@ -46,7 +51,7 @@ void PW_GameMain::Awake() {
 }
 
 void PW_GameMain::FixedUpdate() {
-  if (ended_) return;
+  if (end_.Asked()) return;
   t += time().deltaTime;
   const float bound = SpawnBound(t, curve);
   if (t > t_generator) {
@@ -67,7 +72,5 @@ void PW_GameMain::_addEnemy() {
 
 void PW_GameMain::OnEndGame() {
   // Two rams in one step, or the clock seen past the end twice in one frame, must still make one panel.
-  if (ended_) return;
-  ended_ = true;
-  Prefab_Manage::SwitchObject(&gameObject(), p_GameEnd);
+  end_.EndNow(*this, p_GameEnd);
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <random>
 
+#include "app/framework/GameEndOnce.h"
 #include "app/framework/score/GameHooks.h"
 #include "engine/Component.h"
 #include "engine/Template.h"
@@ -30,13 +31,13 @@ class PW_GameMain : public engine::Component, public EndableGame {
   static float SpawnBound(float t, const Curve& curve);
   // Randomness of this game; seeded from the setting "pwSeed" when it is set, so a run can be repeated.
   std::mt19937& Rng() { return rng_; }
-  bool HasEnded() const { return ended_; }
+  bool HasEnded() const { return end_.Asked(); }
   engine::GameObject* Controller() const { return controller_; }
 
  private:
   void _addEnemy();
 
   std::mt19937 rng_;
-  bool ended_ = false;
+  GameEndOnce end_;
   engine::GameObject* controller_ = nullptr;
 };

@@ -1,7 +1,7 @@
 #include "app/games/planewar/PW_Plane.h"
 
 #include "app/games/planewar/PW_AudioPlay.h"
-#include "app/games/planewar/PW_View.h"
+#include "app/framework/PW_View.h"
 #include "app/games/planewar/Pre_Explosion.h"
 #include "engine/GameObject.h"
 #include "engine/Physics.h"

@@ -4,10 +4,10 @@
 
 #include "app/framework/score/GameSlots.h"
 #include "app/framework/score/PW_Score.h"
-#include "app/games/planewar/PW_Calibration.h"
-#include "app/games/planewar/PW_FilterSteps.h"
+#include "app/framework/PW_Calibration.h"
+#include "app/framework/PW_FilterSteps.h"
 #include "app/games/planewar/PW_Plane.h"
-#include "app/games/planewar/PW_View.h"
+#include "app/framework/PW_View.h"
 #include "app/protocol/BleDataMode_t.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"

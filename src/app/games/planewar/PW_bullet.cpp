@@ -1,6 +1,6 @@
 #include "app/games/planewar/PW_bullet.h"
 
-#include "app/games/planewar/PW_View.h"
+#include "app/framework/PW_View.h"
 #include "engine/GameObject.h"
 #include "engine/Physics.h"
 

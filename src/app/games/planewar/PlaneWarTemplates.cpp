@@ -152,9 +152,9 @@ void BuildAdjust(GameObject& root) {
   adjust.valuesText = &uib::Label(header, "Values", "", uib::kTop, {0, -75}, {1000, 40}, 24, Color::Rgb(230, 240, 255));
   adjust.messageText =
       &uib::Label(header, "Message", "", uib::kTop, {0, -115}, {1000, 40}, 22, Color::Rgb(255, 230, 150));
-  auto& reset = uib::MakeButton(header, "ResetButton", "重新测量 Reset", uib::kTop, {-170, -160}, {300, 70},
+  auto& reset = uib::MakeButton(header, "ResetButton", UI_Language::CalibrationReset, uib::kTop, {-170, -160}, {300, 70},
                                 Color::Rgb(120, 128, 145));
-  auto& store = uib::MakeButton(header, "StoreButton", "保存 Store", uib::kTop, {170, -160}, {300, 70},
+  auto& store = uib::MakeButton(header, "StoreButton", UI_Language::CalibrationStore, uib::kTop, {170, -160}, {300, 70},
                                 Color::Rgb(52, 168, 83));
   reset.onClick.AddListener([&adjust] { adjust.OnReset(); });
   store.onClick.AddListener([&adjust] { adjust.OnStor(); });
@@ -170,21 +170,10 @@ void RegisterTemplates(engine::TemplateRegistry& registry) {
   const Template enemy = EnemyTemplate(explosion);
   const Template grip = ControllerTemplate<PW_PlaneGrip>("PW_PlaneGrip", bullet, explosion);
   const Template stepper = ControllerTemplate<PW_PlaneStepper>("PW_PlaneStepper", bullet, explosion);
-  registry.Register("PlaneWar", [enemy, grip, stepper](GameObject& root) {
-    if (SimConnectBootstrap::Needed(root.GetScene())) {
-      SimConnectBootstrap::Build(root, "PlaneWar");
-      return;
-    }
-    BuildGame(root, enemy, grip, stepper);
-  });
+  SimConnectBootstrap::Register(registry, "PlaneWar",
+                                [enemy, grip, stepper](GameObject& root) { BuildGame(root, enemy, grip, stepper); });
   registry.Register("PWUI_GameEnd", BuildGameEnd);
-  registry.Register("PWUI_Adjust", [](GameObject& root) {
-    if (SimConnectBootstrap::Needed(root.GetScene())) {
-      SimConnectBootstrap::Build(root, "PWUI_Adjust");
-      return;
-    }
-    BuildAdjust(root);
-  });
+  SimConnectBootstrap::Register(registry, "PWUI_Adjust", BuildAdjust);
 }
 
 }  // namespace planewar

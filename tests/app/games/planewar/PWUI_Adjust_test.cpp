@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "app/framework/PW_Filter2.h"
-#include "app/games/planewar/PW_Calibration.h"
-#include "app/games/planewar/PW_FilterSteps.h"
+#include "app/framework/PW_Calibration.h"
+#include "app/framework/PW_FilterSteps.h"
 #include "app/games/planewar/PlaneWarWorld.h"
 #include "engine/ui/Graphic.h"
 
@@ -14,6 +14,12 @@ namespace {
 
 class Calibration : public PlaneWarWorld {
  protected:
+  // The stored decimal text read back as a number; NaN when it is not decimal text.
+  float Stored(const char* key) {
+    float v = std::nanf("");
+    if (!PW_Calibration::ParseDecimal(prefs.GetString(key, "none"), v)) return std::nanf("");
+    return v;
+  }
   PWUI_Adjust& OpenAdjust() { return *Open("PWUI_Adjust")->GetComponent<PWUI_Adjust>(); }
   void Feed(std::initializer_list<int> readings) {
     for (int r : readings) {
@@ -32,8 +38,8 @@ TEST_F(Calibration, StoringMapsTheMeasuredRangeOntoTheScreenAndReturnsToTheMenu)
   Run(0.02);
   EXPECT_EQ(Count<StepperMenuStandIn>(), 1u);
   EXPECT_EQ(Count<PWUI_Adjust>(), 0u);
-  EXPECT_FLOAT_EQ(prefs.GetFloat("PW_Offset", -1), 200);
-  EXPECT_NEAR(prefs.GetFloat("PW_Scale", -1), hw / (100 + 0.001f), 1e-6);
+  EXPECT_FLOAT_EQ(Stored("PW_Offset"), 200);
+  EXPECT_NEAR(Stored("PW_Scale"), hw / (100 + 0.001f), 1e-6);
   const PW_Calibration back = PW_Calibration::Load(prefs, log);
   EXPECT_FLOAT_EQ(back.x_offset, 200);
   EXPECT_NEAR(back.x_scale, hw / 100.001f, 1e-6);
@@ -49,8 +55,8 @@ TEST_F(Calibration, NoRangeIsRefusedAndTheOldValuesStay) {
   EXPECT_EQ(adjust.messageText->text, adjust.Message());
   Run(0.1);
   EXPECT_EQ(Count<PWUI_Adjust>(), 1u) << "the screen stays";
-  EXPECT_FLOAT_EQ(prefs.GetFloat("PW_Offset", -1), 50);
-  EXPECT_FLOAT_EQ(prefs.GetFloat("PW_Scale", -1), 0.5f);
+  EXPECT_FLOAT_EQ(Stored("PW_Offset"), 50);
+  EXPECT_FLOAT_EQ(Stored("PW_Scale"), 0.5f);
 
   Feed({100, 260});
   adjust.OnReset();
@@ -58,8 +64,8 @@ TEST_F(Calibration, NoRangeIsRefusedAndTheOldValuesStay) {
   EXPECT_FALSE(adjust.OnStor()) << "a reset starts the measurement again";
   Feed({201});
   EXPECT_TRUE(adjust.OnStor()) << "one unit of travel is a range";
-  EXPECT_FLOAT_EQ(prefs.GetFloat("PW_Offset", -1), 200.5f);
-  EXPECT_NEAR(prefs.GetFloat("PW_Scale", -1), HalfWidth() / 0.501f, 1e-3);
+  EXPECT_FLOAT_EQ(Stored("PW_Offset"), 200.5f);
+  EXPECT_NEAR(Stored("PW_Scale"), HalfWidth() / 0.501f, 1e-3);
 }
 
 TEST_F(Calibration, WithoutADeviceNothingIsStored) {

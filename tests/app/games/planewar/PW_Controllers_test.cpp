@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/games/planewar/PW_Calibration.h"
+#include "app/framework/PW_Calibration.h"
 #include "app/games/planewar/PW_PlaneGrip.h"
 #include "app/games/planewar/PW_PlaneStepper.h"
 #include "app/games/planewar/PlaneWarWorld.h"

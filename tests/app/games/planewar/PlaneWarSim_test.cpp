@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <set>
 
 #include "app/device/BleMock.h"
 #include "app/framework/score/PWUI_GameEnd.h"
 #include "app/framework/score/SimConnectBootstrap.h"
+#include "app/framework/PW_Calibration.h"
+#include "app/framework/score/PW_Score.h"
 #include "app/games/planewar/PW_PlaneStepper.h"
 #include "app/games/planewar/PlaneWarWorld.h"
 
@@ -49,6 +53,82 @@ TEST_F(PlaneWarWithSimulatedStepper, ConnectsSlotOneThenPlaysAGameSteeredByTheSt
   Run(55);
   EXPECT_EQ(Count<PWUI_GameEnd>(), 1u);
   EXPECT_EQ(shell.reports.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+class PlaneWarWithThePointer : public PlaneWarWithSimulatedStepper {
+ protected:
+  PW_GameMain* StartConnected() {
+    settings.Set("simInput", "true");
+    Open("PlaneWar");
+    PW_GameMain* main = nullptr;
+    for (int i = 0; i < 500 && !main; ++i) {
+      scene->Tick(0.01);
+      main = scene->FindObjectOfType<PW_GameMain>();
+    }
+    if (main) ShieldPlane();
+    return main;
+  }
+  // Points at `fraction` of the window's width and lets the smoothed plane settle there; the plane's own
+  // factor keeps it inside the screen, so it is divided out to compare with the place pointed at.
+  float PlaneTargetWhenPointingAt(float fraction) {
+    scene->InjectPointer({engine::PointerEvent::Type::Move, fraction * scene->ScreenWidth(), 300, 0, 0});
+    Run(3);
+    return Plane().transform().Position().x / Plane().pos_scare;
+  }
+};
+
+TEST_F(PlaneWarWithThePointer, AnUncalibratedFirstPlayFollowsThePointerAcrossTheWholeWidth) {
+  ASSERT_NE(StartConnected(), nullptr);
+  const float hw = HalfWidth();
+  // Uncalibrated, a reading is a world position, so the pointer reaches one world unit at a time.
+  for (float fraction : {0.1f, 0.5f, 0.85f})
+    EXPECT_NEAR(PlaneTargetWhenPointingAt(fraction), (fraction * 2 - 1) * hw, 0.55f) << "pointing at " << fraction;
+  EXPECT_GT(PW_Score::SportCount, 0) << "the sweeps count as movements";
+}
+
+TEST_F(PlaneWarWithThePointer, AStoredCalibrationIsFollowedToo) {
+  // Readings of about 0 .. 360 span the screen, as a calibration of a real stepper might.
+  ASSERT_TRUE((PW_Calibration{180, 0.05f}.Store(prefs)));
+  ASSERT_NE(StartConnected(), nullptr);
+  const float hw = HalfWidth();
+  for (float fraction : {0.2f, 0.5f, 0.75f})
+    EXPECT_NEAR(PlaneTargetWhenPointingAt(fraction), (fraction * 2 - 1) * hw, 0.05f) << "pointing at " << fraction;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PlaneWarWithSimulatedStepper, APersonOnTheSimulatedStepperFliesFiresAndScores) {
+  settings.Set("simPattern", "person");
+  settings.Set("simSeed", "1");
+  Open("PlaneWar");
+  Run(70);
+  // Each end-of-game panel reports its play; the person plays one game after another.
+  ASSERT_FALSE(shell.reports.empty());
+  int moves = 0, score = 0;
+  for (const auto& line : shell.reports) {
+    int m = 0, s = 0;
+    if (std::sscanf(line.c_str(), "PWUI_GameEnd SportCount=%d SportTime=%*f GameScore=%d", &m, &s) == 2) {
+      moves += m;
+      score += s;
+    }
+  }
+  EXPECT_GT(moves, 10);
+  EXPECT_GT(score, 0);
+  EXPECT_NE(std::find_if(shell.reports.begin(), shell.reports.end(),
+                         [](const std::string& l) {
+                           int m = 0, s = 0;
+                           return std::sscanf(l.c_str(), "PWUI_GameEnd SportCount=%d SportTime=%*f GameScore=%d", &m,
+                                              &s) == 2 &&
+                                  m > 0 && s > 0;
+                         }),
+            shell.reports.end())
+      << "one panel line with both moves and points";
 }
 
 }  // namespace

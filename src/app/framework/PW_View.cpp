@@ -1,4 +1,4 @@
-#include "app/games/planewar/PW_View.h"
+#include "app/framework/PW_View.h"
 
 #include "engine/Camera.h"
 #include "engine/GameObject.h"

@@ -1,4 +1,4 @@
-#include "app/games/planewar/PW_FilterSteps.h"
+#include "app/framework/PW_FilterSteps.h"
 
 #include <algorithm>
 #include <cmath>
