@@ -76,7 +76,40 @@ CloudService::CloudService(Storage& storage, Mailer& mailer, const Clock& clock,
       codeRequests_(clock, settings_.codeRequestsPerAddress),
       resets_(clock, settings_.resetsPerAddress) {}
 
+namespace {
+
+// The word a caller of the function acts on when it did not succeed; empty for unknown paths.
+const char* FailWord(std::string_view path) {
+  if (path == CloudFunPath::gameSignIn) return E_LogInState::signin_fail;
+  if (path == CloudFunPath::gameLogIn) return E_LogInState::login_fail;
+  if (path == CloudFunPath::gameSignOut) return E_LogInState::signout_password_error;
+  if (path == CloudFunPath::gameSendRetrievalCode) return E_LogInState::send_fail;
+  if (path == CloudFunPath::gameRetrievalPassward) return E_LogInState::reset_fail;
+  if (path == CloudFunPath::gameAddSportData) return E_CloudDataState::add_fail;
+  if (path == CloudFunPath::gameGetSportData) return E_CloudDataState::get_fail;
+  return "";
+}
+
+// A server-side failure still answers in the function's own reply shape, so every caller finds
+// its state word; the status stays an error so no client mistakes it for a verdict.
+Reply Failure(std::string_view path, int status, const char* error, std::int64_t retryAfterSeconds) {
+  const char* word = FailWord(path);
+  Reply reply;
+  if (std::string_view(word).rfind("add_", 0) == 0 || std::string_view(word).rfind("get_", 0) == 0) {
+    reply = DataFail(word, error);
+  } else {
+    reply.body = StateReply(word);
+    reply.body["error"] = error;
+  }
+  reply.status = status;
+  reply.retryAfterSeconds = retryAfterSeconds;
+  return reply;
+}
+
+}  // namespace
+
 Reply CloudService::Handle(std::string_view path, std::string_view body, const std::string& clientAddress) {
+  if (FailWord(path)[0] == '\0') return Reply{404, {{"error", "not_found"}}, 0};
   try {
     if (path == CloudFunPath::gameSignIn) return SignIn(body, clientAddress);
     if (path == CloudFunPath::gameLogIn) return LogIn(body, clientAddress);
@@ -88,10 +121,10 @@ Reply CloudService::Handle(std::string_view path, std::string_view body, const s
     return Reply{404, {{"error", "not_found"}}, 0};
   } catch (const StorageError& e) {
     log_.Error(std::string(path) + ": database unavailable: " + e.what());
-    return Reply{503, {{"error", "storage_unavailable"}}, 5};
+    return Failure(path, 503, "storage_unavailable", 5);
   } catch (const std::exception& e) {
     log_.Error(std::string(path) + ": internal error: " + e.what());
-    return Reply{500, {{"error", "internal_error"}}, 0};
+    return Failure(path, 500, "internal_error", 0);
   }
 }
 

@@ -167,11 +167,20 @@ template <class Fn>
 auto PostgresStorage::WithConnection(Fn&& fn) {
   try {
     Lease lease(*this);
-    try {
-      return fn(lease.Conn());
-    } catch (const pqxx::broken_connection&) {
-      lease.Discard();
-      throw;
+    // A serialization failure or deadlock rolled the whole transaction back, so running it
+    // again is safe; a few tries bound the wait under contention.
+    constexpr int kTries = 4;
+    for (int attempt = 1;; ++attempt) {
+      try {
+        return fn(lease.Conn());
+      } catch (const pqxx::broken_connection&) {
+        lease.Discard();
+        throw;
+      } catch (const pqxx::serialization_failure&) {
+        if (attempt >= kTries) throw;
+      } catch (const pqxx::deadlock_detected&) {
+        if (attempt >= kTries) throw;
+      }
     }
   } catch (const pqxx::broken_connection& e) {
     // Not retried here: a write may or may not have been applied; the client's retry decides.

@@ -109,7 +109,7 @@ class SqliteConnection {
     sqlite3_stmt* stmt_;
   };
 
-  SqliteConnection(const std::string& path, bool readOnly) {
+  SqliteConnection(const std::string& path, bool readOnly, int busyTimeoutMs) {
     const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
                       SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
@@ -119,7 +119,9 @@ class SqliteConnection {
       throw StorageError("sqlite: cannot open " + path + ": " + msg);
     }
     sqlite3_extended_result_codes(db_, 1);
-    sqlite3_busy_timeout(db_, 5000);
+    // Another process holding the write lock (a second instance, a backup, the sqlite3 shell):
+    // wait this long, then the request answers its fail word instead of hanging.
+    sqlite3_busy_timeout(db_, busyTimeoutMs);
     Exec("PRAGMA foreign_keys = ON");
     if (!readOnly) {
       Exec("PRAGMA journal_mode = WAL");
@@ -214,11 +216,12 @@ class SqliteStorage::ReaderLease {
   std::unique_ptr<SqliteConnection> conn_;
 };
 
-SqliteStorage::SqliteStorage(const std::string& path, int readers) : path_(path) {
-  writer_ = std::make_unique<SqliteConnection>(path, false);
+SqliteStorage::SqliteStorage(const std::string& path, int readers, int busyTimeoutMs)
+    : path_(path), busyTimeoutMs_(busyTimeoutMs) {
+  writer_ = std::make_unique<SqliteConnection>(path, false, busyTimeoutMs_);
   Migrate();
   for (int i = 0; i < std::max(1, readers); ++i)
-    idleReaders_.push_back(std::make_unique<SqliteConnection>(path, true));
+    idleReaders_.push_back(std::make_unique<SqliteConnection>(path, true, busyTimeoutMs_));
   checkpointer_ = std::thread([this] { CheckpointLoop(); });
 }
 
@@ -234,7 +237,7 @@ SqliteStorage::~SqliteStorage() {
 void SqliteStorage::CheckpointLoop() {
   std::unique_ptr<SqliteConnection> conn;
   try {
-    conn = std::make_unique<SqliteConnection>(path_, false);
+    conn = std::make_unique<SqliteConnection>(path_, false, busyTimeoutMs_);
   } catch (const StorageError&) {
     return;  // the writer's automatic checkpoints still bound the WAL
   }

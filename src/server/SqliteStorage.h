@@ -18,7 +18,8 @@ class SqliteConnection;
 
 class SqliteStorage final : public Storage {
  public:
-  explicit SqliteStorage(const std::string& path, int readers = 4);
+  static constexpr int kDefaultBusyTimeoutMs = 5000;
+  explicit SqliteStorage(const std::string& path, int readers = 4, int busyTimeoutMs = kDefaultBusyTimeoutMs);
   ~SqliteStorage() override;
 
   std::string EngineName() const override { return "sqlite"; }
@@ -51,6 +52,7 @@ class SqliteStorage final : public Storage {
   AddResult AddOne(const CloudSportData& record, const std::string& clientId);
 
   std::string path_;
+  int busyTimeoutMs_;
   std::mutex writeMutex_;
   std::unique_ptr<SqliteConnection> writer_;
   std::mutex readMutex_;
