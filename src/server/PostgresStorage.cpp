@@ -72,6 +72,7 @@ constexpr Statement kStatements[] = {
     {"expire_attempts", "DELETE FROM attempts WHERE key = $1 AND at_ms <= $2"},
     {"count_attempts", "SELECT COUNT(*) FROM attempts WHERE key = $1"},
     {"add_attempt", "INSERT INTO attempts(key, at_ms) VALUES ($1, $2)"},
+    {"window_attempts", "SELECT COUNT(*), COALESCE(MIN(at_ms), 0) FROM attempts WHERE key = $1 AND at_ms > $2"},
     {"drop_codes", "DELETE FROM reset_codes WHERE account_id = $1 OR expires_ms <= $2"},
     {"add_code",
      "INSERT INTO reset_codes(account_id, code_hash, salt, created_ms, expires_ms, tries) "
@@ -314,6 +315,25 @@ bool PostgresStorage::TakeAttempt(const std::string& key, std::int64_t nowMs, st
     if (allowed) tx.exec_prepared("add_attempt", key, nowMs);
     tx.commit();
     return allowed;
+  });
+}
+
+Storage::AttemptWindow PostgresStorage::CountAttempts(const std::string& key, std::int64_t nowMs,
+                                                      std::int64_t windowMs) {
+  return WithConnection([&](pqxx::connection& c) {
+    pqxx::read_transaction tx(c);
+    const auto r = tx.exec_prepared1("window_attempts", key, nowMs - windowMs);
+    return AttemptWindow{static_cast<int>(r[0].as<std::int64_t>()), r[1].as<std::int64_t>()};
+  });
+}
+
+void PostgresStorage::AddAttempt(const std::string& key, std::int64_t nowMs, std::int64_t keepMs) {
+  WithConnection([&](pqxx::connection& c) {
+    pqxx::work tx(c);
+    tx.exec_prepared("expire_attempts", key, nowMs - keepMs);
+    tx.exec_prepared("add_attempt", key, nowMs);
+    tx.commit();
+    return 0;
   });
 }
 

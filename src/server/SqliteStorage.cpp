@@ -350,6 +350,24 @@ bool SqliteStorage::TakeAttempt(const std::string& key, std::int64_t nowMs, std:
   return allowed;
 }
 
+Storage::AttemptWindow SqliteStorage::CountAttempts(const std::string& key, std::int64_t nowMs,
+                                                    std::int64_t windowMs) {
+  ReaderLease r(*this);
+  auto s = r->Prepare("SELECT COUNT(*), COALESCE(MIN(at_ms), 0) FROM attempts WHERE key = ? AND at_ms > ?");
+  s.Bind(1, key).Bind(2, nowMs - windowMs);
+  AttemptWindow w;
+  if (s.Step()) w = AttemptWindow{static_cast<int>(s.Int(0)), s.Int(1)};
+  return w;
+}
+
+void SqliteStorage::AddAttempt(const std::string& key, std::int64_t nowMs, std::int64_t keepMs) {
+  std::lock_guard lock(writeMutex_);
+  SqliteConnection::Transaction tx(*writer_);
+  writer_->Prepare("DELETE FROM attempts WHERE key = ? AND at_ms <= ?").Bind(1, key).Bind(2, nowMs - keepMs).Run();
+  writer_->Prepare("INSERT INTO attempts(key, at_ms) VALUES (?, ?)").Bind(1, key).Bind(2, nowMs).Run();
+  tx.Commit();
+}
+
 std::int64_t SqliteStorage::StoreResetCode(const ResetCode& c) {
   std::lock_guard lock(writeMutex_);
   SqliteConnection::Transaction tx(*writer_);

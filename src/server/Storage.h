@@ -76,6 +76,18 @@ class Storage {
   virtual bool TakeAttempt(const std::string& key, std::int64_t nowMs, std::int64_t windowMs,
                            int limit) = 0;
 
+  // Events counted under key within the last windowMs, and the time of the oldest of them.
+  struct AttemptWindow {
+    int count = 0;
+    std::int64_t oldestMs = 0;
+  };
+  virtual AttemptWindow CountAttempts(const std::string& key, std::int64_t nowMs, std::int64_t windowMs) = 0;
+  // Counts one event under key unconditionally, and forgets its events older than keepMs.
+  virtual void AddAttempt(const std::string& key, std::int64_t nowMs, std::int64_t keepMs) = 0;
+  // True when other server processes may use the same database at once (so every counter
+  // that limits clients must live in it).
+  virtual bool SharedByInstances() const { return false; }
+
   // Replaces every earlier code of the account; returns the new code's row id.
   virtual std::int64_t StoreResetCode(const ResetCode& code) = 0;
   virtual void DeleteResetCode(std::int64_t id) = 0;
