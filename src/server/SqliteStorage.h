@@ -1,8 +1,11 @@
 #pragma once
 // Storage in one SQLite file in WAL mode: one writer connection (writes are serialised in the
 // process, so SQLite's busy back-off never adds latency), a pool of reader connections, and a
-// background thread that checkpoints the WAL so no request waits for an fsync. Concurrent
-// uploads are committed together in one transaction.
+// background thread that checkpoints the WAL. Commits are synced before they are answered;
+// concurrent uploads are committed together in one transaction. A file found damaged at open is
+// refused; one that turns out damaged later, or is read-only, keeps serving reads and refuses
+// every write.
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -49,12 +52,15 @@ class SqliteStorage final : public Storage {
   class ReaderLease;
   struct PendingAdd;
   void Migrate();
+  void CheckWritable() const;
   void CheckpointLoop();
   void AddBatch(const std::vector<PendingAdd*>& batch);
   AddResult AddOne(const CloudSportData& record, const std::string& clientId);
 
   std::string path_;
   int busyTimeoutMs_;
+  bool readOnly_ = false;
+  std::atomic<bool> damaged_{false};
   std::mutex writeMutex_;
   std::unique_ptr<SqliteConnection> writer_;
   std::mutex readMutex_;
