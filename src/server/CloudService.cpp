@@ -2,7 +2,12 @@
 
 #include <sodium.h>
 
+#include <malloc.h>
+
+#include <atomic>
 #include <cctype>
+#include <charconv>
+#include <chrono>
 
 #include "app/cloud/CloudRecords.h"
 #include "server/InputRules.h"
@@ -380,20 +385,87 @@ Reply CloudService::AddSportData(std::string_view body) {
   return Reply{200, std::move(reply), 0, {}};
 }
 
+namespace {
+
+// A JSON string exactly as the reply records' own serialisation writes it.
+void AppendText(std::string& out, std::string_view text) {
+  for (const unsigned char c : text) {
+    if (c < 0x20 || c == '"' || c == '\\' || c >= 0x80) {
+      out += cloudjson::ToText(nlohmann::ordered_json(std::string(text)));
+      return;
+    }
+  }
+  out += '"';
+  out.append(text);
+  out += '"';
+}
+
+template <class Int>
+void AppendInt(std::string& out, Int value) {
+  char buf[24];
+  const auto end = std::to_chars(buf, buf + sizeof buf, value).ptr;
+  out.append(buf, end);
+}
+
+// Big replies leave freed blocks in the allocator's per-thread arenas; hand them back to the
+// system now and then, so memory returns near idle after a burst of queries.
+void ReleaseFreedMemory() {
+  static std::atomic<std::int64_t> lastMs{0};
+  const std::int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::chrono::steady_clock::now().time_since_epoch()).count();
+  std::int64_t last = lastMs.load();
+  if (now - last < 1000 || !lastMs.compare_exchange_strong(last, now)) return;
+  malloc_trim(0);
+}
+
+}  // namespace
+
 Reply CloudService::GetSportData(std::string_view body) {
   const auto j = RequestJson::ParseObject(body, settings_.maxJsonDepth);
   if (!j || !RequestJson::TextsOrAbsent(*j, {"userid", "sportType", "timeRange"}) ||
       !RequestJson::Int64sOrAbsent(*j, {"startTime", "endTime"}))
     return DataFail(E_CloudDataState::get_fail, "invalid_request");
   const CloudGetData req = CloudGetData::FromJson(*j);
-  CloudSportDataBack back;
+  // Written straight from the rows, member by member in the order of CloudSportData::ToJson:
+  // building a JSON tree for a year of records cost several times the query itself.
+  std::string data;
+  std::size_t count = 0;
   if (!req.userid.empty() && req.startTime <= req.endTime && InputRules::Printable(req.userid) &&
       InputRules::Printable(req.sportType)) {
-    back.data = storage_.QuerySportRecords(
-        RecordQuery{req.userid, req.sportType, req.startTime, req.endTime, settings_.maxQueryRows});
+    count = storage_.VisitSportRecords(
+        RecordQuery{req.userid, req.sportType, req.startTime, req.endTime, settings_.maxQueryRows},
+        [&](const SportRecordView& r) {
+          if (data.empty()) data.reserve(4096);
+          data += data.empty() ? "{\"_id\":" : ",{\"_id\":";
+          AppendText(data, r.id);
+          data += ",\"userid\":";
+          AppendText(data, r.userid);
+          data += ",\"sportType\":";
+          AppendText(data, r.sportType);
+          data += ",\"gameType\":";
+          AppendText(data, r.gameType);
+          data += ",\"gameData\":";
+          AppendInt(data, r.gameData);
+          data += ",\"sportData\":";
+          AppendInt(data, r.sportData);
+          data += ",\"sportTime\":";
+          AppendInt(data, r.sportTime);
+          data += ",\"createTime\":";
+          AppendInt(data, r.createTime);
+          data += '}';
+        });
   }
-  back.affectedDocs = static_cast<std::int32_t>(back.data.size());
-  return Reply{200, back.ToJson(), 0, {}};
+  Reply reply;
+  reply.rawJson.reserve(data.size() + 40);
+  reply.rawJson += "{\"affectedDocs\":";
+  AppendInt(reply.rawJson, static_cast<std::int32_t>(count));
+  reply.rawJson += ",\"data\":[";
+  reply.rawJson += data;
+  reply.rawJson += "]}";
+  const bool big = data.size() > 256 * 1024;
+  data = std::string();
+  if (big) ReleaseFreedMemory();
+  return reply;
 }
 
 }  // namespace server

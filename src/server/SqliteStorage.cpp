@@ -102,6 +102,10 @@ class SqliteConnection {
       return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, col))) : std::string();
     }
     std::int64_t Int(int col) const { return sqlite3_column_int64(stmt_, col); }
+    std::string_view View(int col) const {
+      const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
+      return p ? std::string_view(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, col))) : std::string_view();
+    }
 
    private:
     void Check(int rc) {
@@ -569,6 +573,24 @@ AddResult SqliteStorage::AddOne(const CloudSportData& rec, const std::string& cl
   return result;
 }
 
+
+std::size_t SqliteStorage::VisitSportRecords(const RecordQuery& q,
+                                            const std::function<void(const SportRecordView&)>& visit) {
+  ReaderLease r(*this);
+  auto s = r->Prepare(
+      "SELECT id, user_id, sport_type, game_type, game_data, sport_data, sport_time, create_time "
+      "FROM sport_records WHERE user_id = ? AND sport_type = ? AND create_time BETWEEN ? AND ? "
+      "ORDER BY create_time, seq LIMIT ?");
+  s.Bind(1, q.userId).Bind(2, q.sportType).Bind(3, q.startMs).Bind(4, q.endMs);
+  s.Bind(5, static_cast<std::int64_t>(q.limit));
+  std::size_t count = 0;
+  while (s.Step()) {
+    visit(SportRecordView{s.View(0), s.View(1), s.View(2), s.View(3), static_cast<std::int32_t>(s.Int(4)),
+                          static_cast<std::int32_t>(s.Int(5)), static_cast<std::int32_t>(s.Int(6)), s.Int(7)});
+    ++count;
+  }
+  return count;
+}
 
 std::vector<CloudSportData> SqliteStorage::QuerySportRecords(const RecordQuery& q) {
   ReaderLease r(*this);

@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/cloud/CloudRecords.h"
@@ -41,6 +42,13 @@ enum class ResetResult { Done, Wrong, NoActiveCode };
 struct AddResult {
   enum class Kind { Stored, Duplicate, UnknownUser } kind = Kind::UnknownUser;
   CloudSportData record;  // as stored (for a duplicate: the first upload)
+};
+
+// One stored record as an engine hands it out; the texts are valid until the visitor returns.
+struct SportRecordView {
+  std::string_view id, userid, sportType, gameType;
+  std::int32_t gameData = 0, sportData = 0, sportTime = 0;
+  std::int64_t createTime = 0;
 };
 
 struct RecordQuery {
@@ -102,6 +110,10 @@ class Storage {
   virtual AddResult AddSportRecord(const CloudSportData& record, const std::string& clientId) = 0;
   // Oldest first (ties in upload order), createTime within [startMs, endMs].
   virtual std::vector<CloudSportData> QuerySportRecords(const RecordQuery& query) = 0;
+  // The same rows in the same order, handed to visit one at a time without copies; returns how
+  // many there were.
+  virtual std::size_t VisitSportRecords(const RecordQuery& query,
+                                        const std::function<void(const SportRecordView&)>& visit);
 };
 
 }  // namespace server
