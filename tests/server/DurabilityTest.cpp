@@ -2,14 +2,23 @@
 // answer their fail word, reads go on where they can, nothing crashes.
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <atomic>
 #include <fstream>
+#include <set>
+#include <thread>
+#include <vector>
 #include <random>
 
 #include "TestServer.h"
@@ -141,6 +150,107 @@ TEST(Durability, ANonDatabaseFileIsRefusedWithItsName) {
     EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
   }
 }
+
+#ifdef BX_CLOUD_BIN
+int FreePort() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  int port = -1;
+  if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+      getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
+    port = ntohs(addr.sin_port);
+  close(fd);
+  return port;
+}
+
+// Every upload answered "add_success" is found after the server process is killed outright in
+// the middle of a stream of uploads.
+TEST(Durability, NoAcknowledgedUploadIsLostWhenTheServerIsKilled) {
+  TempDir dir;
+  const auto db = (dir.Path() / "cloud.db").string();
+  const int port = FreePort();
+  ASSERT_GT(port, 0);
+  const std::string listen = "127.0.0.1:" + std::to_string(port);
+  const std::string outbox = (dir.Path() / "outbox").string();
+  const std::string logFile = (dir.Path() / "server.log").string();
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int out = open(logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(out, 1);
+    dup2(out, 2);
+    execl(BX_CLOUD_BIN, BX_CLOUD_BIN, "--listen", listen.c_str(), "--db", db.c_str(), "--outbox", outbox.c_str(),
+          "--threads", "8", "--argon2-memory-kib", "8", "--argon2-passes", "1", "--no-access-log",
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  struct Reaper {
+    pid_t pid;
+    ~Reaper() {
+      if (pid > 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+      }
+    }
+  } reaper{child};
+
+  httplib::Client client("127.0.0.1", port);
+  client.set_connection_timeout(1, 0);
+  client.set_read_timeout(10, 0);
+  bool up = false;
+  for (int i = 0; i < 200 && !up; ++i) {
+    if (auto r = client.Get("/healthz"); r && r->status == 200) up = true;
+    else usleep(50'000);
+  }
+  ASSERT_TRUE(up) << "the server did not come up";
+  const auto made = client.Post(CloudFunPath::gameSignIn, CloudUserDataSignIn{"killer", "", "secret1", "", ""}.ToText(),
+                                "application/json");
+  ASSERT_TRUE(made);
+  const std::string user = nlohmann::json::parse(made->body, nullptr, false).value("_id", "");
+  ASSERT_FALSE(user.empty()) << made->body;
+
+  constexpr int kUploaders = 4;
+  constexpr int kKillAfter = 150;  // acknowledged uploads
+  std::atomic<int> acknowledged{0};
+  std::atomic<bool> stop{false};
+  std::vector<std::vector<std::string>> ids(kUploaders);
+  std::vector<std::thread> uploaders;
+  for (int t = 0; t < kUploaders; ++t)
+    uploaders.emplace_back([&, t] {
+      httplib::Client c("127.0.0.1", port);
+      c.set_connection_timeout(1, 0);
+      c.set_read_timeout(10, 0);
+      for (int n = 0; n < 5000 && !stop; ++n) {
+        auto body = CloudSportData{"", user, "Stepper", "PlaneWar", n, t, 1, 0}.ToJson();
+        body["clientId"] = "t" + std::to_string(t) + "-" + std::to_string(n);
+        const auto r = c.Post(CloudFunPath::gameAddSportData, body.dump(), "application/json");
+        if (!r) break;  // the server is gone
+        const auto j = nlohmann::json::parse(r->body, nullptr, false);
+        if (j.is_object() && j.value("state", "") == E_CloudDataState::add_success) {
+          ids[t].push_back(j.value("_id", ""));
+          acknowledged.fetch_add(1);
+        }
+      }
+    });
+  for (int i = 0; i < 400 && acknowledged.load() < kKillAfter; ++i) usleep(25'000);
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  reaper.pid = -1;
+  stop = true;
+  for (auto& th : uploaders) th.join();
+
+  std::set<std::string> acked;
+  for (const auto& v : ids) acked.insert(v.begin(), v.end());
+  ASSERT_GE(acked.size(), static_cast<std::size_t>(kKillAfter) / 2) << "too few uploads got through to test anything";
+  server::SqliteStorage storage(db, 1);
+  std::set<std::string> found;
+  for (const auto& r : storage.QuerySportRecords({user, "Stepper", 0, INT64_MAX, 100'000})) found.insert(r._id);
+  for (const auto& id : acked) EXPECT_TRUE(found.count(id)) << "acknowledged upload " << id << " was lost";
+}
+#endif
 
 }  // namespace
 }  // namespace servertest
