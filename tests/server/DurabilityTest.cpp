@@ -136,6 +136,40 @@ TEST(Durability, ADamagedFileIsRefusedAtOpenWithItsNameAndWhatToDo) {
   }
 }
 
+// Damage that appears while the server runs (the file changed under it): once SQLite reports it,
+// no write is acknowledged any more, also where it would land on sound pages.
+TEST(Durability, DamageFoundWhileRunningStopsAcknowledgingWrites) {
+  TempDir dir;
+  const auto path = (dir.Path() / "cloud.db").string();
+  const auto user = Seed(path, 1500);
+  // The root page of the index the records query walks: damage there is met by every query.
+  int root = 0;
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_master WHERE name = 'sport_records_by_user'", -1, &stmt, nullptr);
+    if (sqlite3_step(stmt) == SQLITE_ROW) root = sqlite3_column_int(stmt, 0);
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+  }
+  ASSERT_GT(root, 1);
+  server::SqliteStorage storage(path, 2);
+  TestServer srv(storage);
+  Damage(path, root - 1, 1);  // pages count from 1
+
+  const auto query = srv.Post(CloudFunPath::gameGetSportData, CloudGetData{user, "Stepper", "year", 0, INT64_MAX}.ToJson());
+  EXPECT_EQ(query.status, 503);
+  EXPECT_EQ(query.State(), E_CloudDataState::get_fail) << query.Describe();
+  EXPECT_TRUE(srv.log.Contains(path)) << "the log names the file";
+
+  const auto signIn = srv.Post(CloudFunPath::gameSignIn, CloudUserDataSignIn{"bobby", "", "secret2", "", ""}.ToJson());
+  EXPECT_EQ(signIn.State(), E_LogInState::signin_fail) << signIn.Describe();
+  EXPECT_EQ(signIn.status, 503);
+  EXPECT_TRUE(srv.log.Contains(path + " is damaged"));
+  EXPECT_FALSE(storage.FindAccountByName("bobby"));
+}
+
 TEST(Durability, ANonDatabaseFileIsRefusedWithItsName) {
   TempDir dir;
   const auto path = (dir.Path() / "cloud.db").string();
