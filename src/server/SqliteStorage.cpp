@@ -130,15 +130,21 @@ class SqliteConnection {
     // Another process holding the write lock (a second instance, a backup, the sqlite3 shell):
     // wait this long, then the request answers its fail word instead of hanging.
     sqlite3_busy_timeout(db_, busyTimeoutMs);
-    Exec("PRAGMA foreign_keys = ON");
-    // FULL syncs the WAL at every commit: an answered write survives a crash or power loss.
-    // Uploads that arrive together share one commit, so this costs one sync per batch.
-    Exec("PRAGMA synchronous = FULL");
-    if (!readOnly && !FileReadOnly()) {
-      Exec("PRAGMA journal_mode = WAL");
-      // The background checkpointer keeps the WAL short; this is only the fallback should it
-      // fall behind.
-      Exec("PRAGMA wal_autocheckpoint = 10000");
+    try {
+      Exec("PRAGMA foreign_keys = ON");
+      // FULL syncs the WAL at every commit: an answered write survives a crash or power loss.
+      // Uploads that arrive together share one commit, so this costs one sync per batch.
+      Exec("PRAGMA synchronous = FULL");
+      if (!readOnly && !FileReadOnly()) {
+        Exec("PRAGMA journal_mode = WAL");
+        // The background checkpointer keeps the WAL short; this is only the fallback should it
+        // fall behind.
+        Exec("PRAGMA wal_autocheckpoint = 10000");
+      }
+    } catch (...) {
+      // No destructor runs for a half-built connection (a file that is no database fails here).
+      sqlite3_close(db_);
+      throw;
     }
   }
   ~SqliteConnection() {
