@@ -126,7 +126,27 @@ CloudService::CloudService(Storage& storage, Mailer& mailer, const Clock& clock,
       passwordChecks_(clock, settings_.passwordChecksPerAddress),
       signIns_(clock, settings_.signInsPerAddress),
       codeRequests_(clock, settings_.codeRequestsPerAddress),
-      resets_(clock, settings_.resetsPerAddress) {}
+      resets_(clock, settings_.resetsPerAddress) {
+  for (const RateLimit& l : {settings_.passwordChecksPerAddress, settings_.signInsPerAddress, settings_.codeRequestsPerAddress,
+                             settings_.resetsPerAddress, settings_.codeRequestsPerAccount,
+                             settings_.wrongEmailCodeRequestsPerAccount})
+    longestWindowMs_ = std::max(longestWindowMs_, l.windowMs);
+  for (const auto* tiers : {&settings_.passwordFailuresPerName, &settings_.resetFailuresPerName})
+    for (const RateLimit& l : *tiers) longestWindowMs_ = std::max(longestWindowMs_, l.windowMs);
+  lastPruneMs_ = clock_.NowMs();
+}
+
+void CloudService::PruneAttempts() {
+  constexpr std::int64_t kEveryMs = 10 * 60'000;
+  const std::int64_t now = clock_.NowMs();
+  std::int64_t last = lastPruneMs_.load();
+  if (now - last < kEveryMs || !lastPruneMs_.compare_exchange_strong(last, now)) return;
+  try {
+    storage_.PruneAttempts(now - std::max(longestWindowMs_, kEveryMs));
+  } catch (const StorageError& e) {
+    log_.Warning(std::string("could not drop old rate-limit counts: ") + e.what());
+  }
+}
 
 namespace {
 
@@ -162,6 +182,7 @@ Reply Failure(std::string_view path, int status, const char* error, std::int64_t
 
 Reply CloudService::Handle(std::string_view path, std::string_view body, const std::string& clientAddress) {
   if (FailWord(path)[0] == '\0') return Reply{404, {{"error", "not_found"}}, 0, {}};
+  PruneAttempts();
   try {
     if (path == CloudFunPath::gameSignIn) return SignIn(body, clientAddress);
     if (path == CloudFunPath::gameLogIn) return LogIn(body, clientAddress);

@@ -2,6 +2,7 @@
 // The cloud functions themselves, independent of HTTP: a request body in, a status and JSON
 // reply out. Account replies carry only the state words (and `_id`), never more detail.
 #include <cstddef>
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -83,6 +84,9 @@ class CloudService {
   // Seconds the key is held back by the failures counted under it; 0 when it is free.
   std::int64_t HeldFor(const std::string& key, const std::vector<RateLimit>& tiers);
   void CountFailure(const std::string& key, const std::vector<RateLimit>& tiers);
+  // Now and then drops counted events older than every window, so keys never seen again (other
+  // addresses, guessed names) do not pile up in the database.
+  void PruneAttempts();
   // Counts one code request of the kind; false (with the wait) when the kind is used up.
   bool TakeCodeRequest(const std::string& key, const RateLimit& limit, std::int64_t& retryAfterSeconds);
   std::string CodeHash(const std::string& accountId, const std::string& code, const std::string& saltHex) const;
@@ -97,6 +101,8 @@ class CloudService {
   RateLimiter signIns_;
   RateLimiter codeRequests_;
   RateLimiter resets_;
+  std::int64_t longestWindowMs_ = 0;
+  std::atomic<std::int64_t> lastPruneMs_{0};
 };
 
 }  // namespace server

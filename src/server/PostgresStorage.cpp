@@ -72,6 +72,7 @@ constexpr Statement kStatements[] = {
     {"expire_attempts", "DELETE FROM attempts WHERE key = $1 AND at_ms <= $2"},
     {"count_attempts", "SELECT COUNT(*) FROM attempts WHERE key = $1"},
     {"add_attempt", "INSERT INTO attempts(key, at_ms) VALUES ($1, $2)"},
+    {"prune_attempts", "DELETE FROM attempts WHERE at_ms <= $1"},
     {"window_attempts", "SELECT COUNT(*), COALESCE(MIN(at_ms), 0) FROM attempts WHERE key = $1 AND at_ms > $2"},
     {"drop_codes", "DELETE FROM reset_codes WHERE account_id = $1 OR expires_ms <= $2"},
     {"add_code",
@@ -332,6 +333,15 @@ void PostgresStorage::AddAttempt(const std::string& key, std::int64_t nowMs, std
     pqxx::work tx(c);
     tx.exec_prepared("expire_attempts", key, nowMs - keepMs);
     tx.exec_prepared("add_attempt", key, nowMs);
+    tx.commit();
+    return 0;
+  });
+}
+
+void PostgresStorage::PruneAttempts(std::int64_t beforeMs) {
+  WithConnection([&](pqxx::connection& c) {
+    pqxx::work tx(c);
+    tx.exec_prepared("prune_attempts", beforeMs);
     tx.commit();
     return 0;
   });

@@ -31,6 +31,7 @@ class PostgresStorage final : public Storage {
   bool SharedByInstances() const override { return true; }
   AttemptWindow CountAttempts(const std::string& key, std::int64_t nowMs, std::int64_t windowMs) override;
   void AddAttempt(const std::string& key, std::int64_t nowMs, std::int64_t keepMs) override;
+  void PruneAttempts(std::int64_t beforeMs) override;
   std::int64_t StoreResetCode(const ResetCode& code) override;
   void DeleteResetCode(std::int64_t id) override;
   ResetResult UseResetCode(const std::string& accountId, std::int64_t nowMs, int maxTries,

@@ -441,6 +441,12 @@ void SqliteStorage::AddAttempt(const std::string& key, std::int64_t nowMs, std::
   tx.Commit();
 }
 
+void SqliteStorage::PruneAttempts(std::int64_t beforeMs) {
+  CheckWritable();
+  std::lock_guard lock(writeMutex_);
+  writer_->Prepare("DELETE FROM attempts WHERE at_ms <= ?").Bind(1, beforeMs).Run();
+}
+
 std::int64_t SqliteStorage::StoreResetCode(const ResetCode& c) {
   CheckWritable();
   std::lock_guard lock(writeMutex_);

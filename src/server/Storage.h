@@ -92,6 +92,8 @@ class Storage {
   virtual AttemptWindow CountAttempts(const std::string& key, std::int64_t nowMs, std::int64_t windowMs) = 0;
   // Counts one event under key unconditionally, and forgets its events older than keepMs.
   virtual void AddAttempt(const std::string& key, std::int64_t nowMs, std::int64_t keepMs) = 0;
+  // Forgets every counted event at or before beforeMs, whatever its key.
+  virtual void PruneAttempts(std::int64_t beforeMs) = 0;
   // True when other server processes may use the same database at once (so every counter
   // that limits clients must live in it).
   virtual bool SharedByInstances() const { return false; }
