@@ -8,6 +8,7 @@
 #include <cctype>
 #include <charconv>
 #include <chrono>
+#include <cstdlib>
 
 #include "app/cloud/CloudRecords.h"
 #include "server/InputRules.h"
@@ -134,6 +135,26 @@ CloudService::CloudService(Storage& storage, Mailer& mailer, const Clock& clock,
   for (const auto* tiers : {&settings_.passwordFailuresPerName, &settings_.resetFailuresPerName})
     for (const RateLimit& l : *tiers) longestWindowMs_ = std::max(longestWindowMs_, l.windowMs);
   lastPruneMs_ = clock_.NowMs();
+  // Each worker thread would otherwise get its own allocator arena and keep the freed memory of
+  // its big replies there for good; two arenas keep the heap near idle after a burst (the
+  // operator's MALLOC_ARENA_MAX still wins).
+  if (!std::getenv("MALLOC_ARENA_MAX")) mallopt(M_ARENA_MAX, 2);
+  // Big replies leave freed blocks in the allocator's per-thread arenas; once a second after
+  // some, hand them back to the system, so memory returns near idle after a burst of queries.
+  housekeeper_ = std::thread([this] {
+    std::unique_lock lock(stopMutex_);
+    while (!stopRequested_.wait_for(lock, std::chrono::seconds(1), [this] { return stopping_; }))
+      if (bigReplies_.exchange(false, std::memory_order_relaxed)) malloc_trim(0);
+  });
+}
+
+CloudService::~CloudService() {
+  {
+    std::lock_guard lock(stopMutex_);
+    stopping_ = true;
+  }
+  stopRequested_.notify_all();
+  housekeeper_.join();
 }
 
 void CloudService::PruneAttempts() {
@@ -428,17 +449,6 @@ void AppendInt(std::string& out, Int value) {
   out.append(buf, end);
 }
 
-// Big replies leave freed blocks in the allocator's per-thread arenas; hand them back to the
-// system now and then, so memory returns near idle after a burst of queries.
-void ReleaseFreedMemory() {
-  static std::atomic<std::int64_t> lastMs{0};
-  const std::int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                               std::chrono::steady_clock::now().time_since_epoch()).count();
-  std::int64_t last = lastMs.load();
-  if (now - last < 1000 || !lastMs.compare_exchange_strong(last, now)) return;
-  malloc_trim(0);
-}
-
 }  // namespace
 
 Reply CloudService::GetSportData(std::string_view body) {
@@ -483,9 +493,7 @@ Reply CloudService::GetSportData(std::string_view body) {
   reply.rawJson += ",\"data\":[";
   reply.rawJson += data;
   reply.rawJson += "]}";
-  const bool big = data.size() > 256 * 1024;
-  data = std::string();
-  if (big) ReleaseFreedMemory();
+  if (data.size() > 256 * 1024) bigReplies_.store(true, std::memory_order_relaxed);
   return reply;
 }
 

@@ -3,6 +3,9 @@
 // reply out. Account replies carry only the state words (and `_id`), never more detail.
 #include <cstddef>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -63,6 +66,9 @@ class CloudService {
  public:
   CloudService(Storage& storage, Mailer& mailer, const Clock& clock, ServerLog& log,
                ServiceSettings settings = {});
+  ~CloudService();
+  CloudService(const CloudService&) = delete;
+  CloudService& operator=(const CloudService&) = delete;
 
   // path is one of the CloudFunPath function paths; any other path gives 404.
   Reply Handle(std::string_view path, std::string_view body, const std::string& clientAddress);
@@ -103,6 +109,11 @@ class CloudService {
   RateLimiter resets_;
   std::int64_t longestWindowMs_ = 0;
   std::atomic<std::int64_t> lastPruneMs_{0};
+  std::atomic<bool> bigReplies_{false};
+  std::mutex stopMutex_;
+  std::condition_variable stopRequested_;
+  bool stopping_ = false;
+  std::thread housekeeper_;
 };
 
 }  // namespace server
