@@ -259,7 +259,7 @@ TEST(Durability, NoAcknowledgedUploadIsLostWhenTheServerIsKilled) {
       c.set_read_timeout(10, 0);
       for (int n = 0; n < 5000 && !stop; ++n) {
         auto body = CloudSportData{"", user, "Stepper", "PlaneWar", n, t, 1, 0}.ToJson();
-        body["clientId"] = "t" + std::to_string(t) + "-" + std::to_string(n);
+        body["clientId"] = std::string("t").append(std::to_string(t)).append("-").append(std::to_string(n));
         const auto r = c.Post(CloudFunPath::gameAddSportData, body.dump(), "application/json");
         if (!r) break;  // the server is gone
         const auto j = nlohmann::json::parse(r->body, nullptr, false);
