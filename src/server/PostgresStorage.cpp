@@ -109,6 +109,8 @@ CloudSportData RecordFromRow(const pqxx::row& r) {
                         r[6].as<std::int32_t>(), r[7].as<std::int64_t>()};
 }
 
+std::string_view Text(const pqxx::field& f) { return std::string_view(f.c_str(), f.size()); }
+
 // Connection strings may carry a password; never echo them.
 std::string WithoutSecrets(const std::string& text, const std::string& url) {
   std::string out = text;
@@ -416,6 +418,19 @@ AddResult PostgresStorage::AddSportRecord(const CloudSportData& rec, const std::
       result = AddResult{};
     }
     return result;
+  });
+}
+
+std::size_t PostgresStorage::VisitSportRecords(const RecordQuery& q,
+                                              const std::function<void(const SportRecordView&)>& visit) {
+  return WithConnection([&](pqxx::connection& c) {
+    pqxx::read_transaction tx(c);
+    const auto r = tx.exec_prepared("query_records", q.userId, q.sportType, q.startMs, q.endMs,
+                                    static_cast<std::int64_t>(q.limit));
+    for (const auto& row : r)
+      visit(SportRecordView{Text(row[0]), Text(row[1]), Text(row[2]), Text(row[3]), row[4].as<std::int32_t>(),
+                            row[5].as<std::int32_t>(), row[6].as<std::int32_t>(), row[7].as<std::int64_t>()});
+    return static_cast<std::size_t>(r.size());
   });
 }
 
