@@ -14,7 +14,7 @@ void WriteReply(httplib::Response& res, const Reply& reply) {
   res.status = reply.status;
   res.set_header("Cache-Control", "no-store");
   if (reply.retryAfterSeconds > 0) res.set_header("Retry-After", std::to_string(reply.retryAfterSeconds));
-  res.set_content(cloudjson::ToText(reply.body), "application/json; charset=utf-8");
+  res.set_content(reply.rawJson.empty() ? cloudjson::ToText(reply.body) : reply.rawJson, "application/json; charset=utf-8");
 }
 
 const char* ErrorWord(int status) {

@@ -2,7 +2,13 @@
 
 #include <sodium.h>
 
+#include <malloc.h>
+
+#include <atomic>
 #include <cctype>
+#include <charconv>
+#include <chrono>
+#include <cstdlib>
 
 #include "app/cloud/CloudRecords.h"
 #include "server/InputRules.h"
@@ -19,12 +25,16 @@ nlohmann::ordered_json StateReply(const char* state, const std::string& id = {})
   return CloudCallBackLogInData{state, id}.ToJson();
 }
 
-Reply StateOnly(const char* state, const std::string& id = {}) { return Reply{200, StateReply(state, id), 0}; }
+Reply StateOnly(const char* state, const std::string& id = {}) { return Reply{200, StateReply(state, id), 0, {}}; }
 
-Reply Limited(const char* failWord, RateLimiter& limiter, const std::string& key) {
+Reply Limited(const char* failWord, std::int64_t retryAfterSeconds) {
   auto body = StateReply(failWord);
   body["error"] = "rate_limited";
-  return Reply{429, std::move(body), std::max<std::int64_t>(1, limiter.RetryAfterSeconds(key))};
+  return Reply{429, std::move(body), std::max<std::int64_t>(1, retryAfterSeconds), {}};
+}
+
+std::int64_t WaitSeconds(const Storage::AttemptWindow& w, const RateLimit& limit, std::int64_t nowMs) {
+  return std::max<std::int64_t>(1, (w.oldestMs + limit.windowMs - nowMs + 999) / 1000);
 }
 
 // Account requests: the body must be an object whose record members, where present, are texts.
@@ -52,15 +62,58 @@ Reply DataFail(const char* state, const char* error) {
   }
   body["state"] = state;
   body["error"] = error;
-  return Reply{200, std::move(body), 0};
+  return Reply{200, std::move(body), 0, {}};
 }
 
 }  // namespace
 
 ServiceSettings& ServiceSettings::WithoutRateLimits() {
   passwordChecksPerAddress = signInsPerAddress = codeRequestsPerAddress = resetsPerAddress =
-      codeRequestsPerAccount = RateLimit{};
+      codeRequestsPerAccount = wrongEmailCodeRequestsPerAccount = RateLimit{};
+  passwordFailuresPerName.clear();
+  resetFailuresPerName.clear();
   return *this;
+}
+
+bool CloudService::AllowAddress(RateLimiter& local, const char* kind, const RateLimit& limit,
+                                const std::string& address, std::int64_t& retryAfterSeconds) {
+  if (limit.count <= 0) return true;
+  if (!storage_.SharedByInstances()) {
+    if (local.Allow(address)) return true;
+    retryAfterSeconds = std::max<std::int64_t>(1, local.RetryAfterSeconds(address));
+    return false;
+  }
+  const std::string key = std::string("addr:") + kind + ":" + address;
+  const std::int64_t now = clock_.NowMs();
+  if (storage_.TakeAttempt(key, now, limit.windowMs, limit.count)) return true;
+  retryAfterSeconds = WaitSeconds(storage_.CountAttempts(key, now, limit.windowMs), limit, now);
+  return false;
+}
+
+std::int64_t CloudService::HeldFor(const std::string& key, const std::vector<RateLimit>& tiers) {
+  const std::int64_t now = clock_.NowMs();
+  std::int64_t wait = 0;
+  for (const auto& tier : tiers) {
+    if (tier.count <= 0) continue;
+    const auto w = storage_.CountAttempts(key, now, tier.windowMs);
+    if (w.count >= tier.count) wait = std::max(wait, WaitSeconds(w, tier, now));
+  }
+  return wait;
+}
+
+void CloudService::CountFailure(const std::string& key, const std::vector<RateLimit>& tiers) {
+  std::int64_t keepMs = 0;
+  for (const auto& tier : tiers)
+    if (tier.count > 0) keepMs = std::max(keepMs, tier.windowMs);
+  if (keepMs > 0) storage_.AddAttempt(key, clock_.NowMs(), keepMs);
+}
+
+bool CloudService::TakeCodeRequest(const std::string& key, const RateLimit& limit, std::int64_t& retryAfterSeconds) {
+  if (limit.count <= 0) return true;
+  const std::int64_t now = clock_.NowMs();
+  if (storage_.TakeAttempt(key, now, limit.windowMs, limit.count)) return true;
+  retryAfterSeconds = WaitSeconds(storage_.CountAttempts(key, now, limit.windowMs), limit, now);
+  return false;
 }
 
 CloudService::CloudService(Storage& storage, Mailer& mailer, const Clock& clock, ServerLog& log,
@@ -74,9 +127,83 @@ CloudService::CloudService(Storage& storage, Mailer& mailer, const Clock& clock,
       passwordChecks_(clock, settings_.passwordChecksPerAddress),
       signIns_(clock, settings_.signInsPerAddress),
       codeRequests_(clock, settings_.codeRequestsPerAddress),
-      resets_(clock, settings_.resetsPerAddress) {}
+      resets_(clock, settings_.resetsPerAddress) {
+  for (const RateLimit& l : {settings_.passwordChecksPerAddress, settings_.signInsPerAddress, settings_.codeRequestsPerAddress,
+                             settings_.resetsPerAddress, settings_.codeRequestsPerAccount,
+                             settings_.wrongEmailCodeRequestsPerAccount})
+    longestWindowMs_ = std::max(longestWindowMs_, l.windowMs);
+  for (const auto* tiers : {&settings_.passwordFailuresPerName, &settings_.resetFailuresPerName})
+    for (const RateLimit& l : *tiers) longestWindowMs_ = std::max(longestWindowMs_, l.windowMs);
+  lastPruneMs_ = clock_.NowMs();
+  // Each worker thread would otherwise get its own allocator arena and keep the freed memory of
+  // its big replies there for good; two arenas keep the heap near idle after a burst (the
+  // operator's MALLOC_ARENA_MAX still wins).
+  if (!std::getenv("MALLOC_ARENA_MAX")) mallopt(M_ARENA_MAX, 2);
+  // Big replies leave freed blocks in the allocator's per-thread arenas; once a second after
+  // some, hand them back to the system, so memory returns near idle after a burst of queries.
+  housekeeper_ = std::thread([this] {
+    std::unique_lock lock(stopMutex_);
+    while (!stopRequested_.wait_for(lock, std::chrono::seconds(1), [this] { return stopping_; }))
+      if (bigReplies_.exchange(false, std::memory_order_relaxed)) malloc_trim(0);
+  });
+}
+
+CloudService::~CloudService() {
+  {
+    std::lock_guard lock(stopMutex_);
+    stopping_ = true;
+  }
+  stopRequested_.notify_all();
+  housekeeper_.join();
+}
+
+void CloudService::PruneAttempts() {
+  constexpr std::int64_t kEveryMs = 10 * 60'000;
+  const std::int64_t now = clock_.NowMs();
+  std::int64_t last = lastPruneMs_.load();
+  if (now - last < kEveryMs || !lastPruneMs_.compare_exchange_strong(last, now)) return;
+  try {
+    storage_.PruneAttempts(now - std::max(longestWindowMs_, kEveryMs));
+  } catch (const StorageError& e) {
+    log_.Warning(std::string("could not drop old rate-limit counts: ") + e.what());
+  }
+}
+
+namespace {
+
+// The word a caller of the function acts on when it did not succeed; empty for unknown paths.
+const char* FailWord(std::string_view path) {
+  if (path == CloudFunPath::gameSignIn) return E_LogInState::signin_fail;
+  if (path == CloudFunPath::gameLogIn) return E_LogInState::login_fail;
+  if (path == CloudFunPath::gameSignOut) return E_LogInState::signout_password_error;
+  if (path == CloudFunPath::gameSendRetrievalCode) return E_LogInState::send_fail;
+  if (path == CloudFunPath::gameRetrievalPassward) return E_LogInState::reset_fail;
+  if (path == CloudFunPath::gameAddSportData) return E_CloudDataState::add_fail;
+  if (path == CloudFunPath::gameGetSportData) return E_CloudDataState::get_fail;
+  return "";
+}
+
+// A server-side failure still answers in the function's own reply shape, so every caller finds
+// its state word; the status stays an error so no client mistakes it for a verdict.
+Reply Failure(std::string_view path, int status, const char* error, std::int64_t retryAfterSeconds) {
+  const char* word = FailWord(path);
+  Reply reply;
+  if (std::string_view(word).rfind("add_", 0) == 0 || std::string_view(word).rfind("get_", 0) == 0) {
+    reply = DataFail(word, error);
+  } else {
+    reply.body = StateReply(word);
+    reply.body["error"] = error;
+  }
+  reply.status = status;
+  reply.retryAfterSeconds = retryAfterSeconds;
+  return reply;
+}
+
+}  // namespace
 
 Reply CloudService::Handle(std::string_view path, std::string_view body, const std::string& clientAddress) {
+  if (FailWord(path)[0] == '\0') return Reply{404, {{"error", "not_found"}}, 0, {}};
+  PruneAttempts();
   try {
     if (path == CloudFunPath::gameSignIn) return SignIn(body, clientAddress);
     if (path == CloudFunPath::gameLogIn) return LogIn(body, clientAddress);
@@ -85,18 +212,20 @@ Reply CloudService::Handle(std::string_view path, std::string_view body, const s
     if (path == CloudFunPath::gameRetrievalPassward) return RetrievalPassward(body, clientAddress);
     if (path == CloudFunPath::gameAddSportData) return AddSportData(body);
     if (path == CloudFunPath::gameGetSportData) return GetSportData(body);
-    return Reply{404, {{"error", "not_found"}}, 0};
+    return Reply{404, {{"error", "not_found"}}, 0, {}};
   } catch (const StorageError& e) {
     log_.Error(std::string(path) + ": database unavailable: " + e.what());
-    return Reply{503, {{"error", "storage_unavailable"}}, 5};
+    return Failure(path, 503, "storage_unavailable", 5);
   } catch (const std::exception& e) {
     log_.Error(std::string(path) + ": internal error: " + e.what());
-    return Reply{500, {{"error", "internal_error"}}, 0};
+    return Failure(path, 500, "internal_error", 0);
   }
 }
 
 Reply CloudService::SignIn(std::string_view body, const std::string& clientAddress) {
-  if (!signIns_.Allow(clientAddress)) return Limited(E_LogInState::signin_fail, signIns_, clientAddress);
+  std::int64_t wait = 0;
+  if (!AllowAddress(signIns_, "signin", settings_.signInsPerAddress, clientAddress, wait))
+    return Limited(E_LogInState::signin_fail, wait);
   const auto req = ReadUserRequest(body, settings_.maxJsonDepth);
   if (!req) return StateOnly(E_LogInState::signin_fail);
   if (!InputRules::UserName(req->userName) || !InputRules::Password(req->password) ||
@@ -110,18 +239,28 @@ Reply CloudService::SignIn(std::string_view body, const std::string& clientAddre
 }
 
 Reply CloudService::LogIn(std::string_view body, const std::string& clientAddress) {
-  if (!passwordChecks_.Allow(clientAddress)) {
+  std::int64_t wait = 0;
+  if (!AllowAddress(passwordChecks_, "password", settings_.passwordChecksPerAddress, clientAddress, wait)) {
     log_.Warning("log-in attempts from " + clientAddress + " are being rate limited");
-    return Limited(E_LogInState::login_fail, passwordChecks_, clientAddress);
+    return Limited(E_LogInState::login_fail, wait);
   }
   const auto req = ReadUserRequest(body, settings_.maxJsonDepth);
   if (!req || req->password.size() > InputRules::kMaxPasswordBytes) return StateOnly(E_LogInState::login_fail);
+  const std::string key = "password:" + req->userName;
+  if ((wait = HeldFor(key, settings_.passwordFailuresPerName)) > 0) {
+    log_.Warning("log-ins as " + InputRules::ForLog(req->userName) + " are held back after failed passwords");
+    return Limited(E_LogInState::login_fail, wait);
+  }
   const auto account = storage_.FindAccountByName(req->userName);
   if (!account) {
     hasher_.VerifyDummy(req->password);
+    CountFailure(key, settings_.passwordFailuresPerName);
     return StateOnly(E_LogInState::login_fail);
   }
-  if (!hasher_.Verify(account->passwordHash, req->password)) return StateOnly(E_LogInState::login_fail);
+  if (!hasher_.Verify(account->passwordHash, req->password)) {
+    CountFailure(key, settings_.passwordFailuresPerName);
+    return StateOnly(E_LogInState::login_fail);
+  }
   if (hasher_.NeedsRehash(account->passwordHash)) {
     try {
       storage_.SetPasswordHash(account->id, hasher_.Hash(req->password));
@@ -133,14 +272,24 @@ Reply CloudService::LogIn(std::string_view body, const std::string& clientAddres
 }
 
 Reply CloudService::SignOut(std::string_view body, const std::string& clientAddress) {
-  if (!passwordChecks_.Allow(clientAddress))
-    return Limited(E_LogInState::signout_password_error, passwordChecks_, clientAddress);
+  std::int64_t wait = 0;
+  if (!AllowAddress(passwordChecks_, "password", settings_.passwordChecksPerAddress, clientAddress, wait))
+    return Limited(E_LogInState::signout_password_error, wait);
   const auto req = ReadUserRequest(body, settings_.maxJsonDepth);
   if (!req || req->password.size() > InputRules::kMaxPasswordBytes)
     return StateOnly(E_LogInState::signout_password_error);
+  const std::string key = "password:" + req->userName;
+  if ((wait = HeldFor(key, settings_.passwordFailuresPerName)) > 0)
+    return Limited(E_LogInState::signout_password_error, wait);
   const auto account = storage_.FindAccountByName(req->userName);
-  if (!account) return StateOnly(E_LogInState::signout_no_user);
-  if (!hasher_.Verify(account->passwordHash, req->password)) return StateOnly(E_LogInState::signout_password_error);
+  if (!account) {
+    hasher_.VerifyDummy(req->password);
+    return StateOnly(E_LogInState::signout_no_user);
+  }
+  if (!hasher_.Verify(account->passwordHash, req->password)) {
+    CountFailure(key, settings_.passwordFailuresPerName);
+    return StateOnly(E_LogInState::signout_password_error);
+  }
   if (!storage_.DeleteAccount(account->id)) return StateOnly(E_LogInState::signout_no_user);
   log_.Info("account " + InputRules::ForLog(account->userName) + " deleted with its records");
   return StateOnly(E_LogInState::signout_success);
@@ -163,21 +312,27 @@ std::string CloudService::CodeHash(const std::string& accountId, const std::stri
 }
 
 Reply CloudService::SendRetrievalCode(std::string_view body, const std::string& clientAddress) {
-  if (!codeRequests_.Allow(clientAddress)) return Limited(E_LogInState::send_fail, codeRequests_, clientAddress);
+  std::int64_t wait = 0;
+  if (!AllowAddress(codeRequests_, "code", settings_.codeRequestsPerAddress, clientAddress, wait))
+    return Limited(E_LogInState::send_fail, wait);
   const auto req = ReadUserRequest(body, settings_.maxJsonDepth);
   if (!req) return StateOnly(E_LogInState::send_fail);
+  // One password hash and one counted request on every path, so how long the answer takes does
+  // not tell whether the e-mail address is the one bound to the account.
+  hasher_.VerifyDummy(req->email);
   const auto account = storage_.FindAccountByName(req->userName);
-  if (!account) return StateOnly(E_LogInState::no_user);
-  // Every request counts, also those naming a wrong address: guessing which address is bound
-  // is as limited as asking for codes.
-  const auto& perAccount = settings_.codeRequestsPerAccount;
-  if (!storage_.TakeAttempt("code:" + account->id, clock_.NowMs(), perAccount.windowMs, perAccount.count)) {
-    log_.Warning("reset codes for " + InputRules::ForLog(account->userName) + " are being rate limited");
-    auto body = StateReply(E_LogInState::send_fail);
-    body["error"] = "rate_limited";
-    return Reply{429, std::move(body), std::max<std::int64_t>(1, perAccount.windowMs / 1000)};
+  if (!account) {
+    TakeCodeRequest("code-unknown:" + req->userName, settings_.wrongEmailCodeRequestsPerAccount, wait);
+    return StateOnly(E_LogInState::no_user);
   }
-  if (account->email.empty() || !InputRules::SameEmail(account->email, req->email)) {
+  const bool matches = !account->email.empty() && InputRules::SameEmail(account->email, req->email);
+  if (!TakeCodeRequest((matches ? "code:" : "code-wrong:") + account->id,
+                       matches ? settings_.codeRequestsPerAccount : settings_.wrongEmailCodeRequestsPerAccount, wait)) {
+    log_.Warning("reset codes for " + InputRules::ForLog(account->userName) + " are being rate limited" +
+                 (matches ? "" : " (requests naming another e-mail address)"));
+    return Limited(E_LogInState::send_fail, wait);
+  }
+  if (!matches) {
     log_.Info("reset code for " + InputRules::ForLog(account->userName) +
               (account->email.empty() ? " refused: no e-mail address is bound" : " refused: e-mail does not match"));
     return StateOnly(E_LogInState::send_fail);
@@ -209,16 +364,27 @@ Reply CloudService::SendRetrievalCode(std::string_view body, const std::string& 
 }
 
 Reply CloudService::RetrievalPassward(std::string_view body, const std::string& clientAddress) {
-  if (!resets_.Allow(clientAddress)) return Limited(E_LogInState::reset_fail, resets_, clientAddress);
+  std::int64_t wait = 0;
+  if (!AllowAddress(resets_, "reset", settings_.resetsPerAddress, clientAddress, wait))
+    return Limited(E_LogInState::reset_fail, wait);
   const auto req = ReadUserRequest(body, settings_.maxJsonDepth);
   if (!req) return StateOnly(E_LogInState::reset_fail);
   // A password the app's own log-in form would refuse would lock the user out.
   if (!InputRules::Password(req->password)) return StateOnly(E_LogInState::reset_fail);
-  const auto account = storage_.FindAccountByName(req->userName);
-  if (!account || account->email.empty() || !InputRules::SameEmail(account->email, req->email))
-    return StateOnly(E_LogInState::reset_fail);
-  const std::string code = Upper(req->retrievalCode);
+  const std::string key = "reset:" + req->userName;
+  if ((wait = HeldFor(key, settings_.resetFailuresPerName)) > 0) {
+    log_.Warning("resets of " + InputRules::ForLog(req->userName) + " are held back after failed tries");
+    return Limited(E_LogInState::reset_fail, wait);
+  }
+  // Hashed before the account is looked at: every path pays for it, so the timing tells
+  // nothing about the user name or the e-mail address.
   const std::string newHash = hasher_.Hash(req->password);
+  const auto account = storage_.FindAccountByName(req->userName);
+  if (!account || account->email.empty() || !InputRules::SameEmail(account->email, req->email)) {
+    CountFailure(key, settings_.resetFailuresPerName);
+    return StateOnly(E_LogInState::reset_fail);
+  }
+  const std::string code = Upper(req->retrievalCode);
   const auto result = storage_.UseResetCode(
       account->id, clock_.NowMs(), settings_.maxCodeTries,
       [&](const ResetCode& stored) {
@@ -227,7 +393,10 @@ Reply CloudService::RetrievalPassward(std::string_view body, const std::string& 
                sodium_memcmp(hash.data(), stored.codeHash.data(), hash.size()) == 0;
       },
       newHash);
-  if (result != ResetResult::Done) return StateOnly(E_LogInState::reset_fail);
+  if (result != ResetResult::Done) {
+    CountFailure(key, settings_.resetFailuresPerName);
+    return StateOnly(E_LogInState::reset_fail);
+  }
   log_.Info("password of " + InputRules::ForLog(account->userName) + " reset with an e-mailed code");
   return StateOnly(E_LogInState::reset_success);
 }
@@ -255,8 +424,32 @@ Reply CloudService::AddSportData(std::string_view body) {
   const auto stored = added.record.ToJson();
   for (const auto& [key, value] : stored.items()) reply[key] = value;
   if (!clientId.empty()) reply["clientId"] = clientId;
-  return Reply{200, std::move(reply), 0};
+  return Reply{200, std::move(reply), 0, {}};
 }
+
+namespace {
+
+// A JSON string exactly as the reply records' own serialisation writes it.
+void AppendText(std::string& out, std::string_view text) {
+  for (const unsigned char c : text) {
+    if (c < 0x20 || c == '"' || c == '\\' || c >= 0x80) {
+      out += cloudjson::ToText(nlohmann::ordered_json(std::string(text)));
+      return;
+    }
+  }
+  out += '"';
+  out.append(text);
+  out += '"';
+}
+
+template <class Int>
+void AppendInt(std::string& out, Int value) {
+  char buf[24];
+  const auto end = std::to_chars(buf, buf + sizeof buf, value).ptr;
+  out.append(buf, end);
+}
+
+}  // namespace
 
 Reply CloudService::GetSportData(std::string_view body) {
   const auto j = RequestJson::ParseObject(body, settings_.maxJsonDepth);
@@ -264,14 +457,44 @@ Reply CloudService::GetSportData(std::string_view body) {
       !RequestJson::Int64sOrAbsent(*j, {"startTime", "endTime"}))
     return DataFail(E_CloudDataState::get_fail, "invalid_request");
   const CloudGetData req = CloudGetData::FromJson(*j);
-  CloudSportDataBack back;
+  // Written straight from the rows, member by member in the order of CloudSportData::ToJson:
+  // building a JSON tree for a year of records cost several times the query itself.
+  std::string data;
+  std::size_t count = 0;
   if (!req.userid.empty() && req.startTime <= req.endTime && InputRules::Printable(req.userid) &&
       InputRules::Printable(req.sportType)) {
-    back.data = storage_.QuerySportRecords(
-        RecordQuery{req.userid, req.sportType, req.startTime, req.endTime, settings_.maxQueryRows});
+    count = storage_.VisitSportRecords(
+        RecordQuery{req.userid, req.sportType, req.startTime, req.endTime, settings_.maxQueryRows},
+        [&](const SportRecordView& r) {
+          if (data.empty()) data.reserve(4096);
+          data += data.empty() ? "{\"_id\":" : ",{\"_id\":";
+          AppendText(data, r.id);
+          data += ",\"userid\":";
+          AppendText(data, r.userid);
+          data += ",\"sportType\":";
+          AppendText(data, r.sportType);
+          data += ",\"gameType\":";
+          AppendText(data, r.gameType);
+          data += ",\"gameData\":";
+          AppendInt(data, r.gameData);
+          data += ",\"sportData\":";
+          AppendInt(data, r.sportData);
+          data += ",\"sportTime\":";
+          AppendInt(data, r.sportTime);
+          data += ",\"createTime\":";
+          AppendInt(data, r.createTime);
+          data += '}';
+        });
   }
-  back.affectedDocs = static_cast<std::int32_t>(back.data.size());
-  return Reply{200, back.ToJson(), 0};
+  Reply reply;
+  reply.rawJson.reserve(data.size() + 40);
+  reply.rawJson += "{\"affectedDocs\":";
+  AppendInt(reply.rawJson, static_cast<std::int32_t>(count));
+  reply.rawJson += ",\"data\":[";
+  reply.rawJson += data;
+  reply.rawJson += "]}";
+  if (data.size() > 256 * 1024) bigReplies_.store(true, std::memory_order_relaxed);
+  return reply;
 }
 
 }  // namespace server

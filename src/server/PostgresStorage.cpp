@@ -72,6 +72,8 @@ constexpr Statement kStatements[] = {
     {"expire_attempts", "DELETE FROM attempts WHERE key = $1 AND at_ms <= $2"},
     {"count_attempts", "SELECT COUNT(*) FROM attempts WHERE key = $1"},
     {"add_attempt", "INSERT INTO attempts(key, at_ms) VALUES ($1, $2)"},
+    {"prune_attempts", "DELETE FROM attempts WHERE at_ms <= $1"},
+    {"window_attempts", "SELECT COUNT(*), COALESCE(MIN(at_ms), 0) FROM attempts WHERE key = $1 AND at_ms > $2"},
     {"drop_codes", "DELETE FROM reset_codes WHERE account_id = $1 OR expires_ms <= $2"},
     {"add_code",
      "INSERT INTO reset_codes(account_id, code_hash, salt, created_ms, expires_ms, tries) "
@@ -106,6 +108,8 @@ CloudSportData RecordFromRow(const pqxx::row& r) {
                         r[3].as<std::string>(), r[4].as<std::int32_t>(), r[5].as<std::int32_t>(),
                         r[6].as<std::int32_t>(), r[7].as<std::int64_t>()};
 }
+
+std::string_view Text(const pqxx::field& f) { return std::string_view(f.c_str(), f.size()); }
 
 // Connection strings may carry a password; never echo them.
 std::string WithoutSecrets(const std::string& text, const std::string& url) {
@@ -167,11 +171,20 @@ template <class Fn>
 auto PostgresStorage::WithConnection(Fn&& fn) {
   try {
     Lease lease(*this);
-    try {
-      return fn(lease.Conn());
-    } catch (const pqxx::broken_connection&) {
-      lease.Discard();
-      throw;
+    // A serialization failure or deadlock rolled the whole transaction back, so running it
+    // again is safe; a few tries bound the wait under contention.
+    constexpr int kTries = 4;
+    for (int attempt = 1;; ++attempt) {
+      try {
+        return fn(lease.Conn());
+      } catch (const pqxx::broken_connection&) {
+        lease.Discard();
+        throw;
+      } catch (const pqxx::serialization_failure&) {
+        if (attempt >= kTries) throw;
+      } catch (const pqxx::deadlock_detected&) {
+        if (attempt >= kTries) throw;
+      }
     }
   } catch (const pqxx::broken_connection& e) {
     // Not retried here: a write may or may not have been applied; the client's retry decides.
@@ -308,6 +321,34 @@ bool PostgresStorage::TakeAttempt(const std::string& key, std::int64_t nowMs, st
   });
 }
 
+Storage::AttemptWindow PostgresStorage::CountAttempts(const std::string& key, std::int64_t nowMs,
+                                                      std::int64_t windowMs) {
+  return WithConnection([&](pqxx::connection& c) {
+    pqxx::read_transaction tx(c);
+    const auto r = tx.exec_prepared1("window_attempts", key, nowMs - windowMs);
+    return AttemptWindow{static_cast<int>(r[0].as<std::int64_t>()), r[1].as<std::int64_t>()};
+  });
+}
+
+void PostgresStorage::AddAttempt(const std::string& key, std::int64_t nowMs, std::int64_t keepMs) {
+  WithConnection([&](pqxx::connection& c) {
+    pqxx::work tx(c);
+    tx.exec_prepared("expire_attempts", key, nowMs - keepMs);
+    tx.exec_prepared("add_attempt", key, nowMs);
+    tx.commit();
+    return 0;
+  });
+}
+
+void PostgresStorage::PruneAttempts(std::int64_t beforeMs) {
+  WithConnection([&](pqxx::connection& c) {
+    pqxx::work tx(c);
+    tx.exec_prepared("prune_attempts", beforeMs);
+    tx.commit();
+    return 0;
+  });
+}
+
 std::int64_t PostgresStorage::StoreResetCode(const ResetCode& code) {
   return WithConnection([&](pqxx::connection& c) {
     pqxx::work tx(c);
@@ -377,6 +418,19 @@ AddResult PostgresStorage::AddSportRecord(const CloudSportData& rec, const std::
       result = AddResult{};
     }
     return result;
+  });
+}
+
+std::size_t PostgresStorage::VisitSportRecords(const RecordQuery& q,
+                                              const std::function<void(const SportRecordView&)>& visit) {
+  return WithConnection([&](pqxx::connection& c) {
+    pqxx::read_transaction tx(c);
+    const auto r = tx.exec_prepared("query_records", q.userId, q.sportType, q.startMs, q.endMs,
+                                    static_cast<std::int64_t>(q.limit));
+    for (const auto& row : r)
+      visit(SportRecordView{Text(row[0]), Text(row[1]), Text(row[2]), Text(row[3]), row[4].as<std::int32_t>(),
+                            row[5].as<std::int32_t>(), row[6].as<std::int32_t>(), row[7].as<std::int64_t>()});
+    return static_cast<std::size_t>(r.size());
   });
 }
 

@@ -28,6 +28,10 @@ class PostgresStorage final : public Storage {
   bool SetPasswordHash(const std::string& accountId, const std::string& hash) override;
   bool TakeAttempt(const std::string& key, std::int64_t nowMs, std::int64_t windowMs,
                    int limit) override;
+  bool SharedByInstances() const override { return true; }
+  AttemptWindow CountAttempts(const std::string& key, std::int64_t nowMs, std::int64_t windowMs) override;
+  void AddAttempt(const std::string& key, std::int64_t nowMs, std::int64_t keepMs) override;
+  void PruneAttempts(std::int64_t beforeMs) override;
   std::int64_t StoreResetCode(const ResetCode& code) override;
   void DeleteResetCode(std::int64_t id) override;
   ResetResult UseResetCode(const std::string& accountId, std::int64_t nowMs, int maxTries,
@@ -35,6 +39,8 @@ class PostgresStorage final : public Storage {
                            const std::string& newPasswordHash) override;
   AddResult AddSportRecord(const CloudSportData& record, const std::string& clientId) override;
   std::vector<CloudSportData> QuerySportRecords(const RecordQuery& query) override;
+  std::size_t VisitSportRecords(const RecordQuery& query,
+                                const std::function<void(const SportRecordView&)>& visit) override;
 
  private:
   class Lease;

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <chrono>
 #include <exception>
 #include <unordered_map>
@@ -52,8 +53,9 @@ constexpr Migration kMigrations[] = {
      "CREATE INDEX attempts_by_key ON attempts(key, at_ms);"},
 };
 
-[[noreturn]] void Fail(sqlite3* db, const std::string& what) {
-  throw StorageError("sqlite: " + what + ": " + (db ? sqlite3_errmsg(db) : "out of memory"));
+bool IsCorruption(int rc) {
+  const int primary = rc & 0xff;
+  return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
 }
 
 }  // namespace
@@ -89,7 +91,7 @@ class SqliteConnection {
       const int rc = sqlite3_step(stmt_);
       if (rc == SQLITE_ROW) return true;
       if (rc == SQLITE_DONE) return false;
-      Fail(conn_.db_, "step");
+      conn_.Fail("step");
     }
     void Run() {
       while (Step()) {
@@ -100,16 +102,22 @@ class SqliteConnection {
       return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, col))) : std::string();
     }
     std::int64_t Int(int col) const { return sqlite3_column_int64(stmt_, col); }
+    std::string_view View(int col) const {
+      const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
+      return p ? std::string_view(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, col))) : std::string_view();
+    }
 
    private:
     void Check(int rc) {
-      if (rc != SQLITE_OK) Fail(conn_.db_, "bind");
+      if (rc != SQLITE_OK) conn_.Fail("bind");
     }
     SqliteConnection& conn_;
     sqlite3_stmt* stmt_;
   };
 
-  SqliteConnection(const std::string& path, bool readOnly) {
+  // damaged is set (for the whole storage) once SQLite reports the file corrupt.
+  SqliteConnection(const std::string& path, bool readOnly, int busyTimeoutMs, std::atomic<bool>& damaged)
+      : path_(path), damaged_(damaged) {
     const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
                       SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
@@ -119,16 +127,24 @@ class SqliteConnection {
       throw StorageError("sqlite: cannot open " + path + ": " + msg);
     }
     sqlite3_extended_result_codes(db_, 1);
-    sqlite3_busy_timeout(db_, 5000);
-    Exec("PRAGMA foreign_keys = ON");
-    if (!readOnly) {
-      Exec("PRAGMA journal_mode = WAL");
-      // In WAL mode NORMAL keeps the database consistent across a crash; the last commits may
-      // be lost only on power failure.
-      Exec("PRAGMA synchronous = NORMAL");
-      // The background checkpointer keeps the WAL short; this is only the fallback should it
-      // fall behind.
-      Exec("PRAGMA wal_autocheckpoint = 10000");
+    // Another process holding the write lock (a second instance, a backup, the sqlite3 shell):
+    // wait this long, then the request answers its fail word instead of hanging.
+    sqlite3_busy_timeout(db_, busyTimeoutMs);
+    try {
+      Exec("PRAGMA foreign_keys = ON");
+      // FULL syncs the WAL at every commit: an answered write survives a crash or power loss.
+      // Uploads that arrive together share one commit, so this costs one sync per batch.
+      Exec("PRAGMA synchronous = FULL");
+      if (!readOnly && !FileReadOnly()) {
+        Exec("PRAGMA journal_mode = WAL");
+        // The background checkpointer keeps the WAL short; this is only the fallback should it
+        // fall behind.
+        Exec("PRAGMA wal_autocheckpoint = 10000");
+      }
+    } catch (...) {
+      // No destructor runs for a half-built connection (a file that is no database fails here).
+      sqlite3_close(db_);
+      throw;
     }
   }
   ~SqliteConnection() {
@@ -141,11 +157,38 @@ class SqliteConnection {
   // For fixed statements without parameters only (pragmas, schema, transaction control).
   void Exec(const char* sql) {
     char* err = nullptr;
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, &err) != SQLITE_OK) {
-      const std::string msg = err ? err : "unknown error";
+    const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
+      const std::string msg = err ? err : sqlite3_errstr(rc);
       sqlite3_free(err);
-      throw StorageError(std::string("sqlite: ") + msg);
+      if (IsCorruption(rc)) damaged_ = true;
+      throw StorageError("sqlite: " + path_ + ": " + msg);
     }
+  }
+
+  [[noreturn]] void Fail(const std::string& what) {
+    if (IsCorruption(sqlite3_extended_errcode(db_))) damaged_ = true;
+    throw StorageError("sqlite: " + path_ + ": " + what + ": " + sqlite3_errmsg(db_));
+  }
+
+  // The file (or its folder, or the medium) does not let this process write.
+  bool FileReadOnly() const { return sqlite3_db_readonly(db_, "main") == 1; }
+
+  // "ok", or the first problem PRAGMA quick_check finds.
+  std::string QuickCheck() {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db_, "PRAGMA quick_check(1)", -1, &stmt, nullptr) != SQLITE_OK)
+      return sqlite3_errmsg(db_);
+    std::string verdict;
+    const int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW) {
+      const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+      verdict = p ? p : "";
+    } else {
+      verdict = sqlite3_errmsg(db_);
+    }
+    sqlite3_finalize(stmt);
+    return verdict;
   }
 
   // sql must be a string literal: the cache is keyed by its address.
@@ -154,7 +197,7 @@ class SqliteConnection {
     if (it == cache_.end()) {
       sqlite3_stmt* stmt = nullptr;
       if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK)
-        Fail(db_, "prepare");
+        Fail("prepare");
       it = cache_.emplace(sql, stmt).first;
     }
     return Stmt(*this, it->second);
@@ -188,6 +231,8 @@ class SqliteConnection {
   };
 
  private:
+  std::string path_;
+  std::atomic<bool>& damaged_;
   sqlite3* db_ = nullptr;
   std::unordered_map<const char*, sqlite3_stmt*> cache_;
 };
@@ -214,11 +259,19 @@ class SqliteStorage::ReaderLease {
   std::unique_ptr<SqliteConnection> conn_;
 };
 
-SqliteStorage::SqliteStorage(const std::string& path, int readers) : path_(path) {
-  writer_ = std::make_unique<SqliteConnection>(path, false);
+SqliteStorage::SqliteStorage(const std::string& path, int readers, int busyTimeoutMs)
+    : path_(path), busyTimeoutMs_(busyTimeoutMs) {
+  writer_ = std::make_unique<SqliteConnection>(path, false, busyTimeoutMs_, damaged_);
+  // A damaged file would go on answering writes into pages that can never be read back.
+  const std::string verdict = writer_->QuickCheck();
+  if (verdict != "ok")
+    throw StorageError("sqlite: " + path + " is damaged (quick_check: " + verdict +
+                       "); not starting on it. Restore the latest backup, or copy out what is still readable "
+                       "with the sqlite3 shell's .recover (see \"Backup and recovery\" in the README)");
+  readOnly_ = writer_->FileReadOnly();
   Migrate();
   for (int i = 0; i < std::max(1, readers); ++i)
-    idleReaders_.push_back(std::make_unique<SqliteConnection>(path, true));
+    idleReaders_.push_back(std::make_unique<SqliteConnection>(path, true, busyTimeoutMs_, damaged_));
   checkpointer_ = std::thread([this] { CheckpointLoop(); });
 }
 
@@ -234,7 +287,8 @@ SqliteStorage::~SqliteStorage() {
 void SqliteStorage::CheckpointLoop() {
   std::unique_ptr<SqliteConnection> conn;
   try {
-    conn = std::make_unique<SqliteConnection>(path_, false);
+    if (readOnly_) return;
+    conn = std::make_unique<SqliteConnection>(path_, false, busyTimeoutMs_, damaged_);
   } catch (const StorageError&) {
     return;  // the writer's automatic checkpoints still bound the WAL
   }
@@ -255,8 +309,24 @@ void SqliteStorage::CheckpointLoop() {
 
 int SqliteStorage::LatestSchemaVersion() { return std::end(kMigrations)[-1].version; }
 
+void SqliteStorage::CheckWritable() const {
+  if (readOnly_)
+    throw StorageError("sqlite: " + path_ + " is read-only (file, folder or disk): writes are refused, reads go on");
+  if (damaged_)
+    throw StorageError("sqlite: " + path_ +
+                       " is damaged: writes are refused until it is restored (see \"Backup and recovery\" in the README)");
+}
+
 void SqliteStorage::Migrate() {
   std::lock_guard lock(writeMutex_);
+  if (readOnly_) {
+    // Nothing can be changed; a file at the current schema can still be read.
+    auto s = writer_->Prepare("SELECT COALESCE(MAX(version), 0) FROM schema_migrations");
+    if (!s.Step() || s.Int(0) != LatestSchemaVersion())
+      throw StorageError("sqlite: " + path_ + " is read-only and not at schema version " +
+                         std::to_string(LatestSchemaVersion()) + "; make it writable so it can be migrated");
+    return;
+  }
   writer_->Exec(
       "CREATE TABLE IF NOT EXISTS schema_migrations ("
       "  version INTEGER PRIMARY KEY, applied_ms INTEGER NOT NULL)");
@@ -287,6 +357,7 @@ int SqliteStorage::SchemaVersion() {
 }
 
 bool SqliteStorage::CreateAccount(const Account& a) {
+  CheckWritable();
   std::lock_guard lock(writeMutex_);
   auto s = writer_->Prepare(
       "INSERT INTO accounts(id, user_name, password_hash, email, created_ms) VALUES (?, ?, ?, ?, ?) "
@@ -312,18 +383,21 @@ bool SqliteStorage::AccountExists(const std::string& accountId) {
 }
 
 bool SqliteStorage::DeleteAccount(const std::string& accountId) {
+  CheckWritable();
   std::lock_guard lock(writeMutex_);
   writer_->Prepare("DELETE FROM accounts WHERE id = ?").Bind(1, accountId).Run();
   return writer_->Changes() == 1;
 }
 
 bool SqliteStorage::SetEmail(const std::string& userName, const std::string& email) {
+  CheckWritable();
   std::lock_guard lock(writeMutex_);
   writer_->Prepare("UPDATE accounts SET email = ? WHERE user_name = ?").Bind(1, email).Bind(2, userName).Run();
   return writer_->Changes() == 1;
 }
 
 bool SqliteStorage::SetPasswordHash(const std::string& accountId, const std::string& hash) {
+  CheckWritable();
   std::lock_guard lock(writeMutex_);
   writer_->Prepare("UPDATE accounts SET password_hash = ? WHERE id = ?").Bind(1, hash).Bind(2, accountId).Run();
   return writer_->Changes() == 1;
@@ -332,6 +406,7 @@ bool SqliteStorage::SetPasswordHash(const std::string& accountId, const std::str
 bool SqliteStorage::TakeAttempt(const std::string& key, std::int64_t nowMs, std::int64_t windowMs,
                                 int limit) {
   if (limit <= 0) return true;
+  CheckWritable();
   std::lock_guard lock(writeMutex_);
   SqliteConnection::Transaction tx(*writer_);
   writer_->Prepare("DELETE FROM attempts WHERE key = ? AND at_ms <= ?").Bind(1, key).Bind(2, nowMs - windowMs).Run();
@@ -347,7 +422,33 @@ bool SqliteStorage::TakeAttempt(const std::string& key, std::int64_t nowMs, std:
   return allowed;
 }
 
+Storage::AttemptWindow SqliteStorage::CountAttempts(const std::string& key, std::int64_t nowMs,
+                                                    std::int64_t windowMs) {
+  ReaderLease r(*this);
+  auto s = r->Prepare("SELECT COUNT(*), COALESCE(MIN(at_ms), 0) FROM attempts WHERE key = ? AND at_ms > ?");
+  s.Bind(1, key).Bind(2, nowMs - windowMs);
+  AttemptWindow w;
+  if (s.Step()) w = AttemptWindow{static_cast<int>(s.Int(0)), s.Int(1)};
+  return w;
+}
+
+void SqliteStorage::AddAttempt(const std::string& key, std::int64_t nowMs, std::int64_t keepMs) {
+  CheckWritable();
+  std::lock_guard lock(writeMutex_);
+  SqliteConnection::Transaction tx(*writer_);
+  writer_->Prepare("DELETE FROM attempts WHERE key = ? AND at_ms <= ?").Bind(1, key).Bind(2, nowMs - keepMs).Run();
+  writer_->Prepare("INSERT INTO attempts(key, at_ms) VALUES (?, ?)").Bind(1, key).Bind(2, nowMs).Run();
+  tx.Commit();
+}
+
+void SqliteStorage::PruneAttempts(std::int64_t beforeMs) {
+  CheckWritable();
+  std::lock_guard lock(writeMutex_);
+  writer_->Prepare("DELETE FROM attempts WHERE at_ms <= ?").Bind(1, beforeMs).Run();
+}
+
 std::int64_t SqliteStorage::StoreResetCode(const ResetCode& c) {
+  CheckWritable();
   std::lock_guard lock(writeMutex_);
   SqliteConnection::Transaction tx(*writer_);
   writer_->Prepare("DELETE FROM reset_codes WHERE account_id = ? OR expires_ms <= ?")
@@ -368,6 +469,7 @@ std::int64_t SqliteStorage::StoreResetCode(const ResetCode& c) {
 }
 
 void SqliteStorage::DeleteResetCode(std::int64_t id) {
+  CheckWritable();
   std::lock_guard lock(writeMutex_);
   writer_->Prepare("DELETE FROM reset_codes WHERE id = ?").Bind(1, id).Run();
 }
@@ -375,6 +477,7 @@ void SqliteStorage::DeleteResetCode(std::int64_t id) {
 ResetResult SqliteStorage::UseResetCode(const std::string& accountId, std::int64_t nowMs, int maxTries,
                                         const std::function<bool(const ResetCode&)>& matches,
                                         const std::string& newPasswordHash) {
+  CheckWritable();
   std::lock_guard lock(writeMutex_);
   SqliteConnection::Transaction tx(*writer_);
   std::int64_t id = 0;
@@ -436,6 +539,7 @@ AddResult SqliteStorage::AddSportRecord(const CloudSportData& rec, const std::st
 
 void SqliteStorage::AddBatch(const std::vector<PendingAdd*>& batch) {
   try {
+    CheckWritable();
     std::lock_guard lock(writeMutex_);
     SqliteConnection::Transaction tx(*writer_);
     for (auto* p : batch) p->result = AddOne(p->record, p->clientId);
@@ -481,6 +585,24 @@ AddResult SqliteStorage::AddOne(const CloudSportData& rec, const std::string& cl
   return result;
 }
 
+
+std::size_t SqliteStorage::VisitSportRecords(const RecordQuery& q,
+                                            const std::function<void(const SportRecordView&)>& visit) {
+  ReaderLease r(*this);
+  auto s = r->Prepare(
+      "SELECT id, user_id, sport_type, game_type, game_data, sport_data, sport_time, create_time "
+      "FROM sport_records WHERE user_id = ? AND sport_type = ? AND create_time BETWEEN ? AND ? "
+      "ORDER BY create_time, seq LIMIT ?");
+  s.Bind(1, q.userId).Bind(2, q.sportType).Bind(3, q.startMs).Bind(4, q.endMs);
+  s.Bind(5, static_cast<std::int64_t>(q.limit));
+  std::size_t count = 0;
+  while (s.Step()) {
+    visit(SportRecordView{s.View(0), s.View(1), s.View(2), s.View(3), static_cast<std::int32_t>(s.Int(4)),
+                          static_cast<std::int32_t>(s.Int(5)), static_cast<std::int32_t>(s.Int(6)), s.Int(7)});
+    ++count;
+  }
+  return count;
+}
 
 std::vector<CloudSportData> SqliteStorage::QuerySportRecords(const RecordQuery& q) {
   ReaderLease r(*this);

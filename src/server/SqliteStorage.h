@@ -1,8 +1,11 @@
 #pragma once
 // Storage in one SQLite file in WAL mode: one writer connection (writes are serialised in the
 // process, so SQLite's busy back-off never adds latency), a pool of reader connections, and a
-// background thread that checkpoints the WAL so no request waits for an fsync. Concurrent
-// uploads are committed together in one transaction.
+// background thread that checkpoints the WAL. Commits are synced before they are answered;
+// concurrent uploads are committed together in one transaction. A file found damaged at open is
+// refused; one that turns out damaged later, or is read-only, keeps serving reads and refuses
+// every write.
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -18,7 +21,8 @@ class SqliteConnection;
 
 class SqliteStorage final : public Storage {
  public:
-  explicit SqliteStorage(const std::string& path, int readers = 4);
+  static constexpr int kDefaultBusyTimeoutMs = 5000;
+  explicit SqliteStorage(const std::string& path, int readers = 4, int busyTimeoutMs = kDefaultBusyTimeoutMs);
   ~SqliteStorage() override;
 
   std::string EngineName() const override { return "sqlite"; }
@@ -34,6 +38,9 @@ class SqliteStorage final : public Storage {
   bool SetPasswordHash(const std::string& accountId, const std::string& hash) override;
   bool TakeAttempt(const std::string& key, std::int64_t nowMs, std::int64_t windowMs,
                    int limit) override;
+  AttemptWindow CountAttempts(const std::string& key, std::int64_t nowMs, std::int64_t windowMs) override;
+  void AddAttempt(const std::string& key, std::int64_t nowMs, std::int64_t keepMs) override;
+  void PruneAttempts(std::int64_t beforeMs) override;
   std::int64_t StoreResetCode(const ResetCode& code) override;
   void DeleteResetCode(std::int64_t id) override;
   ResetResult UseResetCode(const std::string& accountId, std::int64_t nowMs, int maxTries,
@@ -41,16 +48,22 @@ class SqliteStorage final : public Storage {
                            const std::string& newPasswordHash) override;
   AddResult AddSportRecord(const CloudSportData& record, const std::string& clientId) override;
   std::vector<CloudSportData> QuerySportRecords(const RecordQuery& query) override;
+  std::size_t VisitSportRecords(const RecordQuery& query,
+                                const std::function<void(const SportRecordView&)>& visit) override;
 
  private:
   class ReaderLease;
   struct PendingAdd;
   void Migrate();
+  void CheckWritable() const;
   void CheckpointLoop();
   void AddBatch(const std::vector<PendingAdd*>& batch);
   AddResult AddOne(const CloudSportData& record, const std::string& clientId);
 
   std::string path_;
+  int busyTimeoutMs_;
+  bool readOnly_ = false;
+  std::atomic<bool> damaged_{false};
   std::mutex writeMutex_;
   std::unique_ptr<SqliteConnection> writer_;
   std::mutex readMutex_;

@@ -13,4 +13,12 @@ std::unique_ptr<Storage> Storage::Open(const std::string& db, int connections) {
   return std::make_unique<SqliteStorage>(path, connections);
 }
 
+std::size_t Storage::VisitSportRecords(const RecordQuery& query,
+                                      const std::function<void(const SportRecordView&)>& visit) {
+  const auto rows = QuerySportRecords(query);
+  for (const auto& r : rows)
+    visit(SportRecordView{r._id, r.userid, r.sportType, r.gameType, r.gameData, r.sportData, r.sportTime, r.createTime});
+  return rows.size();
+}
+
 }  // namespace server

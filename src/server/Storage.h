@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/cloud/CloudRecords.h"
@@ -43,6 +44,13 @@ struct AddResult {
   CloudSportData record;  // as stored (for a duplicate: the first upload)
 };
 
+// One stored record as an engine hands it out; the texts are valid until the visitor returns.
+struct SportRecordView {
+  std::string_view id, userid, sportType, gameType;
+  std::int32_t gameData = 0, sportData = 0, sportTime = 0;
+  std::int64_t createTime = 0;
+};
+
 struct RecordQuery {
   std::string userId;
   std::string sportType;
@@ -76,6 +84,20 @@ class Storage {
   virtual bool TakeAttempt(const std::string& key, std::int64_t nowMs, std::int64_t windowMs,
                            int limit) = 0;
 
+  // Events counted under key within the last windowMs, and the time of the oldest of them.
+  struct AttemptWindow {
+    int count = 0;
+    std::int64_t oldestMs = 0;
+  };
+  virtual AttemptWindow CountAttempts(const std::string& key, std::int64_t nowMs, std::int64_t windowMs) = 0;
+  // Counts one event under key unconditionally, and forgets its events older than keepMs.
+  virtual void AddAttempt(const std::string& key, std::int64_t nowMs, std::int64_t keepMs) = 0;
+  // Forgets every counted event at or before beforeMs, whatever its key.
+  virtual void PruneAttempts(std::int64_t beforeMs) = 0;
+  // True when other server processes may use the same database at once (so every counter
+  // that limits clients must live in it).
+  virtual bool SharedByInstances() const { return false; }
+
   // Replaces every earlier code of the account; returns the new code's row id.
   virtual std::int64_t StoreResetCode(const ResetCode& code) = 0;
   virtual void DeleteResetCode(std::int64_t id) = 0;
@@ -90,6 +112,10 @@ class Storage {
   virtual AddResult AddSportRecord(const CloudSportData& record, const std::string& clientId) = 0;
   // Oldest first (ties in upload order), createTime within [startMs, endMs].
   virtual std::vector<CloudSportData> QuerySportRecords(const RecordQuery& query) = 0;
+  // The same rows in the same order, handed to visit one at a time without copies; returns how
+  // many there were.
+  virtual std::size_t VisitSportRecords(const RecordQuery& query,
+                                        const std::function<void(const SportRecordView&)>& visit);
 };
 
 }  // namespace server

@@ -6,8 +6,11 @@
 #include <thread>
 #include <vector>
 
+#include <sqlite3.h>
+
 #include "EngineFixture.h"
 #include "app/cloud/CloudRecords.h"
+#include "server/SqliteStorage.h"
 
 namespace servertest {
 namespace {
@@ -30,38 +33,48 @@ void RunTogether(int count, Fn fn) {
 
 TEST_P(Concurrency, ExactlyOneOfManySimultaneousSignInsOfANameWins) {
   constexpr int kRacers = 16;
-  std::vector<std::string> states(kRacers), ids(kRacers);
-  RunTogether(kRacers, [&](int i) {
-    const auto reply = server->Post(CloudFunPath::gameSignIn,
-                                    CloudUserDataSignIn{"racer", "", "pass" + std::to_string(1000 + i), "", ""}.ToJson());
-    states[i] = reply.State();
-    if (reply.json.is_object()) ids[i] = reply.json.value("_id", "");
-  });
+  std::vector<HttpReply> replies(kRacers);
+  {
+    CpuLoad load;
+    RunTogether(kRacers, [&](int i) {
+      replies[i] = server->Post(CloudFunPath::gameSignIn,
+                                CloudUserDataSignIn{"racer", "", "pass" + std::to_string(1000 + i), "", ""}.ToJson());
+    });
+  }
   int winners = 0, winner = -1;
   for (int i = 0; i < kRacers; ++i) {
-    if (states[i] == E_LogInState::signin_success) {
+    if (replies[i].State() == E_LogInState::signin_success) {
       ++winners;
       winner = i;
     } else {
-      EXPECT_EQ(states[i], E_LogInState::signin_fail);
+      EXPECT_EQ(replies[i].State(), E_LogInState::signin_fail) << "racer " << i << ": " << replies[i].Describe();
     }
   }
   ASSERT_EQ(winners, 1);
-  EXPECT_EQ(storage->FindAccountByName("racer")->id, ids[winner]);
+  EXPECT_EQ(storage->FindAccountByName("racer")->id, replies[winner].Member("_id"));
   EXPECT_EQ(server->LogIn("racer", "pass" + std::to_string(1000 + winner)).State(), E_LogInState::login_success);
 }
 
 TEST_P(Concurrency, SimultaneousRetriesOfOneUploadStoreOneRecord) {
   const auto user = server->SignIn("paula", "secret1");
+  ASSERT_FALSE(user.empty());
   constexpr int kRetries = 12;
-  std::vector<std::string> ids(kRetries);
-  RunTogether(kRetries, [&](int i) {
-    auto body = CloudSportData{"", user, "Stepper", "DropStar", 5, 6, 7, 0}.ToJson();
-    body["clientId"] = "the-one-play";
-    ids[i] = server->Post(CloudFunPath::gameAddSportData, body).json.value("_id", "");
-  });
-  EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), 1u);
-  EXPECT_FALSE(ids[0].empty());
+  std::vector<HttpReply> replies(kRetries);
+  {
+    CpuLoad load;
+    RunTogether(kRetries, [&](int i) {
+      auto body = CloudSportData{"", user, "Stepper", "DropStar", 5, 6, 7, 0}.ToJson();
+      body["clientId"] = "the-one-play";
+      replies[i] = server->Post(CloudFunPath::gameAddSportData, body);
+    });
+  }
+  std::set<std::string> ids;
+  for (int i = 0; i < kRetries; ++i) {
+    EXPECT_EQ(replies[i].State(), E_CloudDataState::add_success) << "retry " << i << ": " << replies[i].Describe();
+    ids.insert(replies[i].Member("_id"));
+  }
+  EXPECT_EQ(ids.size(), 1u);
+  EXPECT_FALSE(ids.begin()->empty());
   EXPECT_EQ(storage->QuerySportRecords({user, "Stepper", 0, INT64_MAX, 100}).size(), 1u);
 }
 
@@ -79,7 +92,7 @@ TEST_P(Concurrency, TwoInstancesShareOneDatabase) {
   auto secondStorage = server::Storage::Open(url, 4);
   TestServer second(*secondStorage);
   const auto id = server->SignIn("rosa1", "secret1", "rosa@example.com");
-  EXPECT_EQ(second.LogIn("rosa1", "secret1").json["_id"], id);
+  EXPECT_EQ(second.LogIn("rosa1", "secret1").Member("_id"), id);
 
   // A code requested on one instance is redeemed on the other.
   ASSERT_EQ(server->RequestCode("rosa1", "rosa@example.com").State(), E_LogInState::send_success);
@@ -107,6 +120,37 @@ TEST_P(Concurrency, TwoInstancesShareOneDatabase) {
 }
 
 BX_ENGINE_SUITE(Concurrency);
+
+// Another process (a backup, the sqlite3 shell, a second instance) holds the write lock longer
+// than the busy time-out: writes answer their fail word with a retry hint, reads still work.
+TEST(ConcurrencySqliteBusy, AWriteLockHeldPastTheBusyTimeOutAnswersTheFailWord) {
+  TempDir dir;
+  const auto path = (dir.Path() / "cloud.db").string();
+  server::SqliteStorage storage(path, 2, 100);
+  TestServer srv(storage);
+  const auto alice = srv.SignIn("alice", "secret1");
+  ASSERT_FALSE(alice.empty());
+
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+  const auto signIn = srv.Post(CloudFunPath::gameSignIn, CloudUserDataSignIn{"bobby", "", "secret2", "", ""}.ToJson());
+  EXPECT_EQ(signIn.State(), E_LogInState::signin_fail) << signIn.Describe();
+  EXPECT_EQ(signIn.status, 503);
+  EXPECT_EQ(signIn.Header("Retry-After"), "5");
+  const auto upload = srv.Post(CloudFunPath::gameAddSportData, CloudSportData{"", alice, "Stepper", "PlaneWar", 1, 2, 3, 0}.ToJson());
+  EXPECT_EQ(upload.State(), E_CloudDataState::add_fail) << upload.Describe();
+  EXPECT_EQ(srv.LogIn("alice", "secret1").State(), E_LogInState::login_success);
+  const auto query = CloudSportDataBack::Parse(
+      srv.Post(CloudFunPath::gameGetSportData, CloudGetData{alice, "Stepper", "week", 0, INT64_MAX}.ToJson()).text);
+  ASSERT_TRUE(query);
+  EXPECT_TRUE(query->data.empty());
+
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  EXPECT_FALSE(srv.SignIn("bobby", "secret2").empty());
+}
 
 }  // namespace
 }  // namespace servertest

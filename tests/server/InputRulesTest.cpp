@@ -41,7 +41,7 @@ TEST(InputRules, Emails) {
 TEST(InputRules, LogTextIsQuotedEscapedAndCut) {
   EXPECT_EQ(InputRules::ForLog("bob"), "'bob'");
   EXPECT_EQ(InputRules::ForLog("a'b\nc"), "'a\\x27b\\x0ac'");
-  EXPECT_EQ(InputRules::ForLog(std::string(100, 'x')), "'" + std::string(64, 'x') + "...'");
+  EXPECT_EQ(InputRules::ForLog(std::string(100, 'x')), std::string("'").append(64, 'x').append("...'"));
 }
 
 TEST(RequestJson, DepthLimitIgnoresBracketsInsideStrings) {

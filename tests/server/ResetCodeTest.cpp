@@ -170,25 +170,37 @@ class LimitedResetCode : public ResetCode {
  protected:
   server::ServiceSettings Settings() const override {
     auto s = FastSettings();
-    s.codeRequestsPerAccount = {3, 3'600'000};
+    s.codeRequestsPerAccount = {2, 3'600'000};
+    s.wrongEmailCodeRequestsPerAccount = {3, 3'600'000};
     return s;
   }
 };
 
-TEST_P(LimitedResetCode, CodeRequestsPerAccountAreLimitedAlsoForWrongAddresses) {
-  EXPECT_EQ(server->RequestCode("henry", "guess1@example.com").State(), E_LogInState::send_fail);
-  EXPECT_EQ(server->RequestCode("henry", "guess2@example.com").State(), E_LogInState::send_fail);
+// Guesses of the bound address are limited, but apart from the user's own requests: someone
+// who knows only the user name cannot block the user's reset.
+TEST_P(LimitedResetCode, WrongAddressGuessesAreLimitedApartFromTheUsersOwnRequests) {
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(server->RequestCode("henry", "guess" + std::to_string(i) + "@example.com").State(), E_LogInState::send_fail);
+  const auto guess = server->RequestCode("henry", "guess9@example.com");
+  EXPECT_EQ(guess.status, 429);
+  EXPECT_EQ(guess.State(), E_LogInState::send_fail);
+  EXPECT_EQ(guess.Header("Retry-After"), "3600");
+
+  EXPECT_EQ(server->RequestCode("henry", "henry@example.com").State(), E_LogInState::send_success);
+  server->clock.Advance(600'000);
   EXPECT_EQ(server->RequestCode("henry", "henry@example.com").State(), E_LogInState::send_success);
   const auto limited = server->RequestCode("henry", "henry@example.com");
   EXPECT_EQ(limited.status, 429);
   EXPECT_EQ(limited.State(), E_LogInState::send_fail);
-  EXPECT_FALSE(limited.Header("Retry-After").empty());
-  EXPECT_EQ(server->Outbox().size(), 1u);
-  // Another account is not affected, and the limit lifts after its window.
+  // The wait runs until the first request of the window leaves it.
+  EXPECT_EQ(limited.Header("Retry-After"), "3000");
+  EXPECT_EQ(server->Outbox().size(), 2u);
+  // Another account is not affected, and the limits lift after their window.
   server->SignIn("kate1", "secret1", "kate@example.com");
   EXPECT_EQ(server->RequestCode("kate1", "kate@example.com").State(), E_LogInState::send_success);
   server->clock.Advance(3'600'000);
   EXPECT_EQ(server->RequestCode("henry", "henry@example.com").State(), E_LogInState::send_success);
+  EXPECT_EQ(server->RequestCode("henry", "guess9@example.com").status, 200);
 }
 
 BX_ENGINE_SUITE(ResetCode);

@@ -65,6 +65,24 @@ TEST_P(StorageEngine, AttemptsAreCountedPerKeyWithinTheWindow) {
   EXPECT_TRUE(storage->TakeAttempt("k", 1100, 100, 0));  // no limit
 }
 
+TEST_P(StorageEngine, CountedFailuresReportTheirWindowAndArePruned) {
+  storage->AddAttempt("name", 1000, 500);
+  storage->AddAttempt("name", 1200, 500);
+  storage->AddAttempt("other", 1300, 500);
+  auto w = storage->CountAttempts("name", 1300, 400);
+  EXPECT_EQ(w.count, 2);
+  EXPECT_EQ(w.oldestMs, 1000);
+  w = storage->CountAttempts("name", 1300, 200);  // the one at 1000 is outside
+  EXPECT_EQ(w.count, 1);
+  EXPECT_EQ(w.oldestMs, 1200);
+  storage->AddAttempt("name", 1600, 500);  // forgets its own events at or before 1100
+  EXPECT_EQ(storage->CountAttempts("name", 1600, 10'000).count, 2);
+  storage->PruneAttempts(1300);
+  EXPECT_EQ(storage->CountAttempts("name", 1600, 10'000).count, 1);
+  EXPECT_EQ(storage->CountAttempts("other", 1600, 10'000).count, 0);
+  EXPECT_EQ(storage->CountAttempts("never", 1600, 10'000).count, 0);
+}
+
 TEST_P(StorageEngine, ResetCodesAreCheckedAtomically) {
   ASSERT_TRUE(storage->CreateAccount({"acc", "wendy", "old", "w@example.com", 1}));
   server::ResetCode code{"acc", "hash", "salt", 1000, 2000, 0};

@@ -1,6 +1,12 @@
 #include "TestServer.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -9,6 +15,29 @@
 #include "app/cloud/CloudRecords.h"
 
 namespace servertest {
+
+namespace {
+
+// cpp-httplib 0.11 listens with a backlog of 5, fixed when the library was built. Sixteen
+// simultaneous connects overflow it; the kernel then falls back to SYN cookies, and a handshake
+// whose cookie fails is reset before the server sees a byte: the client gets no answer at all.
+// A listening socket takes a new backlog from a second listen(), so the harness widens it to
+// keep the race tests about the service rather than about that queue.
+void WidenListenBacklog(int port) {
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    const int fd = std::atoi(entry.path().filename().c_str());
+    sockaddr_in addr{};
+    socklen_t len = sizeof addr;
+    int listening = 0;
+    socklen_t optLen = sizeof listening;
+    if (getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0 || addr.sin_family != AF_INET ||
+        ntohs(addr.sin_port) != port)
+      continue;
+    if (getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &optLen) == 0 && listening) listen(fd, SOMAXCONN);
+  }
+}
+
+}  // namespace
 
 std::string EngineName(Engine engine) { return engine == Engine::Sqlite ? "Sqlite" : "Postgres"; }
 
@@ -41,9 +70,32 @@ std::string HttpReply::Header(const std::string& name) const {
   return it == headers.end() ? std::string() : it->second;
 }
 
-std::string HttpReply::State() const {
-  if (!json.is_object() || !json.contains("state") || !json["state"].is_string()) return {};
-  return json["state"].get<std::string>();
+std::string HttpReply::State() const { return Member("state"); }
+
+std::string HttpReply::Member(const std::string& name) const {
+  if (!json.is_object()) return {};
+  const auto it = json.find(name);
+  return it != json.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+std::string HttpReply::Describe() const {
+  if (status == 0) return "no HTTP answer (" + error + ")";
+  return "HTTP " + std::to_string(status) + " " + text.substr(0, 300);
+}
+
+CpuLoad::CpuLoad(int threads, int maxSeconds) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(maxSeconds);
+  for (int i = 0; i < threads; ++i)
+    threads_.emplace_back([this, until] {
+      volatile std::uint64_t sink = 0;
+      while (!stop_.load(std::memory_order_relaxed) && std::chrono::steady_clock::now() < until)
+        for (int k = 0; k < 10'000; ++k) sink = sink + static_cast<std::uint64_t>(k);
+    });
+}
+
+CpuLoad::~CpuLoad() {
+  stop_ = true;
+  for (auto& t : threads_) t.join();
 }
 
 TestServer::TestServer(server::Storage& storage, server::ServiceSettings settings, server::Mailer* mailer,
@@ -62,6 +114,7 @@ TestServer::TestServer(server::Storage& storage, server::ServiceSettings setting
   server_ = std::make_unique<server::CloudServer>(*service_, log.Log(), ss);
   port_ = server_->Bind();
   if (port_ < 0) throw std::runtime_error("test server cannot bind");
+  WidenListenBacklog(port_);
   thread_ = std::thread([this] { server_->Listen(); });
 }
 
@@ -74,7 +127,10 @@ namespace {
 
 HttpReply FromResult(const httplib::Result& r) {
   HttpReply reply;
-  if (!r) return reply;
+  if (!r) {
+    reply.error = httplib::to_string(r.error());
+    return reply;
+  }
   reply.status = r->status;
   reply.text = r->body;
   reply.headers = r->headers;
@@ -102,7 +158,7 @@ std::string TestServer::SignIn(const std::string& user, const std::string& passw
   req.email = email;
   const auto reply = Post(CloudFunPath::gameSignIn, req.ToJson());
   if (reply.State() != E_LogInState::signin_success) return {};
-  return reply.json["_id"].get<std::string>();
+  return reply.Member("_id");
 }
 
 HttpReply TestServer::RequestCode(const std::string& user, const std::string& email) const {

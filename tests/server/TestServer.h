@@ -3,6 +3,7 @@
 // an outbox in a temp folder and an HTTP client.
 #include <httplib.h>
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -37,15 +38,34 @@ class TempDir {
 // Empty (with the reason in whyNot) when the engine is not available here.
 std::string FreshDatabase(Engine engine, const TempDir& dir, std::string& whyNot);
 
+// Busy-loop threads that keep every core loaded for at most maxSeconds (or until destroyed), so
+// races run the way they do on a loaded CI machine.
+class CpuLoad {
+ public:
+  explicit CpuLoad(int threads = 4, int maxSeconds = 20);
+  ~CpuLoad();
+  CpuLoad(const CpuLoad&) = delete;
+  CpuLoad& operator=(const CpuLoad&) = delete;
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::vector<std::thread> threads_;
+};
+
 // Cheap hashing, no rate limits: what most tests want.
 server::ServiceSettings FastSettings();
 
 struct HttpReply {
   int status = 0;  // 0: no HTTP answer at all
+  std::string error;  // why there was no answer
   std::string text;
   nlohmann::json json;  // discarded when text is not JSON
   std::string Header(const std::string& name) const;
   std::string State() const;
+  // A text member of the reply; "" when the reply is not an object or lacks it.
+  std::string Member(const std::string& name) const;
+  // Status, transport error and body, for failure messages.
+  std::string Describe() const;
   httplib::Headers headers;
 };
 

@@ -5,7 +5,14 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include <chrono>
+#include <functional>
+
+#include "app/cloud/CloudRecords.h"
+#include "server/CloudService.h"
+#include "server/OutboxMailer.h"
 #include "server/PasswordHasher.h"
+#include "server/RequestJson.h"
 #include "server/SecureRandom.h"
 #include "server/SqliteStorage.h"
 
@@ -63,5 +70,52 @@ void BM_SqliteQueryYear(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SqliteQueryYear)->Unit(benchmark::kMicrosecond);
+
+// The whole year query of the service, request text in, reply text out, against the way it was
+// answered before (rows copied, a JSON tree built and printed), measured in the same run.
+std::string TreeReply(server::Storage& storage, const std::string& body) {
+  const auto j = server::RequestJson::ParseObject(body, 16);
+  const CloudGetData req = CloudGetData::FromJson(*j);
+  CloudSportDataBack back;
+  back.data = storage.QuerySportRecords({req.userid, req.sportType, req.startTime, req.endTime, 20000});
+  back.affectedDocs = static_cast<std::int32_t>(back.data.size());
+  return cloudjson::ToText(back.ToJson());
+}
+
+double SecondsPerCall(int calls, const std::function<void()>& fn) {
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < calls; ++i) fn();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / calls;
+}
+
+void BM_ServiceYearQuery(benchmark::State& state) {
+  TempDb db;
+  const std::int64_t year = 365LL * 24 * 3600 * 1000;
+  for (int i = 0; i < 2000; ++i)
+    db.storage->AddSportRecord({server::SecureRandom::Hex(16), "acc", "Stepper", "PlaneWar", i, i, i, year * i / 2000}, "");
+  server::ManualClock clock;
+  server::ServerLog log;
+  server::OutboxMailer mailer(db.dir / "outbox", "bench <b@localhost>");
+  server::ServiceSettings settings;
+  settings.argon2 = server::Argon2Params::Fast();
+  server::CloudService service(*db.storage, mailer, clock, log, settings);
+  const std::string body = CloudGetData{"acc", "Stepper", "year", 0, year}.ToText();
+  const auto reply = service.Handle(CloudFunPath::gameGetSportData, body, "127.0.0.1");
+  if (reply.rawJson != TreeReply(*db.storage, body)) state.SkipWithError("reply differs from the tree's");
+  const double baseline = SecondsPerCall(100, [&] { benchmark::DoNotOptimize(TreeReply(*db.storage, body)); });
+  std::int64_t bytes = 0;
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    auto r = service.Handle(CloudFunPath::gameGetSportData, body, "127.0.0.1");
+    bytes += static_cast<std::int64_t>(r.rawJson.size());
+    benchmark::DoNotOptimize(r);
+  }
+  const double now = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+                     static_cast<double>(state.iterations());
+  state.SetBytesProcessed(bytes);
+  state.counters["tree_baseline_us"] = baseline * 1e6;
+  state.counters["speedup_vs_tree"] = baseline / now;
+}
+BENCHMARK(BM_ServiceYearQuery)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
