@@ -43,8 +43,8 @@ void BM_TriggerStep(benchmark::State& state) {
     else o.AddComponent<BoxCollider2D>(Vec2{0.3f, 0.3f});
   }
   scene.Tick(0.02);
-  for (auto _ : state) scene.GetPhysics().Step(0.02f);
-  state.counters["contacts"] = static_cast<double>(scene.GetPhysics().ContactCount());
+  for (auto _ : state) scene.physics().Step(0.02f);
+  state.counters["contacts"] = static_cast<double>(scene.physics().ContactCount());
 }
 BENCHMARK(BM_TriggerStep)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
@@ -54,7 +54,7 @@ void BM_DemoSixtySeconds(benchmark::State& state) {
     Log log;
     log.SetMinLevel(LogLevel::Error);
     Scene scene{SceneServices{&log}};
-    demo::RegisterTemplates(scene.GetTemplates());
+    demo::RegisterTemplates(scene.templates());
     scene.Instantiate("demo");
     for (int i = 0; i < 6000; ++i) scene.Tick(0.01);
     benchmark::DoNotOptimize(scene.ObjectCount());

@@ -32,6 +32,8 @@ class Component {
   // A named event from an animation clip (or any named message sent to the object).
   virtual void OnMessage(const std::string& /*name*/) {}
 
+  // Accessors to related objects and services are lower-case nouns throughout the engine: gameObject(), scene(),
+  // log(); the scene's own are log(), time(), input(), services() and the like.
   GameObject& gameObject() const { return *owner_; }
   Transform& transform() const;
   Scene& scene() const;

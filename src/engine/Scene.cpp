@@ -239,8 +239,8 @@ void Scene::RunUpdates() {
   }
 }
 
-void Component::StartRoutine(Routine routine) { owner_->GetScene().StartRoutine(*this, std::move(routine)); }
-void Component::StopAllRoutines() { owner_->GetScene().StopRoutines(*this); }
+void Component::StartRoutine(Routine routine) { owner_->scene().StartRoutine(*this, std::move(routine)); }
+void Component::StopAllRoutines() { owner_->scene().StopRoutines(*this); }
 
 void Scene::StartRoutine(Component& owner, Routine routine) {
   if (!routine.Valid()) {

@@ -17,7 +17,7 @@
 #include "engine/Input.h"
 #include "engine/Routine.h"
 #include "engine/Services.h"
-#include "engine/Template.h"
+#include "engine/TemplateRegistry.h"
 #include "engine/Time.h"
 
 namespace engine {
@@ -73,7 +73,7 @@ class Scene {
   }
   size_t ObjectCount() const { return objects_.size(); }
 
-  const Time& GetTime() const { return time_; }
+  const Time& time() const { return time_; }
   void SetFixedDeltaTime(float seconds);
   // The most fixed steps one frame may run; time beyond it is dropped so a long stall cannot spiral.
   void SetMaxFixedStepsPerFrame(int steps) { maxFixedSteps_ = steps < 1 ? 1 : steps; }
@@ -85,15 +85,15 @@ class Scene {
   int ScreenHeight() const { return screenH_; }
   Camera* MainCamera() const;
 
-  Log& GetLog() const { return *log_; }
-  Prefs& GetPrefs() const { return *prefs_; }
-  AudioBackend& GetAudio() const { return *audio_; }
-  Shell& GetShell() const { return *shell_; }
-  TemplateRegistry& GetTemplates() { return templates_; }
-  Services& GetServices() { return services_; }
-  Input& GetInput() { return input_; }
-  PhysicsWorld& GetPhysics() { return *physics_; }
-  UIEventSystem& GetUI() { return *ui_; }
+  Log& log() const { return *log_; }
+  Prefs& prefs() const { return *prefs_; }
+  AudioBackend& audio() const { return *audio_; }
+  Shell& shell() const { return *shell_; }
+  TemplateRegistry& templates() { return templates_; }
+  Services& services() { return services_; }
+  Input& input() { return input_; }
+  PhysicsWorld& physics() { return *physics_; }
+  UIEventSystem& ui() { return *ui_; }
 
   // Input from the shell or a test; processed at the start of the next Tick. Coordinates in screen pixels,
   // origin top-left.

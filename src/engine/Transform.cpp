@@ -44,17 +44,17 @@ bool Transform::IsChildOf(const Transform& other) const {
 
 void Transform::SetParent(Transform* parent, bool keepWorld) {
   if (parent && parent->IsChildOf(*this)) {
-    owner_.GetScene().GetLog().Error("SetParent: '" + parent->owner_.name + "' is inside '" + owner_.name +
+    owner_.scene().log().Error("SetParent: '" + parent->owner_.name + "' is inside '" + owner_.name +
                                      "'; parent unchanged");
     return;
   }
   const Vec3 worldPos = Position();
   const Quat worldRot = Rotation();
   const Vec3 worldScale = LossyScale();
-  auto& oldList = parent_ ? parent_->children_ : owner_.GetScene().roots_;
+  auto& oldList = parent_ ? parent_->children_ : owner_.scene().roots_;
   std::erase(oldList, this);
   parent_ = parent;
-  (parent_ ? parent_->children_ : owner_.GetScene().roots_).push_back(this);
+  (parent_ ? parent_->children_ : owner_.scene().roots_).push_back(this);
   if (keepWorld) {
     SetPosition(worldPos);
     SetRotation(worldRot);

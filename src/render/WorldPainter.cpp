@@ -189,7 +189,7 @@ bool WorldPainter::PaintSprite(const engine::SpriteRenderer& sprite, const ViewP
   cairo_transform(cr, &m);
   bool drewPicture = false;
   if (!sprite.picture.empty())
-    if (cairo_surface_t* pic = pictures_.Get(sprite.picture, scene.GetLog())) {
+    if (cairo_surface_t* pic = pictures_.Get(sprite.picture, scene.log())) {
       const int pw = cairo_image_surface_get_width(pic), ph = cairo_image_surface_get_height(pic);
       if (pw > 0 && ph > 0 && sprite.pictureSize.x != 0 && sprite.pictureSize.y != 0) {
         cairo_save(cr);

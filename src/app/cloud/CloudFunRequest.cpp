@@ -104,9 +104,9 @@ double CloudFunRequest::OverallTimeout(const Settings* settings, engine::Log& lo
 
 engine::Routine CloudFunRequest::CallCloudFunction(std::string url, std::string jsonData, CallBack onCallBack) {
   engine::Scene& scene = co_await ThisScene{};
-  engine::Log& log = scene.GetLog();
-  const Settings* settings = scene.GetServices().Get<Settings>();
-  auto* client = scene.GetServices().Get<platform::HttpClient>();
+  engine::Log& log = scene.log();
+  const Settings* settings = scene.services().Get<Settings>();
+  auto* client = scene.services().Get<platform::HttpClient>();
   const bool allowInsecure = settings && settings->GetBool("allowInsecureCloud", false);
 
   std::string refusal = TransportRefusal(url, allowInsecure);
@@ -146,9 +146,9 @@ engine::Routine CloudFunRequest::CallCloudFunction(std::string url, std::string 
 
 engine::Routine CloudFunRequest::DownloadJson(std::string url, CallBack onCallBack) {
   engine::Scene& scene = co_await ThisScene{};
-  engine::Log& log = scene.GetLog();
-  const Settings* settings = scene.GetServices().Get<Settings>();
-  auto* client = scene.GetServices().Get<platform::HttpClient>();
+  engine::Log& log = scene.log();
+  const Settings* settings = scene.services().Get<Settings>();
+  auto* client = scene.services().Get<platform::HttpClient>();
   if (!client) {
     co_await engine::NextFrame();
     log.Error("Error: no HTTP client in this scene");

@@ -9,10 +9,10 @@
 engine::Routine WebTest::CheckLink(std::string url, std::function<void(const std::string&)> outFun, float timeout) {
   // The routine may run on another component than this one; only the scene is sure to outlive it.
   engine::Scene& scene = this->scene();
-  engine::Log& log = scene.GetLog();
+  engine::Log& log = scene.log();
   countFlag = true;
 
-  auto* client = scene.GetServices().Get<platform::HttpClient>();
+  auto* client = scene.services().Get<platform::HttpClient>();
   platform::HttpTransfer transfer;
   if (client) {
     platform::HttpRequest request;
@@ -25,7 +25,7 @@ engine::Routine WebTest::CheckLink(std::string url, std::function<void(const std
 
   float elapsed = 0;
   while (client && !transfer.Done() && elapsed < timeout) {
-    elapsed += scene.GetTime().deltaTime;
+    elapsed += scene.time().deltaTime;
     co_await engine::NextFrame();
   }
 

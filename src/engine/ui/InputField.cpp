@@ -1,38 +1,9 @@
 #include "engine/ui/InputField.h"
 
 #include "engine/GameObject.h"
+#include "engine/Utf8.h"
 
 namespace engine {
-namespace {
-// Decodes one code point at i; malformed bytes count as one replacement character each.
-char32_t DecodeAt(const std::string& s, size_t i, size_t& len) {
-  const auto b = static_cast<unsigned char>(s[i]);
-  int n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-  if (n == 0 || i + n > s.size()) {
-    len = 1;
-    return 0xFFFD;
-  }
-  char32_t c = n == 1 ? b : b & (0x7F >> n);
-  for (int k = 1; k < n; ++k) {
-    const auto cb = static_cast<unsigned char>(s[i + k]);
-    if ((cb >> 6) != 2) {
-      len = 1;
-      return 0xFFFD;
-    }
-    c = (c << 6) | (cb & 0x3F);
-  }
-  len = n;
-  return c;
-}
-bool IsContinuation(char c) { return (static_cast<unsigned char>(c) >> 6) == 2; }
-}  // namespace
-
-size_t Utf8Length(const std::string& s) {
-  size_t n = 0;
-  for (size_t i = 0, len = 0; i < s.size(); i += len, ++n) DecodeAt(s, i, len);
-  return n;
-}
-
 void InputField::Focus() {
   if (!interactable) return;
   focused_ = true;
@@ -71,7 +42,7 @@ void InputField::InsertText(const std::string& utf8) {
   if (!interactable) return;
   bool changed = false;
   for (size_t i = 0, len = 0; i < utf8.size(); i += len) {
-    const char32_t c = DecodeAt(utf8, i, len);
+    const char32_t c = Utf8DecodeAt(utf8, i, len);
     if (c == 0xFFFD && len == 1 && static_cast<unsigned char>(utf8[i]) >= 0x80) continue;  // malformed byte
     if (characterLimit > 0 && Utf8Length(text) >= static_cast<size_t>(characterLimit)) break;
     if (!Accepts(c, text)) continue;
@@ -87,22 +58,22 @@ void InputField::HandleKey(const std::string& key) {
   if (key == "BackSpace") {
     if (caret_ == 0) return;
     size_t start = caret_ - 1;
-    while (start > 0 && IsContinuation(text[start])) --start;
+    while (start > 0 && Utf8IsContinuation(text[start])) --start;
     text.erase(start, caret_ - start);
     caret_ = start;
     onValueChanged.Invoke(text);
   } else if (key == "Delete") {
     if (caret_ >= text.size()) return;
     size_t end = caret_ + 1;
-    while (end < text.size() && IsContinuation(text[end])) ++end;
+    while (end < text.size() && Utf8IsContinuation(text[end])) ++end;
     text.erase(caret_, end - caret_);
     onValueChanged.Invoke(text);
   } else if (key == "Left") {
-    while (caret_ > 0 && IsContinuation(text[--caret_])) {}
+    while (caret_ > 0 && Utf8IsContinuation(text[--caret_])) {}
   } else if (key == "Right") {
     if (caret_ < text.size()) {
       ++caret_;
-      while (caret_ < text.size() && IsContinuation(text[caret_])) ++caret_;
+      while (caret_ < text.size() && Utf8IsContinuation(text[caret_])) ++caret_;
     }
   } else if (key == "Home") {
     caret_ = 0;

@@ -37,6 +37,4 @@ class InputField : public Selectable {
   size_t caret_ = 0;
 };
 
-size_t Utf8Length(const std::string& s);
-
 }  // namespace engine

@@ -117,7 +117,7 @@ TEST_F(DeviceLinkTest, OptionsFromSettings) {
 TEST_F(DeviceLinkTest, EnsureReadsTheScenesSettings) {
   Settings s(log);
   s.Set("simMode", "ride");
-  scene->GetServices().Set<Settings>(&s);
+  scene->services().Set<Settings>(&s);
   DeviceLink& link = DeviceLink::Ensure(*scene);
   ASSERT_NE(link.mock, nullptr);
   EXPECT_EQ(link.mock->Mode(), SimDeviceMode::Ride);
@@ -148,11 +148,11 @@ TEST_F(DeviceLinkTest, FullSimulatedConnection) {
 }
 
 TEST_F(DeviceLinkTest, DeviceLinkSceneReportsWhatItSaw) {
-  device::RegisterTemplates(scene->GetTemplates());
+  device::RegisterTemplates(scene->templates());
   ASSERT_NE(scene->Instantiate("devicelink"), nullptr);
   Run(10.0);
   scene->Broadcast("OnRunEnd");
-  auto* shell = dynamic_cast<engine::RecordingShell*>(&scene->GetShell());
+  auto* shell = dynamic_cast<engine::RecordingShell*>(&scene->shell());
   ASSERT_NE(shell, nullptr);
   ASSERT_EQ(shell->reports.size(), 1u);
   const std::string& line = shell->reports[0];

@@ -64,7 +64,7 @@ bool PWUI_Adjust::OnStor() {
     ShowMessage("请左右踩动后再保存，校准未保存  Step left and right first: calibration not stored");
     return false;
   }
-  PW_Calibration{x_offset, x_scale}.Store(scene().GetPrefs());
+  PW_Calibration{x_offset, x_scale}.Store(scene().prefs());
   log().Info("calibration stored: offset " + std::to_string(x_offset) + ", scale " + std::to_string(x_scale));
   ShowMessage("校准已保存  Calibration stored");
   Prefab_Manage::SwitchObject(&gameObject(), p_UIG_Stepper);

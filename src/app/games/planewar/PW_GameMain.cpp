@@ -21,7 +21,7 @@ float PW_GameMain::SpawnBound(float t, const Curve& curve) {
 }
 
 void PW_GameMain::Awake() {
-  const auto* settings = scene().GetServices().Get<Settings>();
+  const auto* settings = scene().services().Get<Settings>();
   if (settings && settings->Has("pwSeed"))
     rng_.seed(static_cast<std::mt19937::result_type>(settings->GetNumber("pwSeed", 0)));
   else
