@@ -20,9 +20,9 @@ Routine DelayedCall(std::function<void()> fn, double delay) {
 
 void Component::Invoke(std::function<void()> fn, double delaySeconds) { StartRoutine(DelayedCall(std::move(fn), delaySeconds)); }
 
-void detail::SecondsAwaiter::await_suspend(Routine::Handle h) {
-  const double now = h.promise().scene ? h.promise().scene->time().time : 0;
-  h.promise().wait = RoutineWait{RoutineWait::Kind::Seconds, now + seconds, {}};
+detail::WaitAwaiter detail::SecondsAwaitable::MakeAwaiter(PromiseBase& p) const {
+  const double now = p.scene ? p.scene->time().time : 0;
+  return {&p, RoutineWait{RoutineWait::Kind::Seconds, now + seconds, {}, {}}};
 }
 
 }  // namespace engine

@@ -112,18 +112,23 @@ class Scene {
   friend class GameObject;
   friend class Transform;
   friend class Component;
+  friend void detail::StartChildRoutine(detail::PromiseBase&, std::coroutine_handle<>, detail::PromiseBase&);
   struct RoutineEntry {
     WeakRef<Component> owner;
-    Routine::Handle handle;
+    std::coroutine_handle<> handle;
+    detail::PromiseBase* promise;
     int64_t lastFrame;
   };
 
   uint64_t NextObjectId() { return ++lastObjectId_; }
   void RegisterComponent(Component& c);
   void QueueDestroy(GameObject& o) { destroyQueue_.push_back(&o); }
-  void StartRoutine(Component& owner, Routine routine);
+  void StartRoutine(Component& owner, std::coroutine_handle<> handle, detail::PromiseBase& promise);
   void StopRoutines(Component& owner);
-  bool ResumeRoutine(RoutineEntry& e);  // false when it finished
+  void ResumeRoutine(size_t index);
+  // Frees a finished, failed or stopped routine, logging a failure of a plain routine.
+  void EndRoutine(size_t index);
+  bool IsRunning(std::coroutine_handle<> h) const;
   void RunStarts();
   void RunFixedStep();
   void RunUpdates();
@@ -156,7 +161,8 @@ class Scene {
   int buildDepth_ = 0;
   std::vector<GameObject*> destroyQueue_;
   std::vector<RoutineEntry> routines_;
-  Routine::Handle running_;
+  // Routines being resumed, innermost last: one may start another, which may stop the first.
+  std::vector<std::coroutine_handle<>> running_;
 
   TemplateRegistry templates_;
   Services services_;

@@ -16,17 +16,6 @@ namespace {
 
 constexpr size_t kLoggedBodyLimit = 4000;
 
-// The scene running the routine, without suspending it.
-struct ThisScene {
-  engine::Scene* scene = nullptr;
-  bool await_ready() const noexcept { return false; }
-  bool await_suspend(engine::Routine::Handle h) noexcept {
-    scene = h.promise().scene;
-    return false;
-  }
-  engine::Scene& await_resume() const noexcept { return *scene; }
-};
-
 double TimeoutSetting(const Settings* settings, const char* key, double fallback, engine::Log& log) {
   if (!settings || !settings->Has(key)) return fallback;
   const double v = settings->GetNumber(key, fallback);
@@ -103,7 +92,7 @@ double CloudFunRequest::OverallTimeout(const Settings* settings, engine::Log& lo
 }
 
 engine::Routine CloudFunRequest::CallCloudFunction(std::string url, std::string jsonData, CallBack onCallBack) {
-  engine::Scene& scene = co_await ThisScene{};
+  engine::Scene& scene = co_await engine::ThisScene();
   engine::Log& log = scene.log();
   const Settings* settings = scene.services().Get<Settings>();
   auto* client = scene.services().Get<platform::HttpClient>();
@@ -131,8 +120,9 @@ engine::Routine CloudFunRequest::CallCloudFunction(std::string url, std::string 
   request.redirectCheck = [allowInsecure](const std::string& next) { return TransportRefusal(next, allowInsecure); };
 
   platform::HttpTransfer transfer = client->Send(std::move(request));
-  do co_await engine::NextFrame();
-  while (!transfer.Done());
+  engine::Signal done;
+  transfer.OnDone(done.Completer());
+  co_await done;
   const platform::HttpResponse response = transfer.TakeResponse();
 
   if (response.result != platform::HttpResult::Success) {
@@ -145,7 +135,7 @@ engine::Routine CloudFunRequest::CallCloudFunction(std::string url, std::string 
 }
 
 engine::Routine CloudFunRequest::DownloadJson(std::string url, CallBack onCallBack) {
-  engine::Scene& scene = co_await ThisScene{};
+  engine::Scene& scene = co_await engine::ThisScene();
   engine::Log& log = scene.log();
   const Settings* settings = scene.services().Get<Settings>();
   auto* client = scene.services().Get<platform::HttpClient>();
@@ -161,8 +151,9 @@ engine::Routine CloudFunRequest::DownloadJson(std::string url, CallBack onCallBa
   request.timeout = OverallTimeout(settings, log);
 
   platform::HttpTransfer transfer = client->Send(std::move(request));
-  do co_await engine::NextFrame();
-  while (!transfer.Done());
+  engine::Signal done;
+  transfer.OnDone(done.Completer());
+  co_await done;
   const platform::HttpResponse response = transfer.TakeResponse();
 
   if (response.result != platform::HttpResult::Success) {
