@@ -20,7 +20,6 @@ using engine::Vec2;
 using engine::Vec3;
 constexpr double kTwoPi = 6.28318530717959;
 
-float Dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 Vec3 Normalized(Vec3 v) {
   const float l = v.Length();
   return l > 1e-9f ? v * (1.f / l) : Vec3{};
