@@ -234,21 +234,25 @@ void PhysicsWorld::Step(float dt) {
   previous.swap(pairs_);
   pairs_ = current_;
   size_t i = 0, j = 0;
+  std::vector<uint64_t> unborn;  // pairs whose enter went unheard: they never exit either
   while (i < previous.size() || j < current_.size()) {
     if (j == current_.size() || (i < previous.size() && previous[i].key < current_[j].key)) {
       Report(previous[i++], Phase::Exit);
     } else if (i == previous.size() || current_[j].key < previous[i].key) {
-      Report(current_[j++], Phase::Enter);
+      if (!Report(current_[j], Phase::Enter)) unborn.push_back(current_[j].key);
+      ++j;
     } else {
       Report(current_[j++], Phase::Stay);
       ++i;
     }
   }
+  if (!unborn.empty())
+    std::erase_if(pairs_, [&](const Pair& p) { return std::binary_search(unborn.begin(), unborn.end(), p.key); });
 }
 
-void PhysicsWorld::Report(const Pair& p, Phase phase) {
+bool PhysicsWorld::Report(const Pair& p, Phase phase) {
   // A partner marked for destruction (perhaps by an earlier report of this step) stops colliding at once.
-  if (phase != Phase::Exit && (p.a->IsDestroying() || p.b->IsDestroying())) return;
+  if (phase != Phase::Exit && (p.a->IsDestroying() || p.b->IsDestroying())) return false;
   const bool trigger = p.a->isTrigger || p.b->isTrigger;
   const Contact ca{p.a, p.b, p.normal, p.depth, trigger};
   const Contact cb{p.b, p.a, p.normal * -1, p.depth, trigger};
@@ -269,6 +273,7 @@ void PhysicsWorld::Report(const Pair& p, Phase phase) {
   };
   deliver(p.a->gameObject(), ca);
   deliver(p.b->gameObject(), cb);
+  return true;
 }
 
 void PhysicsWorld::Resolve(const Pair& p) {

@@ -161,7 +161,7 @@ class PhysicsWorld {
   };
   enum class Phase { Enter, Stay, Exit };
   void Detect(bool threeD);
-  void Report(const Pair& p, Phase phase);
+  bool Report(const Pair& p, Phase phase);  // false when skipped for a dying side
   void Resolve(const Pair& p);
   bool Usable(const Collider& c) const;
   std::vector<Collider*> Overlap(const WorldShape& shape, uint32_t layerMask) const;
