@@ -81,6 +81,7 @@ struct Quat {
   Vec3 ToEuler() const;
   Quat operator*(const Quat& o) const;
   Quat Inverse() const { return {w, -x, -y, -z}; }
+  constexpr bool operator==(const Quat&) const = default;
   Vec3 Rotate(Vec3 v) const;
 };
 

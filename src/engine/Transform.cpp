@@ -23,6 +23,12 @@ void Transform::SetRotation(Quat world) {
   localRotation = parent_ ? parent_->Rotation().Inverse() * world : world;
 }
 
+void Transform::LookAt(Vec3 target, Vec3 up) {
+  const Vec3 forward = target - Position();
+  if (forward.Length() < 1e-6f) return;
+  SetRotation(Quat::LookRotation(forward, up));
+}
+
 Vec3 Transform::LossyScale() const { return parent_ ? parent_->LossyScale().Scaled(localScale) : localScale; }
 
 Vec3 Transform::TransformPoint(Vec3 p) const {
