@@ -2,7 +2,7 @@
 // The running world: owns every GameObject and steps it one frame at a time on a clock the caller supplies.
 //
 // Tick(dt) order: queued input events; Start of components not yet started; as many fixed steps as the
-// accumulated time allows (each: FixedUpdate, move bodies, report new trigger contacts), capped so a stall
+// accumulated time allows (each: FixedUpdate, move bodies, report contacts), capped so a stall
 // cannot spiral; Update; due routines and delayed calls; deferred destroys; input edges cleared.
 // An object marked for destruction finishes the callback it is in and gets no further callbacks; it stays in the
 // tree, readable, until the end of the frame.
@@ -16,6 +16,7 @@
 #include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/Routine.h"
+#include "engine/SceneServices.h"
 #include "engine/Services.h"
 #include "engine/TemplateRegistry.h"
 #include "engine/Time.h"
@@ -29,13 +30,6 @@ class Shell;
 class PhysicsWorld;
 class Camera;
 class UIEventSystem;
-
-struct SceneServices {
-  Log* log = nullptr;            // default: a Log to stderr owned by the scene
-  Prefs* prefs = nullptr;        // default: in-memory preferences
-  AudioBackend* audio = nullptr; // default: silent
-  Shell* shell = nullptr;        // default: a RecordingShell
-};
 
 class Scene {
  public:

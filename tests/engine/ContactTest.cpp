@@ -155,9 +155,9 @@ struct Enemy : Component {
   }
 };
 struct DestroysBoth : Component {
-  int calls = 0;
+  int* calls;
   void OnContactEnter(const Contact& c) override {
-    ++calls;
+    ++*calls;
     gameObject().Destroy();
     c.other->gameObject().Destroy();
   }
@@ -186,13 +186,14 @@ TEST_F(Contacts, AContactCallbackDestroyingBothPartnersIsSafe) {
   GameObject& a = scene.CreateObject("a");
   a.AddComponent<Rigidbody2D>();
   a.AddComponent<CircleCollider2D>(0.5f);
-  auto& da = a.AddComponent<DestroysBoth>();
+  int calls = 0;
+  a.AddComponent<DestroysBoth>().calls = &calls;
   GameObject& b = scene.CreateObject("b");
   b.AddComponent<CircleCollider2D>(0.5f);
-  auto& db = b.AddComponent<DestroysBoth>();
+  b.AddComponent<DestroysBoth>().calls = &calls;
   GameObject& c = Mover("c", {0.2f, 0, 0}, true, 0.5f);  // a third object touching both
   scene.Tick(0.02);
-  EXPECT_EQ(da.calls + db.calls, 1) << "the partner is dying: it hears nothing more";
+  EXPECT_EQ(calls, 1) << "the partner is dying: it hears nothing more";
   scene.Tick(0.02);
   scene.Tick(0.02);
   EXPECT_EQ(scene.ObjectCount(), 1u);
