@@ -34,9 +34,6 @@ struct SignalState {
 // Engine awaitables derive from this; a promise turns one into its awaiter with MakeAwaiter.
 struct Awaitable {};
 
-template <class>
-inline constexpr bool kAlwaysFalse = false;
-
 }  // namespace detail
 
 // What a suspended routine waits for; the scene checks it once per frame.
@@ -69,12 +66,11 @@ struct PromiseBase {
   auto await_transform(A&& a) {
     return std::forward<A>(a).MakeAwaiter(*this);
   }
+  // Anything else (a foreign awaiter, a hand-made suspend) is refused at compile time: a routine awaits only
+  // NextFrame(), Wait(), WaitUntil(), ThisScene(), a Signal or a Task.
   template <class A>
     requires(!std::derived_from<std::remove_cvref_t<A>, Awaitable>)
-  void await_transform(A&&) {
-    static_assert(kAlwaysFalse<A>,
-                  "a routine awaits only NextFrame(), Wait(), WaitUntil(), ThisScene(), a Signal or a Task");
-  }
+  void await_transform(A&&) = delete;
 };
 
 // Suspends with the given wait stored in the promise.
@@ -280,9 +276,8 @@ inline detail::SecondsAwaitable Wait(double seconds) {
 // destroys a lambda temporary of a co_await expression twice, so a temporary predicate may hold only trivially
 // destructible captures (pointers, references, numbers); one that owns values must be a named local.
 template <class F>
+  requires(std::is_lvalue_reference_v<F> || std::is_trivially_destructible_v<std::remove_cvref_t<F>>)
 detail::UntilAwaitable WaitUntil(F&& predicate) {
-  static_assert(std::is_lvalue_reference_v<F> || std::is_trivially_destructible_v<std::remove_cvref_t<F>>,
-                "a WaitUntil predicate that owns values must be a named local, not a temporary");
   detail::UntilAwaitable a;
   a.predicate = std::function<bool()>(std::forward<F>(predicate));
   return a;

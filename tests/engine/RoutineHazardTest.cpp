@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
 
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -266,5 +267,23 @@ TEST_F(RoutineHazard, ThisSceneIsTheSceneRunningTheRoutine) {
   r.StartRoutine(body(&seen));
   EXPECT_EQ(seen, &scene);
 }
+
+// What a routine may await is checked when it compiles.
+template <class A>
+concept RoutineAwaits = requires(Routine::promise_type& p, A&& a) { p.await_transform(std::forward<A>(a)); };
+static_assert(RoutineAwaits<decltype(NextFrame())>);
+static_assert(RoutineAwaits<Signal&>);
+static_assert(RoutineAwaits<Task<int>>);
+static_assert(!RoutineAwaits<std::suspend_always>, "a foreign awaiter is refused");
+static_assert(!RoutineAwaits<std::suspend_never>);
+
+// A temporary predicate that owns values would be destroyed twice by g++ 12; only named ones are taken.
+auto owning = [s = std::string("x")] { return s.empty(); };
+auto borrowing = [p = static_cast<int*>(nullptr)] { return p == nullptr; };
+template <class F>
+concept Waitable = requires(F&& f) { WaitUntil(std::forward<F>(f)); };
+static_assert(!Waitable<decltype(owning)>, "an owning temporary is refused");
+static_assert(Waitable<decltype(owning)&>, "a named owning predicate is taken");
+static_assert(Waitable<decltype(borrowing)>, "a temporary holding only a pointer is taken");
 
 }  // namespace
