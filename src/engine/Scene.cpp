@@ -364,7 +364,9 @@ void Scene::RunDestroys() {
     auto batch = std::move(destroyQueue_);
     destroyQueue_.clear();
     for (GameObject* o : batch)
-      for (auto& c : o->components_) {
+      // By index: an OnDestroy or a partner's contact exit may add components to the dying object.
+      for (size_t k = 0; k < o->components_.size(); ++k) {
+        Component* c = o->components_[k].get();
         if (c->destroyed_) continue;
         c->destroyed_ = true;
         StopRoutines(*c);

@@ -340,3 +340,26 @@ TEST_F(Contacts, DynamicBodiesFallAndRestOnSolidBoxesWhileKinematicOnesHold) {
   for (int i = 0; i < 50; ++i) scene.Tick(0.02);
   EXPECT_NEAR(jumper.transform().Position().x, 1.0f, 1e-3) << "slides along without gravity";
 }
+
+namespace {
+struct Spawner : Component {
+  int* destroyed;
+  void OnDestroy() override {
+    ++*destroyed;
+    // Grows the dying object's component list while the scene walks it.
+    for (int i = 0; i < 8; ++i) gameObject().AddComponent<Recorder>();
+  }
+};
+}  // namespace
+
+TEST(DestroyCallbacks, OnDestroyAddingComponentsToItsDyingObjectIsSafe) {
+  Scene scene;
+  GameObject& o = scene.CreateObject("o");
+  int destroyed = 0;
+  o.AddComponent<Spawner>().destroyed = &destroyed;
+  o.Destroy();
+  scene.Tick(0.02);
+  scene.Tick(0.02);
+  EXPECT_EQ(destroyed, 1);
+  EXPECT_EQ(scene.ObjectCount(), 0u);
+}
