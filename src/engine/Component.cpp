@@ -1,5 +1,7 @@
 #include "engine/Component.h"
 
+#include <cmath>
+
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 
@@ -22,7 +24,8 @@ void Component::Invoke(std::function<void()> fn, double delaySeconds) { StartRou
 
 detail::WaitAwaiter detail::SecondsAwaitable::MakeAwaiter(PromiseBase& p) const {
   const double now = p.scene ? p.scene->time().time : 0;
-  return {&p, RoutineWait{RoutineWait::Kind::Seconds, now + seconds, {}, {}}};
+  const double s = std::isnan(seconds) ? 0 : seconds;  // NaN would never come due
+  return {&p, RoutineWait{RoutineWait::Kind::Seconds, now + s, {}, {}}};
 }
 
 }  // namespace engine

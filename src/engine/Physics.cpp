@@ -65,6 +65,7 @@ WorldShape WorldShape::Of(const Collider& c) {
 }
 
 namespace {
+bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 float Axis(const Vec3& v, int i) { return i == 0 ? v.x : (i == 1 ? v.y : v.z); }
 Vec3 UnitAxis(int i, float sign) {
   Vec3 n;
@@ -88,7 +89,7 @@ bool RoundBox(const WorldShape& round, const WorldShape& box, Vec3& normal, floa
   const float r = round.radius;
   if (!inside) {
     const float d2 = Dot(delta, delta);
-    if (d2 > r * r) return false;
+    if (!(d2 <= r * r)) return false;  // NaN never touches
     const float d = std::sqrt(d2);
     normal = delta * (1 / d);
     depth = r - d;
@@ -119,7 +120,7 @@ bool Penetration(const WorldShape& a, const WorldShape& b, Vec3& normal, float& 
     if (!threeD) d.z = 0;
     const float r = a.radius + b.radius;
     const float d2 = Dot(d, d);
-    if (d2 > r * r) return false;
+    if (!(d2 <= r * r)) return false;
     const float len = std::sqrt(d2);
     normal = len > 1e-6f ? d * (1 / len) : Vec3{0, 1, 0};
     depth = r - len;
@@ -137,7 +138,7 @@ bool Penetration(const WorldShape& a, const WorldShape& b, Vec3& normal, float& 
     const float lo = std::max(Axis(a.center, i) - Axis(a.half, i), Axis(b.center, i) - Axis(b.half, i));
     const float hi = std::min(Axis(a.center, i) + Axis(a.half, i), Axis(b.center, i) + Axis(b.half, i));
     const float overlap = hi - lo;
-    if (overlap < 0) return false;
+    if (!(overlap >= 0)) return false;
     // Ties (a square corner) go to the later axis, so a corner hit reads as landing on top rather than a side.
     if (overlap <= best) {
       best = overlap;
@@ -303,6 +304,8 @@ void PhysicsWorld::Detect(bool threeD) {
     if (c->Is3D() != threeD || !Usable(*c)) continue;
     Proxy px{c, WorldShape::Of(*c), {}, HasBody(c->gameObject()), LayerOf(*c)};
     px.bounds = px.shape.Bounds();
+    // A collider thrown to NaN or infinity by a broken script takes no part (and cannot upset the sort).
+    if (!Finite(px.bounds.min) || !Finite(px.bounds.max)) continue;
     proxies_.push_back(px);
   }
   std::sort(proxies_.begin(), proxies_.end(),
@@ -425,13 +428,14 @@ std::optional<RaycastHit> PhysicsWorld::Cast(Vec3 origin, Vec3 direction, float 
                                              bool threeD) const {
   if (!threeD) origin.z = direction.z = 0;
   const float len = direction.Length();
-  if (!(len > 0) || !(maxDistance >= 0)) return std::nullopt;
+  if (!(len > 0) || !std::isfinite(len) || !(maxDistance >= 0) || !Finite(origin)) return std::nullopt;
   const Vec3 d = direction * (1 / len);
   std::optional<RaycastHit> best;
   for (auto* c : colliders_) {
     if (c->Is3D() != threeD || !Usable(*c) || !((layerMask >> LayerOf(*c)) & 1u)) continue;
     WorldShape s = WorldShape::Of(*c);
     if (!threeD) s.center.z = 0;
+    if (!Finite(s.center) || !Finite(s.half) || !std::isfinite(s.radius)) continue;
     float t;
     Vec3 n;
     if (!RayShape(origin, d, s, t, n) || t > maxDistance) continue;

@@ -363,3 +363,22 @@ TEST(DestroyCallbacks, OnDestroyAddingComponentsToItsDyingObjectIsSafe) {
   EXPECT_EQ(destroyed, 1);
   EXPECT_EQ(scene.ObjectCount(), 0u);
 }
+
+TEST_F(Contacts, AColliderAtANonFinitePlaceTakesNoPart) {
+  Wall();
+  const float nan = std::nanf("");
+  GameObject& lost = Mover("lost", {nan, 0, 0}, true, 0.5f);
+  GameObject& far = Mover("far", {INFINITY, 0, 0}, false, 1);
+  for (int i = 0; i < 50; ++i) Mover("m", {static_cast<float>(i % 7) - 3, 0, 0}, true, 0.2f);
+  scene.Tick(0.02);
+  scene.Tick(0.02);
+  EXPECT_EQ(lost.GetComponent<Recorder>()->Phases(), "");
+  EXPECT_EQ(far.GetComponent<Recorder>()->Phases(), "");
+  EXPECT_FALSE(scene.physics().Raycast2D({nan, 0}, {1, 0})) << "a NaN origin hits nothing";
+  EXPECT_FALSE(scene.physics().Raycast2D({-4, 0}, {nan, 0})) << "nor does a NaN direction";
+  const auto hit = scene.physics().Raycast2D({-40, 0}, {1, 0});
+  ASSERT_TRUE(hit);
+  EXPECT_NE(&hit->collider->gameObject(), &lost);
+  EXPECT_NE(&hit->collider->gameObject(), &far);
+  EXPECT_TRUE(scene.physics().OverlapCircle({nan, nan}, 1).empty());
+}

@@ -1,6 +1,7 @@
 // Stops, destroys and failures from inside routines, and the awaitables beyond waiting on time.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <stdexcept>
 #include <string>
 
@@ -266,6 +267,18 @@ TEST_F(RoutineHazard, ThisSceneIsTheSceneRunningTheRoutine) {
   };
   r.StartRoutine(body(&seen));
   EXPECT_EQ(seen, &scene);
+}
+
+TEST_F(RoutineHazard, WaitingANaNTimeResumesOnTheNextFrameInsteadOfNever) {
+  auto& r = scene.CreateObject("o").AddComponent<Runner>();
+  bool resumed = false;
+  auto body = [](bool* resumed) -> Routine {
+    co_await Wait(std::nan(""));
+    *resumed = true;
+  };
+  r.StartRoutine(body(&resumed));
+  scene.Tick(0.01);
+  EXPECT_TRUE(resumed);
 }
 
 // What a routine may await is checked when it compiles.
