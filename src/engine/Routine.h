@@ -52,6 +52,7 @@ struct PromiseBase {
   WeakRef<Component> owner;
   std::exception_ptr error;
   bool cancelled = false;
+  std::shared_ptr<SignalState> ended;  // set while another routine awaits this one; completed when it ends
 
   virtual ~PromiseBase() = default;
   // A failure of the body or of its wait; a plain routine keeps it for the scene to log, a task hands it on.
@@ -157,8 +158,10 @@ struct TaskPromiseBase<void> : PromiseBase {
 
 }  // namespace detail
 
-// A routine's handle before it is started. Move-only; dropping it unstarted frees the frame.
-class Routine {
+// A routine's handle before it is started. Move-only; dropping it unstarted frees the frame. A routine may also
+// `co_await` one it makes: that runs as a routine of the same owner and the caller goes on when it ends (a
+// failure is logged as for any routine); Task<T> is the form that hands back a value or an exception.
+class Routine : public detail::Awaitable {
  public:
   struct promise_type : detail::PromiseBase {
     Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
@@ -182,6 +185,31 @@ class Routine {
 
   bool Valid() const { return static_cast<bool>(handle_); }
   Handle Release() { return std::exchange(handle_, {}); }
+
+  struct Awaiter {
+    Handle child;
+    std::shared_ptr<detail::SignalState> ended = std::make_shared<detail::SignalState>();
+    detail::PromiseBase* parent;
+    Awaiter(Handle h, detail::PromiseBase* p) : child(h), parent(p) {}
+    Awaiter(Awaiter&& o) noexcept : child(std::exchange(o.child, {})), ended(std::move(o.ended)), parent(o.parent) {}
+    Awaiter(const Awaiter&) = delete;
+    ~Awaiter() {
+      if (child) child.destroy();
+    }
+    bool await_ready() const noexcept { return false; }
+    bool await_suspend(std::coroutine_handle<>) {
+      if (!child) return false;  // an empty routine: nothing to wait for
+      if (parent->cancelled || !parent->scene) return true;
+      Handle h = std::exchange(child, {});
+      h.promise().ended = ended;
+      detail::StartChildRoutine(*parent, h, h.promise());
+      if (ended->completed) return false;
+      parent->wait = RoutineWait{RoutineWait::Kind::Signal, 0, {}, ended};
+      return true;
+    }
+    void await_resume() const noexcept {}
+  };
+  Awaiter MakeAwaiter(detail::PromiseBase& parent) && { return Awaiter(Release(), &parent); }
 
  private:
   void Reset() {

@@ -302,6 +302,7 @@ void Scene::EndRoutine(size_t index) {
       log_->Error("routine failed with an unknown exception");
     }
   }
+  if (e.promise->ended && h.done()) e.promise->ended->completed = true;  // the routine awaiting it goes on
   h.destroy();  // last: the frame's locals may start or stop routines as they go
 }
 

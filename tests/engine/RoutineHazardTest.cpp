@@ -182,6 +182,28 @@ TEST_F(RoutineHazard, ATaskThatEndsAtOnceDoesNotSuspendItsCaller) {
   EXPECT_EQ(got, 5) << "no frame passed";
 }
 
+TEST_F(RoutineHazard, ARoutineAwaitsAPlainRoutineItMakes) {
+  auto& r = scene.CreateObject("o").AddComponent<Runner>();
+  std::vector<std::string> order;
+  auto child = [](std::vector<std::string>* order) -> Routine {
+    order->push_back("child starts");
+    co_await NextFrame();
+    co_await NextFrame();
+    order->push_back("child ends");
+  };
+  auto parent = [](decltype(child)* make, std::vector<std::string>* order) -> Routine {
+    co_await (*make)(order);
+    order->push_back("parent goes on");
+    co_await Routine();  // an empty one is no wait
+    order->push_back("after empty");
+  };
+  r.StartRoutine(parent(&child, &order));
+  ASSERT_EQ(order, std::vector<std::string>{"child starts"});
+  for (int i = 0; i < 4; ++i) scene.Tick(0.01);
+  const std::vector<std::string> want = {"child starts", "child ends", "parent goes on", "after empty"};
+  EXPECT_EQ(order, want);
+}
+
 TEST_F(RoutineHazard, ATasksExceptionIsRethrownInTheAwaitingRoutine) {
   auto& r = scene.CreateObject("o").AddComponent<Runner>();
   std::string caught;
@@ -287,6 +309,7 @@ concept RoutineAwaits = requires(Routine::promise_type& p, A&& a) { p.await_tran
 static_assert(RoutineAwaits<decltype(NextFrame())>);
 static_assert(RoutineAwaits<Signal&>);
 static_assert(RoutineAwaits<Task<int>>);
+static_assert(RoutineAwaits<Routine>);
 static_assert(!RoutineAwaits<std::suspend_always>, "a foreign awaiter is refused");
 static_assert(!RoutineAwaits<std::suspend_never>);
 
