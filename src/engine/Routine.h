@@ -3,7 +3,9 @@
 // resumed on the main thread after Update and is destroyed (locals and all) when its owner goes away.
 //
 // A routine awaits only what the engine offers: NextFrame(), Wait(s), WaitUntil(pred), a Signal that a platform
-// adapter completes when its work is done, ThisScene(), and a Task<T> it starts and whose result it takes.
+// adapter completes when its work is done, ThisScene(), and a Routine or Task<T> it makes (a Task hands back its
+// result). A routine stopped while it runs (by itself, by a routine it started, by its owner's destruction)
+// finishes its current segment and is freed at its next await.
 #include <atomic>
 #include <concepts>
 #include <coroutine>
@@ -68,7 +70,7 @@ struct PromiseBase {
     return std::forward<A>(a).MakeAwaiter(*this);
   }
   // Anything else (a foreign awaiter, a hand-made suspend) is refused at compile time: a routine awaits only
-  // NextFrame(), Wait(), WaitUntil(), ThisScene(), a Signal or a Task.
+  // NextFrame(), Wait(), WaitUntil(), ThisScene(), a Signal, a Routine or a Task.
   template <class A>
     requires(!std::derived_from<std::remove_cvref_t<A>, Awaitable>)
   void await_transform(A&&) = delete;
@@ -96,7 +98,7 @@ struct SecondsAwaitable : Awaitable {
 
 struct UntilAwaitable : Awaitable {
   std::function<bool()> predicate;
-  // Checked once at once; a throwing predicate is the routine's failure, as from its body.
+  // Also checked at once; a throwing predicate is the routine's failure, as one thrown by its body.
   WaitAwaiter MakeAwaiter(PromiseBase& p) && {
     const bool ready = predicate && predicate();
     return {&p, RoutineWait{RoutineWait::Kind::Until, 0, std::move(predicate), {}}, ready};
