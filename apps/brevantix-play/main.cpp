@@ -24,7 +24,7 @@ class PlayShell : public engine::RecordingShell {
     if (!scene) return false;
     std::string error;
     if (renderer.WritePng(*scene, path, &error)) return true;
-    scene->GetLog().Error("capture: " + error);
+    scene->log().Error("capture: " + error);
     return false;
   }
   engine::Scene* scene = nullptr;
@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
   if (!rt.started) return 2;  // a refused setting, already reported
   shell.scene = rt.scene.get();
   if (listScenes) {
-    for (auto& n : rt.scene->GetTemplates().Names()) std::cout << n << "\n";
+    for (auto& n : rt.scene->templates().Names()) std::cout << n << "\n";
     return 0;
   }
   if (!checkLink.empty()) return RunLinkCheck(rt, checkLink, linkTimeout);
@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
     std::printf("capture: wrote %s (%dx%d)\n", captureFile.c_str(), scene.ScreenWidth(), scene.ScreenHeight());
   }
   scene.Broadcast("OnRunEnd");
-  const auto& t = scene.GetTime();
+  const auto& t = scene.time();
   std::printf("scene %s: %lld frames, %lld fixed steps, %.2f s simulated in %.3f s wall (%.0fx real time), %zu objects\n",
               sceneName.c_str(), static_cast<long long>(t.frameCount), static_cast<long long>(t.fixedStepCount),
               t.time, wall, wall > 0 ? t.time / wall : 0.0, scene.ObjectCount());

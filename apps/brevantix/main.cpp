@@ -51,12 +51,12 @@ int main(int argc, char** argv) {
   shell.SetLog(rt.log);
   if (!rt.started) return 2;  // a refused setting, already reported
   if (listScenes) {
-    for (auto& n : rt.scene->GetTemplates().Names()) std::cout << n << "\n";
+    for (auto& n : rt.scene->templates().Names()) std::cout << n << "\n";
     return 0;
   }
   if (sceneName.empty())
     for (const char* s : kStartScenes)
-      if (rt.scene->GetTemplates().Has(s)) {
+      if (rt.scene->templates().Has(s)) {
         sceneName = s;
         break;
       }

@@ -38,11 +38,11 @@ Runtime::Runtime(const RuntimeOptions& o, engine::Shell& shell, engine::AudioBac
   settings.Set("dataDir", dataDir.string());
   prefs = std::make_unique<engine::Prefs>(log, engine::Prefs::DefaultFile(dataDir));
   scene = std::make_unique<engine::Scene>(engine::SceneServices{&log, prefs.get(), audio, &shell});
-  scene->GetServices().Set<Settings>(&settings);
+  scene->services().Set<Settings>(&settings);
   http = std::make_unique<platform::CurlHttpClient>();
-  scene->GetServices().Set<platform::HttpClient>(http.get());
+  scene->services().Set<platform::HttpClient>(http.get());
   scene->AddFrameHook([client = http.get()] { client->Poll(); });
-  RegisterAppTemplates(scene->GetTemplates());
+  RegisterAppTemplates(scene->templates());
   DeviceLinkOptions link = DeviceLink::OptionsFrom(settings, log);
   central = platform::ble::MakeCentral(link.device, [this](platform::ble::BluezCentral::LogLevel level, const std::string& t) {
     using L = platform::ble::BluezCentral::LogLevel;
@@ -64,9 +64,9 @@ Runtime::~Runtime() {
 
 
 bool Runtime::OpenScene(const std::string& name) {
-  if (!scene->GetTemplates().Has(name)) {
+  if (!scene->templates().Has(name)) {
     std::string known;
-    for (auto& n : scene->GetTemplates().Names()) known += (known.empty() ? "" : ", ") + n;
+    for (auto& n : scene->templates().Names()) known += (known.empty() ? "" : ", ") + n;
     log.Error("unknown scene '" + name + "'; known: " + known);
     return false;
   }

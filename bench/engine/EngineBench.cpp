@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <random>
 
 #include "app/demo/DemoScene.h"
@@ -29,24 +31,73 @@ void BM_TickPerObject(benchmark::State& state) {
 }
 BENCHMARK(BM_TickPerObject)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
-// One fixed step (move + trigger detection) with n moving circles and boxes in a 40x20 field.
-void BM_TriggerStep(benchmark::State& state) {
+struct ContactCounter : Component {
+  int64_t enters = 0, stays = 0, exits = 0;
+  void OnContactEnter(const Contact&) override { ++enters; }
+  void OnContactStay(const Contact&) override { ++stays; }
+  void OnContactExit(const Contact&) override { ++exits; }
+};
+
+// One fixed step (move, detect, report enter/stay/exit to a listener on every object) with n moving circles and
+// boxes in a 40x20 field; velocities flip every 100 steps so the crowd stays in the field. The baseline, timed in
+// the same run, is the plain all-pairs overlap test of the same shapes (detection only, nothing reported).
+void BM_ContactStep(benchmark::State& state) {
   Scene scene;
   std::mt19937 rng(7);
   std::uniform_real_distribution<float> x(-20, 20), y(-10, 10), v(-3, 3);
   const int n = static_cast<int>(state.range(0));
+  std::vector<Rigidbody2D*> bodies;
+  std::vector<ContactCounter*> counters;
+  std::vector<Collider*> colliders;
   for (int i = 0; i < n; ++i) {
     GameObject& o = scene.CreateObject("c");
     o.transform().localPosition = {x(rng), y(rng), 0};
-    o.AddComponent<Rigidbody2D>().velocity = {v(rng), v(rng)};
-    if (i % 2) o.AddComponent<CircleCollider2D>(0.15f);
-    else o.AddComponent<BoxCollider2D>(Vec2{0.3f, 0.3f});
+    auto& body = o.AddComponent<Rigidbody2D>();
+    body.velocity = {v(rng), v(rng)};
+    bodies.push_back(&body);
+    if (i % 2) colliders.push_back(&o.AddComponent<CircleCollider2D>(0.15f));
+    else colliders.push_back(&o.AddComponent<BoxCollider2D>(Vec2{0.3f, 0.3f}));
+    counters.push_back(&o.AddComponent<ContactCounter>());
   }
   scene.Tick(0.02);
-  for (auto _ : state) scene.GetPhysics().Step(0.02f);
-  state.counters["contacts"] = static_cast<double>(scene.GetPhysics().ContactCount());
+
+  using Clock = std::chrono::steady_clock;
+  const auto naiveStart = Clock::now();
+  int naiveReps = 0, naivePairs = 0;
+  for (; naiveReps < 5; ++naiveReps) {
+    std::vector<WorldShape> shapes;
+    shapes.reserve(colliders.size());
+    for (auto* c : colliders) shapes.push_back(WorldShape::Of(*c));
+    naivePairs = 0;
+    Vec3 normal;
+    float depth;
+    for (size_t i = 0; i < shapes.size(); ++i)
+      for (size_t j = i + 1; j < shapes.size(); ++j) naivePairs += Penetration(shapes[i], shapes[j], normal, depth);
+    benchmark::DoNotOptimize(naivePairs);
+  }
+  const double naiveSeconds = std::chrono::duration<double>(Clock::now() - naiveStart).count() / naiveReps;
+
+  int64_t steps = 0;
+  const auto start = Clock::now();
+  for (auto _ : state) {
+    if (++steps % 100 == 0)
+      for (auto* b : bodies) b->velocity = b->velocity * -1;
+    scene.physics().Step(0.02f);
+  }
+  const double stepSeconds = std::chrono::duration<double>(Clock::now() - start).count() / std::max<int64_t>(steps, 1);
+  int64_t enters = 0, stays = 0, exits = 0;
+  for (auto* c : counters) {
+    enters += c->enters;
+    stays += c->stays;
+    exits += c->exits;
+  }
+  state.counters["contacts"] = static_cast<double>(scene.physics().ContactCount());
+  state.counters["naive_pairs"] = naivePairs;
+  state.counters["reports_per_step"] = static_cast<double>(enters + stays + exits) / std::max<int64_t>(steps, 1);
+  state.counters["naive_us"] = naiveSeconds * 1e6;
+  state.counters["naive_over_step"] = naiveSeconds / stepSeconds;
 }
-BENCHMARK(BM_TriggerStep)->Arg(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ContactStep)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
 // The demo scene for 60 simulated seconds at 100 fps; real_time per iteration vs 60 s gives the speed-up.
 void BM_DemoSixtySeconds(benchmark::State& state) {
@@ -54,7 +105,7 @@ void BM_DemoSixtySeconds(benchmark::State& state) {
     Log log;
     log.SetMinLevel(LogLevel::Error);
     Scene scene{SceneServices{&log}};
-    demo::RegisterTemplates(scene.GetTemplates());
+    demo::RegisterTemplates(scene.templates());
     scene.Instantiate("demo");
     for (int i = 0; i < 6000; ++i) scene.Tick(0.01);
     benchmark::DoNotOptimize(scene.ObjectCount());

@@ -93,7 +93,7 @@ void BM_DemoUiFrame(benchmark::State& state) {
   log.Capture();
   Scene scene(SceneServices{&log});
   scene.SetScreenSize(1280, 720);
-  demo::RegisterTemplates(scene.GetTemplates());
+  demo::RegisterTemplates(scene.templates());
   scene.Instantiate("demo");
   // The drop-down open and a field focused: every control kind on screen.
   RenderFrames(state, scene);

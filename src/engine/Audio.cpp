@@ -25,7 +25,7 @@ bool SilentAudioBackend::IsPlaying(int channel) const {
 
 void AudioSource::Play() {
   if (clip.empty()) return;
-  auto& audio = scene().GetAudio();
+  auto& audio = scene().audio();
   if (channel_) audio.Stop(channel_);
   channel_ = audio.Play(clip, loop, volume);
   paused_ = false;
@@ -33,25 +33,25 @@ void AudioSource::Play() {
 }
 
 void AudioSource::PlayOneShot(const std::string& otherClip) {
-  if (!scene().GetAudio().Play(otherClip, false, volume)) log().Warning("audio clip '" + otherClip + "' could not be played");
+  if (!scene().audio().Play(otherClip, false, volume)) log().Warning("audio clip '" + otherClip + "' could not be played");
 }
 
 void AudioSource::Pause() {
-  if (channel_) scene().GetAudio().Pause(channel_);
+  if (channel_) scene().audio().Pause(channel_);
   paused_ = true;
 }
 
 void AudioSource::UnPause() {
-  if (channel_) scene().GetAudio().Resume(channel_);
+  if (channel_) scene().audio().Resume(channel_);
   paused_ = false;
 }
 
 void AudioSource::Stop() {
-  if (channel_) scene().GetAudio().Stop(channel_);
+  if (channel_) scene().audio().Stop(channel_);
   channel_ = 0;
   paused_ = false;
 }
 
-bool AudioSource::IsPlaying() const { return channel_ && !paused_ && scene().GetAudio().IsPlaying(channel_); }
+bool AudioSource::IsPlaying() const { return channel_ && !paused_ && scene().audio().IsPlaying(channel_); }
 
 }  // namespace engine

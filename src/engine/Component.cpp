@@ -1,14 +1,16 @@
 #include "engine/Component.h"
 
+#include <cmath>
+
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 
 namespace engine {
 
 Transform& Component::transform() const { return owner_->transform(); }
-Scene& Component::scene() const { return owner_->GetScene(); }
-Log& Component::log() const { return owner_->GetScene().GetLog(); }
-const Time& Component::time() const { return owner_->GetScene().GetTime(); }
+Scene& Component::scene() const { return owner_->scene(); }
+Log& Component::log() const { return owner_->scene().log(); }
+const Time& Component::time() const { return owner_->scene().time(); }
 bool Component::IsDestroying() const { return destroyed_ || owner_->IsDestroying(); }
 
 namespace {
@@ -20,9 +22,10 @@ Routine DelayedCall(std::function<void()> fn, double delay) {
 
 void Component::Invoke(std::function<void()> fn, double delaySeconds) { StartRoutine(DelayedCall(std::move(fn), delaySeconds)); }
 
-void detail::SecondsAwaiter::await_suspend(Routine::Handle h) {
-  const double now = h.promise().scene ? h.promise().scene->GetTime().time : 0;
-  h.promise().wait = RoutineWait{RoutineWait::Kind::Seconds, now + seconds, {}};
+detail::WaitAwaiter detail::SecondsAwaitable::MakeAwaiter(PromiseBase& p) const {
+  const double now = p.scene ? p.scene->time().time : 0;
+  const double s = std::isnan(seconds) ? 0 : seconds;  // NaN would never come due
+  return {&p, RoutineWait{RoutineWait::Kind::Seconds, now + s, {}, {}}};
 }
 
 }  // namespace engine

@@ -13,6 +13,7 @@ class GameObject;
 class Transform;
 class Scene;
 class Collider;
+struct Contact;
 class Log;
 struct Time;
 
@@ -27,11 +28,20 @@ class Component {
   virtual void Start() {}
   virtual void Update() {}
   virtual void FixedUpdate() {}
+  // The first step a trigger pair overlaps (on both objects); the full model is OnContactEnter/Stay/Exit below.
   virtual void OnTriggerEnter(Collider& /*other*/) {}
+  // Every pair, trigger or solid: the step it starts to overlap, each later step it still does, and the step it
+  // stops (or the partner is disabled or destroyed). The contact names the other collider, a normal pointing
+  // from it towards this object, and the depth of the overlap.
+  virtual void OnContactEnter(const Contact& /*contact*/) {}
+  virtual void OnContactStay(const Contact& /*contact*/) {}
+  virtual void OnContactExit(const Contact& /*contact*/) {}
   virtual void OnDestroy() {}
   // A named event from an animation clip (or any named message sent to the object).
   virtual void OnMessage(const std::string& /*name*/) {}
 
+  // Accessors to related objects and services are lower-case nouns throughout the engine: gameObject(), scene(),
+  // log(); the scene's own are log(), time(), input(), services() and the like.
   GameObject& gameObject() const { return *owner_; }
   Transform& transform() const;
   Scene& scene() const;

@@ -27,7 +27,7 @@ class GameObject {
 
   Transform& transform() { return transform_; }
   const Transform& transform() const { return transform_; }
-  Scene& GetScene() const { return scene_; }
+  Scene& scene() const { return scene_; }
   uint64_t Id() const { return id_; }
 
   bool ActiveSelf() const { return activeSelf_; }

@@ -15,7 +15,6 @@ bool HasBody(const GameObject& o) {
     if (p->GetComponent<Rigidbody2D>() || p->GetComponent<Rigidbody>()) return true;
   return false;
 }
-float Sq(float v) { return v * v; }
 }  // namespace
 
 Vec3 Collider::WorldCenter() const { return transform().TransformPoint(offset); }
@@ -50,30 +49,112 @@ Collider::Bounds Collider::WorldBounds() const {
   return {c - h, c + h};
 }
 
+Collider::Bounds WorldShape::Bounds() const {
+  const Vec3 h = round ? Vec3{radius, radius, threeD ? radius : 0} : half;
+  return {center - h, center + h};
+}
+
+WorldShape WorldShape::Of(const Collider& c) {
+  WorldShape w;
+  w.round = c.IsRound();
+  w.threeD = c.Is3D();
+  w.center = c.WorldCenter();
+  if (w.round) w.radius = c.WorldRadius();
+  else w.half = c.WorldHalfExtents();
+  return w;
+}
+
+namespace {
+bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+float Axis(const Vec3& v, int i) { return i == 0 ? v.x : (i == 1 ? v.y : v.z); }
+Vec3 UnitAxis(int i, float sign) {
+  Vec3 n;
+  (i == 0 ? n.x : (i == 1 ? n.y : n.z)) = sign;
+  return n;
+}
+
+// Circle or sphere against a box; the normal points from the box towards the round shape.
+bool RoundBox(const WorldShape& round, const WorldShape& box, Vec3& normal, float& depth) {
+  const int dims = box.threeD ? 3 : 2;
+  const Vec3 c = round.center;
+  const Vec3 bmin = box.center - box.half, bmax = box.center + box.half;
+  Vec3 delta;
+  bool inside = true;
+  for (int i = 0; i < dims; ++i) {
+    const float v = Axis(c, i), lo = Axis(bmin, i), hi = Axis(bmax, i);
+    const float q = Clamp(v, lo, hi);
+    if (q != v) inside = false;
+    (i == 0 ? delta.x : (i == 1 ? delta.y : delta.z)) = v - q;
+  }
+  const float r = round.radius;
+  if (!inside) {
+    const float d2 = Dot(delta, delta);
+    if (!(d2 <= r * r)) return false;  // NaN never touches
+    const float d = std::sqrt(d2);
+    normal = delta * (1 / d);
+    depth = r - d;
+    return true;
+  }
+  // Centre inside the box: out through the nearest face.
+  float best = 1e30f;
+  for (int i = 0; i < dims; ++i) {
+    const float toLow = Axis(c, i) - Axis(bmin, i), toHigh = Axis(bmax, i) - Axis(c, i);
+    if (toHigh < best) {
+      best = toHigh;
+      normal = UnitAxis(i, 1);
+    }
+    if (toLow < best) {
+      best = toLow;
+      normal = UnitAxis(i, -1);
+    }
+  }
+  depth = r + best;
+  return true;
+}
+}  // namespace
+
+bool Penetration(const WorldShape& a, const WorldShape& b, Vec3& normal, float& depth) {
+  const bool threeD = a.threeD;
+  if (a.round && b.round) {
+    Vec3 d = a.center - b.center;
+    if (!threeD) d.z = 0;
+    const float r = a.radius + b.radius;
+    const float d2 = Dot(d, d);
+    if (!(d2 <= r * r)) return false;
+    const float len = std::sqrt(d2);
+    normal = len > 1e-6f ? d * (1 / len) : Vec3{0, 1, 0};
+    depth = r - len;
+    return true;
+  }
+  if (a.round || b.round) {
+    if (!RoundBox(a.round ? a : b, a.round ? b : a, normal, depth)) return false;
+    if (!a.round) normal = normal * -1;
+    return true;
+  }
+  const int dims = threeD ? 3 : 2;
+  float best = 1e30f;
+  int axis = 1;
+  for (int i = 0; i < dims; ++i) {
+    const float lo = std::max(Axis(a.center, i) - Axis(a.half, i), Axis(b.center, i) - Axis(b.half, i));
+    const float hi = std::min(Axis(a.center, i) + Axis(a.half, i), Axis(b.center, i) + Axis(b.half, i));
+    const float overlap = hi - lo;
+    if (!(overlap >= 0)) return false;
+    // Ties (a square corner) go to the later axis, so a corner hit reads as landing on top rather than a side.
+    if (overlap <= best) {
+      best = overlap;
+      axis = i;
+    }
+  }
+  normal = UnitAxis(axis, Axis(a.center, axis) >= Axis(b.center, axis) ? 1.f : -1.f);
+  depth = best;
+  return true;
+}
+
 bool Overlaps(const Collider& a, const Collider& b) {
-  using S = Collider::Shape;
-  const Vec3 ca = a.WorldCenter(), cb = b.WorldCenter();
-  const bool roundA = a.shape == S::Circle2D || a.shape == S::Sphere3D;
-  const bool roundB = b.shape == S::Circle2D || b.shape == S::Sphere3D;
-  const bool threeD = a.Is3D();
-  if (roundA && roundB) {
-    const float r = a.WorldRadius() + b.WorldRadius();
-    const float d2 = Sq(ca.x - cb.x) + Sq(ca.y - cb.y) + (threeD ? Sq(ca.z - cb.z) : 0);
-    return d2 <= r * r;
-  }
-  if (roundA || roundB) {
-    const Collider& round = roundA ? a : b;
-    const Collider& box = roundA ? b : a;
-    const Vec3 c = round.WorldCenter();
-    const auto bb = box.WorldBounds();
-    const float nx = Clamp(c.x, bb.min.x, bb.max.x), ny = Clamp(c.y, bb.min.y, bb.max.y);
-    const float nz = threeD ? Clamp(c.z, bb.min.z, bb.max.z) : c.z;
-    const float r = round.WorldRadius();
-    return Sq(c.x - nx) + Sq(c.y - ny) + (threeD ? Sq(c.z - nz) : 0) <= r * r;
-  }
-  const auto ba = a.WorldBounds(), bb = b.WorldBounds();
-  if (ba.max.x < bb.min.x || bb.max.x < ba.min.x || ba.max.y < bb.min.y || bb.max.y < ba.min.y) return false;
-  return !threeD || !(ba.max.z < bb.min.z || bb.max.z < ba.min.z);
+  if (a.Is3D() != b.Is3D()) return false;
+  Vec3 n;
+  float d;
+  return Penetration(WorldShape::Of(a), WorldShape::Of(b), n, d);
 }
 
 void PhysicsWorld::Register(Component& c) {
@@ -88,47 +169,144 @@ void PhysicsWorld::Register(Component& c) {
 void PhysicsWorld::Unregister(Component& c) {
   if (auto* b = dynamic_cast<Rigidbody2D*>(&c)) std::erase(bodies2D_, b);
   if (auto* b = dynamic_cast<Rigidbody*>(&c)) std::erase(bodies3D_, b);
-  if (auto* col = dynamic_cast<Collider*>(&c)) {
-    std::erase(colliders_, col);
-    std::erase_if(contacts_, [i = col->index_](uint64_t k) {
-      return static_cast<uint32_t>(k) == i || static_cast<uint32_t>(k >> 32) == i;
-    });
+  auto* col = dynamic_cast<Collider*>(&c);
+  if (!col) return;
+  std::erase(colliders_, col);
+  // The partner hears of the end now: after this the collider is gone.
+  std::vector<Pair> ended;
+  std::erase_if(pairs_, [&](const Pair& p) {
+    if (p.a != col && p.b != col) return false;
+    ended.push_back(p);
+    return true;
+  });
+  for (const Pair& p : ended) Report(p, Phase::Exit);
+}
+
+void PhysicsWorld::SetLayerCollision(int a, int b, bool collide) {
+  if (a < 0 || a >= kLayerCount) a = 0;
+  if (b < 0 || b >= kLayerCount) b = 0;
+  if (collide) {
+    layerMasks_[a] |= 1u << b;
+    layerMasks_[b] |= 1u << a;
+  } else {
+    layerMasks_[a] &= ~(1u << b);
+    layerMasks_[b] &= ~(1u << a);
   }
 }
 
+bool PhysicsWorld::LayersCollide(int a, int b) const {
+  if (a < 0 || a >= kLayerCount) a = 0;
+  if (b < 0 || b >= kLayerCount) b = 0;
+  return (layerMasks_[a] >> b) & 1u;
+}
+
+bool PhysicsWorld::Usable(const Collider& c) const {
+  return c.enabled && !c.IsDestroying() && c.gameObject().ActiveInHierarchy();
+}
+
+namespace {
+int LayerOf(const Collider& c) {
+  const int l = c.gameObject().layer;
+  return l < 0 || l >= kLayerCount ? 0 : l;
+}
+}  // namespace
+
 void PhysicsWorld::Step(float dt) {
   for (auto* b : bodies2D_) {
-    if (!b->simulated || b->IsDestroying() || !b->gameObject().ActiveInHierarchy()) continue;
+    if (!b->simulated || b->IsDestroying() || !b->enabled || !b->gameObject().ActiveInHierarchy()) continue;
     Transform& t = b->transform();
     const Vec3 p = t.Position();
     t.SetPosition({p.x + b->velocity.x * dt, p.y + b->velocity.y * dt, p.z});
   }
   for (auto* b : bodies3D_) {
-    if (b->IsDestroying() || !b->gameObject().ActiveInHierarchy()) continue;
+    if (b->IsDestroying() || !b->enabled || !b->gameObject().ActiveInHierarchy()) continue;
+    if (!b->isKinematic && b->useGravity) b->velocity = b->velocity + gravity * dt;
     Transform& t = b->transform();
     t.SetPosition(t.Position() + b->velocity * dt);
   }
   current_.clear();
-  entered_.clear();
   Detect(false);
   Detect(true);
-  contacts_.swap(current_);
-  // Report after detection so callbacks that move or destroy objects cannot disturb this step's pairs.
-  for (auto& [a, b] : entered_) {
-    const WeakRef<Collider> wa(a), wb(b);
-    for (auto& c : a->gameObject().GetComponents<Component>())
-      if (wb && !c->IsDestroying() && c->enabled) c->OnTriggerEnter(*b);
-    for (auto& c : b->gameObject().GetComponents<Component>())
-      if (wa && !c->IsDestroying() && c->enabled) c->OnTriggerEnter(*a);
+  std::sort(current_.begin(), current_.end(), [](const Pair& x, const Pair& y) { return x.key < y.key; });
+  for (const Pair& p : current_) Resolve(p);
+  // Report after detection so callbacks that move or destroy objects cannot disturb this step's pairs; the
+  // lists are swapped first so that an Unregister from a callback edits the live list.
+  std::vector<Pair> previous;
+  previous.swap(pairs_);
+  pairs_ = current_;
+  size_t i = 0, j = 0;
+  std::vector<uint64_t> unborn;  // pairs whose enter went unheard: they never exit either
+  while (i < previous.size() || j < current_.size()) {
+    if (j == current_.size() || (i < previous.size() && previous[i].key < current_[j].key)) {
+      Report(previous[i++], Phase::Exit);
+    } else if (i == previous.size() || current_[j].key < previous[i].key) {
+      if (!Report(current_[j], Phase::Enter)) unborn.push_back(current_[j].key);
+      ++j;
+    } else {
+      Report(current_[j++], Phase::Stay);
+      ++i;
+    }
   }
+  if (!unborn.empty())
+    std::erase_if(pairs_, [&](const Pair& p) { return std::binary_search(unborn.begin(), unborn.end(), p.key); });
+}
+
+bool PhysicsWorld::Report(const Pair& p, Phase phase) {
+  // A partner marked for destruction (perhaps by an earlier report of this step) stops colliding at once.
+  if (phase != Phase::Exit && (p.a->IsDestroying() || p.b->IsDestroying())) return false;
+  const bool trigger = p.a->isTrigger || p.b->isTrigger;
+  const Contact ca{p.a, p.b, p.normal, p.depth, trigger};
+  const Contact cb{p.b, p.a, p.normal * -1, p.depth, trigger};
+  auto deliver = [phase, trigger](GameObject& o, const Contact& c) {
+    const auto& comps = o.Components();
+    for (size_t k = 0; k < comps.size(); ++k) {
+      Component* comp = comps[k].get();
+      if (comp->IsDestroying() || !comp->enabled) continue;
+      switch (phase) {
+        case Phase::Enter:
+          if (trigger) comp->OnTriggerEnter(*c.other);
+          if (!comp->IsDestroying()) comp->OnContactEnter(c);
+          break;
+        case Phase::Stay: comp->OnContactStay(c); break;
+        case Phase::Exit: comp->OnContactExit(c); break;
+      }
+    }
+  };
+  deliver(p.a->gameObject(), ca);
+  deliver(p.b->gameObject(), cb);
+  return true;
+}
+
+void PhysicsWorld::Resolve(const Pair& p) {
+  if (!p.a->Is3D() || p.a->isTrigger || p.b->isTrigger) return;
+  auto dynamicBody = [](Collider* c) -> Rigidbody* {
+    auto* b = c->gameObject().GetComponentInParent<Rigidbody>();
+    return b && !b->isKinematic && b->enabled ? b : nullptr;
+  };
+  Rigidbody* ba = dynamicBody(p.a);
+  Rigidbody* bb = dynamicBody(p.b);
+  if (!ba && !bb) return;
+  const float share = ba && bb ? 0.5f : 1.f;
+  auto push = [&](Rigidbody* b, Vec3 n) {
+    Transform& t = b->transform();
+    t.SetPosition(t.Position() + n * (p.depth * share));
+    const float into = Dot(b->velocity, n);
+    if (into < 0) b->velocity = b->velocity - n * into;  // stop moving into the other; sliding along stays
+  };
+  if (ba) push(ba, p.normal);
+  if (bb) push(bb, p.normal * -1);
 }
 
 // Sort-and-sweep along x: only pairs whose x ranges overlap are tested exactly.
 void PhysicsWorld::Detect(bool threeD) {
   proxies_.clear();
   for (auto* c : colliders_) {
-    if (c->Is3D() != threeD || !c->enabled || c->IsDestroying() || !c->gameObject().ActiveInHierarchy()) continue;
-    proxies_.push_back({c, c->WorldBounds(), HasBody(c->gameObject())});
+    if (c->Is3D() != threeD || !Usable(*c)) continue;
+    Proxy px{c, WorldShape::Of(*c), {}, HasBody(c->gameObject()), LayerOf(*c)};
+    px.bounds = px.shape.Bounds();
+    // A collider thrown to NaN or infinity by a broken script takes no part (and cannot upset the sort).
+    if (!Finite(px.bounds.min) || !Finite(px.bounds.max)) continue;
+    proxies_.push_back(px);
   }
   std::sort(proxies_.begin(), proxies_.end(),
             [](const Proxy& a, const Proxy& b) { return a.bounds.min.x < b.bounds.min.x; });
@@ -138,14 +316,142 @@ void PhysicsWorld::Detect(bool threeD) {
       const Proxy& b = proxies_[j];
       if (b.bounds.min.x > a.bounds.max.x) break;
       if (!a.hasBody && !b.hasBody) continue;
-      if (&a.collider->gameObject() == &b.collider->gameObject()) continue;
       if (a.bounds.max.y < b.bounds.min.y || b.bounds.max.y < a.bounds.min.y) continue;
-      if (!Overlaps(*a.collider, *b.collider)) continue;
-      const uint64_t key = PairKey(a.collider->index_, b.collider->index_);
-      current_.insert(key);
-      if (!contacts_.count(key)) entered_.push_back({a.collider, b.collider});
+      if (threeD && (a.bounds.max.z < b.bounds.min.z || b.bounds.max.z < a.bounds.min.z)) continue;
+      if (!((layerMasks_[a.layer] >> b.layer) & 1u)) continue;
+      if (&a.collider->gameObject() == &b.collider->gameObject()) continue;
+      Vec3 normal;
+      float depth;
+      // The lower index is always side a, so a pair keeps its sides from step to step.
+      const bool aFirst = a.collider->index_ < b.collider->index_;
+      const Proxy& x = aFirst ? a : b;
+      const Proxy& y = aFirst ? b : a;
+      if (!Penetration(x.shape, y.shape, normal, depth)) continue;
+      current_.push_back({PairKey(x.collider->index_, y.collider->index_), x.collider, y.collider, normal, depth});
     }
   }
+}
+
+std::vector<Collider*> PhysicsWorld::Overlap(const WorldShape& shape, uint32_t layerMask) const {
+  std::vector<Collider*> out;
+  for (auto* c : colliders_) {
+    if (c->Is3D() != shape.threeD || !Usable(*c) || !((layerMask >> LayerOf(*c)) & 1u)) continue;
+    Vec3 n;
+    float d;
+    if (Penetration(WorldShape::Of(*c), shape, n, d)) out.push_back(c);
+  }
+  return out;
+}
+
+std::vector<Collider*> PhysicsWorld::OverlapBox2D(Vec2 center, Vec2 size, uint32_t layerMask) const {
+  WorldShape s;
+  s.center = {center.x, center.y, 0};
+  s.half = {std::fabs(size.x) / 2, std::fabs(size.y) / 2, 0};
+  return Overlap(s, layerMask);
+}
+
+std::vector<Collider*> PhysicsWorld::OverlapCircle(Vec2 center, float radius, uint32_t layerMask) const {
+  WorldShape s;
+  s.round = true;
+  s.center = {center.x, center.y, 0};
+  s.radius = std::fabs(radius);
+  return Overlap(s, layerMask);
+}
+
+std::vector<Collider*> PhysicsWorld::OverlapBox(Vec3 center, Vec3 size, uint32_t layerMask) const {
+  WorldShape s;
+  s.threeD = true;
+  s.center = center;
+  s.half = {std::fabs(size.x) / 2, std::fabs(size.y) / 2, std::fabs(size.z) / 2};
+  return Overlap(s, layerMask);
+}
+
+std::vector<Collider*> PhysicsWorld::OverlapSphere(Vec3 center, float radius, uint32_t layerMask) const {
+  WorldShape s;
+  s.round = true;
+  s.threeD = true;
+  s.center = center;
+  s.radius = std::fabs(radius);
+  return Overlap(s, layerMask);
+}
+
+namespace {
+// Distance along a unit ray to a shape, with the surface normal; 0 and the reversed ray from inside.
+bool RayShape(Vec3 o, Vec3 d, const WorldShape& s, float& t, Vec3& normal) {
+  const int dims = s.threeD ? 3 : 2;
+  if (s.round) {
+    const Vec3 m = o - s.center;
+    const float b = Dot(m, d), c = Dot(m, m) - s.radius * s.radius;
+    if (c <= 0) {
+      t = 0;
+      normal = d * -1;
+      return true;
+    }
+    if (b > 0) return false;
+    const float disc = b * b - c;
+    if (disc < 0) return false;
+    t = -b - std::sqrt(disc);
+    normal = Normalize(o + d * t - s.center);
+    return true;
+  }
+  float tmin = 0, tmax = 1e30f;
+  int hitAxis = -1;
+  float hitSign = 0;
+  for (int i = 0; i < dims; ++i) {
+    const float oi = Axis(o, i), di = Axis(d, i);
+    const float lo = Axis(s.center, i) - Axis(s.half, i), hi = Axis(s.center, i) + Axis(s.half, i);
+    if (std::fabs(di) < 1e-12f) {
+      if (oi < lo || oi > hi) return false;
+      continue;
+    }
+    float t1 = (lo - oi) / di, t2 = (hi - oi) / di;
+    float sign = -1;  // entering through the low face
+    if (t1 > t2) {
+      std::swap(t1, t2);
+      sign = 1;
+    }
+    if (t1 > tmin) {
+      tmin = t1;
+      hitAxis = i;
+      hitSign = sign;
+    }
+    tmax = std::min(tmax, t2);
+    if (tmin > tmax) return false;
+  }
+  t = tmin;
+  normal = hitAxis < 0 ? d * -1 : UnitAxis(hitAxis, hitSign);
+  return true;
+}
+}  // namespace
+
+std::optional<RaycastHit> PhysicsWorld::Cast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask,
+                                             bool threeD) const {
+  if (!threeD) origin.z = direction.z = 0;
+  const float len = direction.Length();
+  if (!(len > 0) || !std::isfinite(len) || !(maxDistance >= 0) || !Finite(origin)) return std::nullopt;
+  const Vec3 d = direction * (1 / len);
+  std::optional<RaycastHit> best;
+  for (auto* c : colliders_) {
+    if (c->Is3D() != threeD || !Usable(*c) || !((layerMask >> LayerOf(*c)) & 1u)) continue;
+    WorldShape s = WorldShape::Of(*c);
+    if (!threeD) s.center.z = 0;
+    if (!Finite(s.center) || !Finite(s.half) || !std::isfinite(s.radius)) continue;
+    float t;
+    Vec3 n;
+    if (!RayShape(origin, d, s, t, n) || t > maxDistance) continue;
+    if (!best || t < best->distance) best = RaycastHit{c, origin + d * t, n, t};
+  }
+  return best;
+}
+
+std::optional<RaycastHit> PhysicsWorld::Raycast2D(Vec2 origin, Vec2 direction, float maxDistance,
+                                                  uint32_t layerMask) const {
+  return Cast({origin.x, origin.y, 0}, {direction.x, direction.y, 0}, maxDistance, layerMask, false);
+}
+
+std::optional<RaycastHit> PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance,
+                                                uint32_t layerMask) const {
+  return Cast(origin, direction, maxDistance, layerMask, true);
 }
 
 }  // namespace engine

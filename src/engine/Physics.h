@@ -1,16 +1,22 @@
 #pragma once
-// Our small physics layer: bodies carry a velocity integrated each fixed step; trigger colliders report the
-// first step in which a pair overlaps (OnTriggerEnter on both objects). As with the usual engines, a pair
-// reports only when at least one side's object (or an ancestor) carries a body. Rotation is ignored: shapes are
-// axis-aligned boxes, circles and spheres scaled by the object's world scale.
+// Our small physics layer: bodies carry a velocity integrated each fixed step; every overlapping collider pair
+// reports enter, stay and exit with a normal and a depth (Component::OnContact*), and trigger pairs also call
+// OnTriggerEnter on their first step. As with the usual engines, a pair reports only when at least one side's
+// object (or an ancestor) carries a body, and only when the layer matrix lets its two layers meet. Rotation is
+// ignored: shapes are axis-aligned boxes, circles and spheres scaled by the object's world scale. Solid 3D pairs
+// push a dynamic (non-kinematic) body out; 2D motion is left to the games' scripts.
+#include <array>
 #include <cstdint>
-#include <unordered_set>
+#include <optional>
 #include <vector>
 
 #include "engine/Component.h"
 #include "engine/Math.h"
 
 namespace engine {
+
+inline constexpr uint32_t kAllLayers = 0xFFFFFFFFu;
+inline constexpr int kLayerCount = 32;
 
 class Rigidbody2D : public Component {
  public:
@@ -21,7 +27,10 @@ class Rigidbody2D : public Component {
 class Rigidbody : public Component {
  public:
   Vec3 velocity;
-  bool isKinematic = true;  // no gravity: the games script every motion
+  // Kinematic bodies move only by their velocity (the script's); dynamic ones also fall under the world's
+  // gravity (when useGravity) and are pushed out of solid colliders they run into.
+  bool isKinematic = true;
+  bool useGravity = true;
 };
 
 class Collider : public Component {
@@ -32,6 +41,7 @@ class Collider : public Component {
   bool isTrigger = true;
   Vec3 offset;  // in the object's local units
   bool Is3D() const { return shape == Shape::Box3D || shape == Shape::Sphere3D; }
+  bool IsRound() const { return shape == Shape::Circle2D || shape == Shape::Sphere3D; }
   uint32_t Index() const { return index_; }
 
   struct Bounds {
@@ -48,6 +58,22 @@ class Collider : public Component {
   Vec3 size_{1, 1, 1};
   float radius_ = 0.5f;
   uint32_t index_ = 0;
+};
+
+// One side's view of a touching pair.
+struct Contact {
+  Collider* collider = nullptr;  // this object's collider
+  Collider* other = nullptr;
+  Vec3 normal;        // unit, from the other collider towards this one: the way out
+  float depth = 0;    // how far this one would move along the normal to stop overlapping
+  bool isTrigger = false;  // either side is a trigger
+};
+
+struct RaycastHit {
+  Collider* collider = nullptr;
+  Vec3 point;
+  Vec3 normal;  // of the surface hit; against the ray for a ray starting inside
+  float distance = 0;
 };
 
 class BoxCollider2D : public Collider {
@@ -78,32 +104,82 @@ class SphereCollider : public Collider {
   void SetRadius(float r) { radius_ = r; }
 };
 
+// A shape in world space, as colliders and queries use it.
+struct WorldShape {
+  bool round = false;
+  bool threeD = false;
+  Vec3 center;
+  Vec3 half;     // boxes
+  float radius = 0;  // circles and spheres
+  Collider::Bounds Bounds() const;
+  static WorldShape Of(const Collider& c);
+};
+
 bool Overlaps(const Collider& a, const Collider& b);
+// True when the shapes overlap (touching counts); normal then points from b towards a and depth is the overlap.
+bool Penetration(const WorldShape& a, const WorldShape& b, Vec3& normal, float& depth);
 
 class PhysicsWorld {
  public:
   void Register(Component& c);
   void Unregister(Component& c);
-  // Moves bodies by dt, then reports new trigger contacts.
+  // Moves bodies by dt, then reports contacts that began, went on or ended.
   void Step(float dt);
   size_t ColliderCount() const { return colliders_.size(); }
-  size_t ContactCount() const { return contacts_.size(); }
+  size_t ContactCount() const { return pairs_.size(); }
+
+  Vec3 gravity{0, -9.81f, 0};  // for dynamic 3D bodies
+  // Whether colliders on these two layers meet (all do by default). Layers outside 0..31 count as layer 0.
+  void SetLayerCollision(int layerA, int layerB, bool collide);
+  bool LayersCollide(int layerA, int layerB) const;
+
+  // Colliders overlapping a shape, on layers in the mask; disabled, inactive and dying ones are left out.
+  std::vector<Collider*> OverlapBox2D(Vec2 center, Vec2 size, uint32_t layerMask = kAllLayers) const;
+  std::vector<Collider*> OverlapCircle(Vec2 center, float radius, uint32_t layerMask = kAllLayers) const;
+  std::vector<Collider*> OverlapBox(Vec3 center, Vec3 size, uint32_t layerMask = kAllLayers) const;
+  std::vector<Collider*> OverlapSphere(Vec3 center, float radius, uint32_t layerMask = kAllLayers) const;
+  // The nearest collider a ray meets within maxDistance; direction need not be unit length (zero hits nothing).
+  std::optional<RaycastHit> Raycast2D(Vec2 origin, Vec2 direction, float maxDistance = 1e30f,
+                                      uint32_t layerMask = kAllLayers) const;
+  std::optional<RaycastHit> Raycast(Vec3 origin, Vec3 direction, float maxDistance = 1e30f,
+                                    uint32_t layerMask = kAllLayers) const;
 
  private:
   struct Proxy {
     Collider* collider;
+    WorldShape shape;
     Collider::Bounds bounds;
     bool hasBody;
+    int layer;
   };
+  struct Pair {
+    uint64_t key;
+    Collider* a;
+    Collider* b;
+    Vec3 normal;  // from b towards a
+    float depth;
+  };
+  enum class Phase { Enter, Stay, Exit };
   void Detect(bool threeD);
+  bool Report(const Pair& p, Phase phase);  // false when skipped for a dying side
+  void Resolve(const Pair& p);
+  bool Usable(const Collider& c) const;
+  std::vector<Collider*> Overlap(const WorldShape& shape, uint32_t layerMask) const;
+  std::optional<RaycastHit> Cast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask,
+                                 bool threeD) const;
 
   std::vector<Rigidbody2D*> bodies2D_;
   std::vector<Rigidbody*> bodies3D_;
   std::vector<Collider*> colliders_;
   uint32_t nextIndex_ = 0;
-  std::unordered_set<uint64_t> contacts_, current_;
+  std::vector<Pair> pairs_;    // this step's touching pairs, sorted by key
+  std::vector<Pair> current_;  // being built
   std::vector<Proxy> proxies_;
-  std::vector<std::pair<Collider*, Collider*>> entered_;
+  std::array<uint32_t, kLayerCount> layerMasks_ = [] {
+    std::array<uint32_t, kLayerCount> m{};
+    m.fill(kAllLayers);
+    return m;
+  }();
 };
 
 }  // namespace engine

@@ -1,34 +1,173 @@
 #pragma once
 // Resumable per-frame routines on C++20 coroutines. A routine does nothing until a component starts it; it is
 // resumed on the main thread after Update and is destroyed (locals and all) when its owner goes away.
+//
+// A routine awaits only what the engine offers: NextFrame(), Wait(s), WaitUntil(pred), a Signal that a platform
+// adapter completes when its work is done, ThisScene(), and a Routine or Task<T> it makes (a Task hands back its
+// result). A routine stopped while it runs (by itself, by a routine it started, by its owner's destruction)
+// finishes its current segment and is freed at its next await.
+#include <atomic>
+#include <concepts>
 #include <coroutine>
 #include <exception>
 #include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <type_traits>
 #include <utility>
+
+#include "engine/WeakRef.h"
 
 namespace engine {
 
 class Scene;
+class Component;
+class Signal;
+template <class T>
+class Task;
+
+namespace detail {
+
+struct SignalState {
+  std::atomic<bool> completed{false};
+};
+
+// Engine awaitables derive from this; a promise turns one into its awaiter with MakeAwaiter.
+struct Awaitable {};
+
+}  // namespace detail
 
 // What a suspended routine waits for; the scene checks it once per frame.
 struct RoutineWait {
-  enum class Kind { None, NextFrame, Seconds, Until } kind = Kind::None;
-  double until = 0;                 // scene time for Seconds
-  std::function<bool()> predicate;  // for Until
+  enum class Kind { None, NextFrame, Seconds, Until, Signal } kind = Kind::None;
+  double until = 0;                                        // scene time for Seconds
+  std::function<bool()> predicate;                         // for Until
+  std::shared_ptr<const detail::SignalState> signal;       // for Signal
 };
 
-class Routine {
+namespace detail {
+
+struct PromiseBase {
+  RoutineWait wait;
+  Scene* scene = nullptr;
+  WeakRef<Component> owner;
+  std::exception_ptr error;
+  bool cancelled = false;
+  std::shared_ptr<SignalState> ended;  // set while another routine awaits this one; completed when it ends
+
+  virtual ~PromiseBase() = default;
+  // A failure of the body or of its wait; a plain routine keeps it for the scene to log, a task hands it on.
+  virtual void Fail(std::exception_ptr e) { error = std::move(e); }
+
+  std::suspend_always initial_suspend() noexcept { return {}; }
+  std::suspend_always final_suspend() noexcept { return {}; }
+  void unhandled_exception() { Fail(std::current_exception()); }
+
+  template <class A>
+    requires std::derived_from<std::remove_cvref_t<A>, Awaitable>
+  auto await_transform(A&& a) {
+    return std::forward<A>(a).MakeAwaiter(*this);
+  }
+  // Anything else (a foreign awaiter, a hand-made suspend) is refused at compile time: a routine awaits only
+  // NextFrame(), Wait(), WaitUntil(), ThisScene(), a Signal, a Routine or a Task.
+  template <class A>
+    requires(!std::derived_from<std::remove_cvref_t<A>, Awaitable>)
+  void await_transform(A&&) = delete;
+};
+
+// Suspends with the given wait stored in the promise.
+struct WaitAwaiter {
+  PromiseBase* promise;
+  RoutineWait wait;
+  bool ready = false;
+  // A stopped routine suspends at its next await, even a ready one, and is freed there.
+  bool await_ready() const noexcept { return ready && !promise->cancelled; }
+  void await_suspend(std::coroutine_handle<>) { promise->wait = std::move(wait); }
+  void await_resume() const noexcept {}
+};
+
+struct NextFrameAwaitable : Awaitable {
+  WaitAwaiter MakeAwaiter(PromiseBase& p) const { return {&p, RoutineWait{RoutineWait::Kind::NextFrame, 0, {}, {}}}; }
+};
+
+struct SecondsAwaitable : Awaitable {
+  double seconds;
+  WaitAwaiter MakeAwaiter(PromiseBase& p) const;  // reads the scene clock
+};
+
+struct UntilAwaitable : Awaitable {
+  std::function<bool()> predicate;
+  // Also checked at once; a throwing predicate is the routine's failure, as one thrown by its body.
+  WaitAwaiter MakeAwaiter(PromiseBase& p) && {
+    const bool ready = predicate && predicate();
+    return {&p, RoutineWait{RoutineWait::Kind::Until, 0, std::move(predicate), {}}, ready};
+  }
+};
+
+struct SceneAwaitable : Awaitable {
+  struct Awaiter {
+    Scene* scene;
+    bool await_ready() const noexcept { return true; }
+    void await_suspend(std::coroutine_handle<>) const noexcept {}
+    Scene& await_resume() const {
+      if (!scene) throw std::logic_error("ThisScene: the routine was not started by a scene");
+      return *scene;
+    }
+  };
+  Awaiter MakeAwaiter(PromiseBase& p) const { return {p.scene}; }
+};
+
+// Registers a task's frame as a routine of the awaiting routine's owner and runs it to its first wait.
+void StartChildRoutine(PromiseBase& parent, std::coroutine_handle<> child, PromiseBase& childPromise);
+
+template <class T>
+struct TaskState : SignalState {
+  std::optional<T> value;
+  std::exception_ptr error;
+};
+template <>
+struct TaskState<void> : SignalState {
+  bool finished = false;
+  std::exception_ptr error;
+};
+
+template <class T>
+struct TaskPromiseBase : PromiseBase {
+  std::shared_ptr<TaskState<T>> state = std::make_shared<TaskState<T>>();
+  void Fail(std::exception_ptr e) override {
+    state->error = std::move(e);
+    state->completed = true;
+  }
+  template <class U>
+  void return_value(U&& v) {
+    state->value.emplace(std::forward<U>(v));
+    state->completed = true;
+  }
+};
+template <>
+struct TaskPromiseBase<void> : PromiseBase {
+  std::shared_ptr<TaskState<void>> state = std::make_shared<TaskState<void>>();
+  void Fail(std::exception_ptr e) override {
+    state->error = std::move(e);
+    state->completed = true;
+  }
+  void return_void() {
+    state->finished = true;
+    state->completed = true;
+  }
+};
+
+}  // namespace detail
+
+// A routine's handle before it is started. Move-only; dropping it unstarted frees the frame. A routine may also
+// `co_await` one it makes: that runs as a routine of the same owner and the caller goes on when it ends (a
+// failure is logged as for any routine); Task<T> is the form that hands back a value or an exception.
+class Routine : public detail::Awaitable {
  public:
-  struct promise_type {
-    RoutineWait wait;
-    Scene* scene = nullptr;
-    std::exception_ptr error;
-    bool cancelled = false;
+  struct promise_type : detail::PromiseBase {
     Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
-    std::suspend_always initial_suspend() noexcept { return {}; }
-    std::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
-    void unhandled_exception() { error = std::current_exception(); }
   };
   using Handle = std::coroutine_handle<promise_type>;
 
@@ -49,6 +188,31 @@ class Routine {
   bool Valid() const { return static_cast<bool>(handle_); }
   Handle Release() { return std::exchange(handle_, {}); }
 
+  struct Awaiter {
+    Handle child;
+    std::shared_ptr<detail::SignalState> ended = std::make_shared<detail::SignalState>();
+    detail::PromiseBase* parent;
+    Awaiter(Handle h, detail::PromiseBase* p) : child(h), parent(p) {}
+    Awaiter(Awaiter&& o) noexcept : child(std::exchange(o.child, {})), ended(std::move(o.ended)), parent(o.parent) {}
+    Awaiter(const Awaiter&) = delete;
+    ~Awaiter() {
+      if (child) child.destroy();
+    }
+    bool await_ready() const noexcept { return false; }
+    bool await_suspend(std::coroutine_handle<>) {
+      if (!child) return false;  // an empty routine: nothing to wait for
+      if (parent->cancelled || !parent->scene) return true;
+      Handle h = std::exchange(child, {});
+      h.promise().ended = ended;
+      detail::StartChildRoutine(*parent, h, h.promise());
+      if (ended->completed) return false;
+      parent->wait = RoutineWait{RoutineWait::Kind::Signal, 0, {}, ended};
+      return true;
+    }
+    void await_resume() const noexcept {}
+  };
+  Awaiter MakeAwaiter(detail::PromiseBase& parent) && { return Awaiter(Release(), &parent); }
+
  private:
   void Reset() {
     if (handle_) handle_.destroy();
@@ -57,36 +221,98 @@ class Routine {
   Handle handle_;
 };
 
-namespace detail {
-struct WaitAwaiter {
-  RoutineWait wait;
-  bool await_ready() const noexcept { return false; }
-  void await_suspend(Routine::Handle h) { h.promise().wait = std::move(wait); }
-  void await_resume() const noexcept {}
-};
-struct SecondsAwaiter {
-  double seconds;
-  bool await_ready() const noexcept { return false; }
-  void await_suspend(Routine::Handle h);
-  void await_resume() const noexcept {}
-};
-struct UntilAwaiter {
-  std::function<bool()> predicate;
-  bool await_ready() const { return predicate(); }
-  void await_suspend(Routine::Handle h) {
-    h.promise().wait = RoutineWait{RoutineWait::Kind::Until, 0, std::move(predicate)};
+// A routine that returns a value to the routine awaiting it: `int n = co_await CountDown(3);`. It runs as a
+// routine of the same owner (stopped with it) and its exception is rethrown in the awaiting routine.
+template <class T = void>
+class Task : public detail::Awaitable {
+ public:
+  struct promise_type : detail::TaskPromiseBase<T> {
+    Task get_return_object() { return Task(std::coroutine_handle<promise_type>::from_promise(*this)); }
+  };
+  using Handle = std::coroutine_handle<promise_type>;
+
+  Task(Task&& o) noexcept : handle_(std::exchange(o.handle_, {})) {}
+  Task& operator=(Task&&) = delete;
+  Task(const Task&) = delete;
+  ~Task() {
+    if (handle_) handle_.destroy();
   }
-  void await_resume() const noexcept {}
+
+  struct Awaiter {
+    Handle child;
+    std::shared_ptr<detail::TaskState<T>> state;
+    detail::PromiseBase* parent;
+    Awaiter(Handle h, detail::PromiseBase* p) : child(h), state(h.promise().state), parent(p) {}
+    Awaiter(Awaiter&& o) noexcept
+        : child(std::exchange(o.child, {})), state(std::move(o.state)), parent(o.parent) {}
+    Awaiter(const Awaiter&) = delete;
+    ~Awaiter() {
+      if (child) child.destroy();  // never started: the awaiting routine was stopped first
+    }
+    bool await_ready() const noexcept { return false; }
+    bool await_suspend(std::coroutine_handle<>) {
+      if (parent->cancelled || !parent->scene) return true;  // about to be freed; the child never runs
+      Handle h = std::exchange(child, {});
+      detail::StartChildRoutine(*parent, h, h.promise());
+      if (state->completed) return false;
+      parent->wait = RoutineWait{RoutineWait::Kind::Signal, 0, {}, state};
+      return true;
+    }
+    T await_resume() {
+      if (state->error) std::rethrow_exception(state->error);
+      if constexpr (std::is_void_v<T>) {
+        if (!state->finished) throw std::runtime_error("the awaited routine was stopped");
+      } else {
+        if (!state->value) throw std::runtime_error("the awaited routine was stopped");
+        return std::move(*state->value);
+      }
+    }
+  };
+  Awaiter MakeAwaiter(detail::PromiseBase& parent) && { return Awaiter(std::exchange(handle_, {}), &parent); }
+
+ private:
+  explicit Task(Handle h) : handle_(h) {}
+  Handle handle_;
 };
-}  // namespace detail
+
+// Completion of outside work (a finished web transfer, a finished D-Bus call) that a routine awaits instead of
+// polling: the adapter calls Complete() or a Completer(); the routine resumes in the next routine phase.
+class Signal : public detail::Awaitable {
+ public:
+  Signal() : state_(std::make_shared<detail::SignalState>()) {}
+  void Complete() { state_->completed = true; }
+  bool Completed() const { return state_->completed; }
+  // A callable for the adapter to keep; safe from any thread and after the awaiting routine is gone.
+  std::function<void()> Completer() const {
+    return [s = state_] { s->completed = true; };
+  }
+  detail::WaitAwaiter MakeAwaiter(detail::PromiseBase& p) const {
+    return {&p, RoutineWait{RoutineWait::Kind::Signal, 0, {}, state_}, Completed()};
+  }
+
+ private:
+  std::shared_ptr<detail::SignalState> state_;
+};
 
 // co_await NextFrame(): resume in the next frame's routine phase.
-inline detail::WaitAwaiter NextFrame() { return {RoutineWait{RoutineWait::Kind::NextFrame, 0, {}}}; }
+inline detail::NextFrameAwaitable NextFrame() { return {}; }
 // co_await Wait(s): resume on the first frame whose scene time is at least s seconds later.
-inline detail::SecondsAwaiter Wait(double seconds) { return {seconds}; }
-// co_await WaitUntil(pred): resume on the first frame where pred() holds (checked once per frame); used to await
-// a completion such as a web request. g++ 12 destroys temporaries of a co_await expression twice: a predicate
-// that captures owning values (shared_ptr, strings) must be a named local passed in, not a lambda temporary.
-inline detail::UntilAwaiter WaitUntil(std::function<bool()> predicate) { return {std::move(predicate)}; }
+inline detail::SecondsAwaitable Wait(double seconds) {
+  detail::SecondsAwaitable a;
+  a.seconds = seconds;
+  return a;
+}
+// co_await WaitUntil(pred): resume on the first frame where pred() holds (checked once per frame). g++ 12
+// destroys a lambda temporary of a co_await expression twice, so a temporary predicate may hold only trivially
+// destructible captures (pointers, references, numbers); one that owns values must be a named local.
+template <class F>
+  requires(std::is_lvalue_reference_v<F> || std::is_trivially_destructible_v<std::remove_cvref_t<F>>)
+detail::UntilAwaitable WaitUntil(F&& predicate) {
+  detail::UntilAwaitable a;
+  a.predicate = std::function<bool()>(std::forward<F>(predicate));
+  return a;
+}
+// Scene& scene = co_await ThisScene(): the scene running this routine, without suspending.
+inline detail::SceneAwaitable ThisScene() { return {}; }
 
 }  // namespace engine

@@ -28,8 +28,11 @@ Scene::Scene(SceneServices s) : templates_(s.log ? *s.log : *(ownLog_ = std::mak
 Scene::~Scene() {
   for (auto* r : std::vector<Transform*>(roots_)) r->gameObject().Destroy();
   RunDestroys();
-  for (auto& e : routines_)
-    if (e.handle) e.handle.destroy();
+  for (size_t i = 0; i < routines_.size(); ++i) {
+    if (!routines_[i].handle) continue;
+    routines_[i].promise->cancelled = true;
+    EndRoutine(i);
+  }
 }
 
 GameObject& Scene::CreateObject(std::string name, GameObject* parent) {
@@ -239,36 +242,58 @@ void Scene::RunUpdates() {
   }
 }
 
-void Component::StartRoutine(Routine routine) { owner_->GetScene().StartRoutine(*this, std::move(routine)); }
-void Component::StopAllRoutines() { owner_->GetScene().StopRoutines(*this); }
-
-void Scene::StartRoutine(Component& owner, Routine routine) {
+void Component::StartRoutine(Routine routine) {
   if (!routine.Valid()) {
-    log_->Warning("StartRoutine: empty routine ignored");
+    owner_->scene().log().Warning("StartRoutine: empty routine ignored");
     return;
   }
-  if (owner.destroyed_) {
-    log_->Warning("StartRoutine: owner already destroyed; routine dropped");
+  if (destroyed_) {
+    owner_->scene().log().Warning("StartRoutine: owner already destroyed; routine dropped");
     return;  // the Routine's destructor frees the frame
   }
-  RoutineEntry e{WeakRef<Component>(&owner), routine.Release(), time_.frameCount};
-  e.handle.promise().scene = this;
-  if (ResumeRoutine(e)) routines_.push_back(e);
+  Routine::Handle h = routine.Release();
+  owner_->scene().StartRoutine(*this, h, h.promise());
+}
+void Component::StopAllRoutines() { owner_->scene().StopRoutines(*this); }
+
+void detail::StartChildRoutine(PromiseBase& parent, std::coroutine_handle<> child, PromiseBase& childPromise) {
+  Component* owner = parent.owner.Get();
+  if (!owner || owner->IsDestroying()) {
+    child.destroy();
+    return;
+  }
+  parent.scene->StartRoutine(*owner, child, childPromise);
 }
 
-bool Scene::ResumeRoutine(RoutineEntry& e) {
-  e.lastFrame = time_.frameCount;
-  e.handle.promise().wait = {};
-  const auto outer = std::exchange(running_, e.handle);
-  e.handle.resume();
-  running_ = outer;
-  if (e.handle.promise().cancelled) {
-    e.handle.destroy();
-    e.handle = {};
-    return false;
-  }
-  if (!e.handle.done()) return true;
-  if (auto err = e.handle.promise().error) {
+// Registered before its first resume, so that it can be stopped from inside its first segment.
+void Scene::StartRoutine(Component& owner, std::coroutine_handle<> handle, detail::PromiseBase& promise) {
+  promise.scene = this;
+  promise.owner = WeakRef<Component>(&owner);
+  routines_.push_back(RoutineEntry{WeakRef<Component>(&owner), handle, &promise, time_.frameCount});
+  ResumeRoutine(routines_.size() - 1);
+}
+
+bool Scene::IsRunning(std::coroutine_handle<> h) const {
+  return std::find(running_.begin(), running_.end(), h) != running_.end();
+}
+
+void Scene::ResumeRoutine(size_t index) {
+  // The vector may grow while the routine runs: keep copies, not references.
+  const std::coroutine_handle<> h = routines_[index].handle;
+  detail::PromiseBase* p = routines_[index].promise;
+  routines_[index].lastFrame = time_.frameCount;
+  p->wait = {};
+  running_.push_back(h);
+  h.resume();
+  running_.pop_back();
+  if (p->cancelled || h.done()) EndRoutine(index);
+}
+
+void Scene::EndRoutine(size_t index) {
+  RoutineEntry& e = routines_[index];
+  const std::coroutine_handle<> h = std::exchange(e.handle, {});
+  if (!h) return;
+  if (auto err = std::exchange(e.promise->error, {}); err && !e.promise->cancelled) {
     try {
       std::rethrow_exception(err);
     } catch (const std::exception& ex) {
@@ -277,46 +302,60 @@ bool Scene::ResumeRoutine(RoutineEntry& e) {
       log_->Error("routine failed with an unknown exception");
     }
   }
-  e.handle.destroy();
-  e.handle = {};
-  return false;
+  if (e.promise->ended && h.done()) e.promise->ended->completed = true;  // the routine awaiting it goes on
+  h.destroy();  // last: the frame's locals may start or stop routines as they go
 }
 
 void Scene::StopRoutines(Component& owner) {
-  for (auto& e : routines_)
-    if (e.handle && e.owner.Get() == &owner) {
-      if (e.handle == running_) {
-        e.handle.promise().cancelled = true;  // freed once it suspends
-        continue;
-      }
-      e.handle.destroy();
-      e.handle = {};
+  for (size_t i = 0; i < routines_.size(); ++i) {
+    RoutineEntry& e = routines_[i];
+    if (!e.handle || e.owner.Get() != &owner) continue;
+    if (IsRunning(e.handle)) {
+      e.promise->cancelled = true;  // it finishes its segment and is freed when it suspends
+      continue;
     }
+    e.promise->cancelled = true;
+    EndRoutine(i);
+  }
 }
 
 void Scene::RunRoutines() {
   for (size_t i = 0; i < routines_.size(); ++i) {
-    RoutineEntry e = routines_[i];  // resuming may start routines and grow the vector
-    if (!e.handle) continue;
-    Component* owner = e.owner.Get();
+    if (!routines_[i].handle) continue;
+    Component* owner = routines_[i].owner.Get();
     if (!owner || owner->destroyed_) {
-      e.handle.destroy();
-      routines_[i].handle = {};
+      routines_[i].promise->cancelled = true;
+      EndRoutine(i);
       continue;
     }
-    if (e.lastFrame >= time_.frameCount) continue;
-    auto& wait = e.handle.promise().wait;
+    if (routines_[i].lastFrame >= time_.frameCount) continue;
+    // A predicate may stop or start routines: while it runs its routine counts as running, so it is not freed
+    // under its own wait.
+    const std::coroutine_handle<> h = routines_[i].handle;
+    detail::PromiseBase* p = routines_[i].promise;
     bool due = true;
-    switch (wait.kind) {
-      case RoutineWait::Kind::Seconds: due = time_.time + 1e-9 >= wait.until; break;
-      case RoutineWait::Kind::Until: due = !wait.predicate || wait.predicate(); break;
-      default: break;
+    running_.push_back(h);
+    try {
+      const RoutineWait& wait = p->wait;
+      switch (wait.kind) {
+        case RoutineWait::Kind::Seconds: due = time_.time + 1e-9 >= wait.until; break;
+        case RoutineWait::Kind::Until: due = !wait.predicate || wait.predicate(); break;
+        case RoutineWait::Kind::Signal: due = !wait.signal || wait.signal->completed; break;
+        default: break;
+      }
+    } catch (...) {
+      p->Fail(std::current_exception());
+      due = false;
+      running_.pop_back();
+      EndRoutine(i);
+      continue;
     }
-    if (!due) continue;
-    const bool alive = ResumeRoutine(e);
-    if (!routines_[i].handle) continue;  // stopped meanwhile (and already freed)
-    routines_[i].lastFrame = e.lastFrame;
-    if (!alive) routines_[i].handle = {};
+    running_.pop_back();
+    if (p->cancelled) {
+      EndRoutine(i);
+      continue;
+    }
+    if (due) ResumeRoutine(i);
   }
   std::erase_if(routines_, [](const RoutineEntry& e) { return !e.handle; });
 }
@@ -326,7 +365,9 @@ void Scene::RunDestroys() {
     auto batch = std::move(destroyQueue_);
     destroyQueue_.clear();
     for (GameObject* o : batch)
-      for (auto& c : o->components_) {
+      // By index: an OnDestroy or a partner's contact exit may add components to the dying object.
+      for (size_t k = 0; k < o->components_.size(); ++k) {
+        Component* c = o->components_[k].get();
         if (c->destroyed_) continue;
         c->destroyed_ = true;
         StopRoutines(*c);

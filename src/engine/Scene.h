@@ -2,7 +2,7 @@
 // The running world: owns every GameObject and steps it one frame at a time on a clock the caller supplies.
 //
 // Tick(dt) order: queued input events; Start of components not yet started; as many fixed steps as the
-// accumulated time allows (each: FixedUpdate, move bodies, report new trigger contacts), capped so a stall
+// accumulated time allows (each: FixedUpdate, move bodies, report contacts), capped so a stall
 // cannot spiral; Update; due routines and delayed calls; deferred destroys; input edges cleared.
 // An object marked for destruction finishes the callback it is in and gets no further callbacks; it stays in the
 // tree, readable, until the end of the frame.
@@ -16,8 +16,9 @@
 #include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/Routine.h"
+#include "engine/SceneServices.h"
 #include "engine/Services.h"
-#include "engine/Template.h"
+#include "engine/TemplateRegistry.h"
 #include "engine/Time.h"
 
 namespace engine {
@@ -29,13 +30,6 @@ class Shell;
 class PhysicsWorld;
 class Camera;
 class UIEventSystem;
-
-struct SceneServices {
-  Log* log = nullptr;            // default: a Log to stderr owned by the scene
-  Prefs* prefs = nullptr;        // default: in-memory preferences
-  AudioBackend* audio = nullptr; // default: silent
-  Shell* shell = nullptr;        // default: a RecordingShell
-};
 
 class Scene {
  public:
@@ -73,7 +67,7 @@ class Scene {
   }
   size_t ObjectCount() const { return objects_.size(); }
 
-  const Time& GetTime() const { return time_; }
+  const Time& time() const { return time_; }
   void SetFixedDeltaTime(float seconds);
   // The most fixed steps one frame may run; time beyond it is dropped so a long stall cannot spiral.
   void SetMaxFixedStepsPerFrame(int steps) { maxFixedSteps_ = steps < 1 ? 1 : steps; }
@@ -85,15 +79,15 @@ class Scene {
   int ScreenHeight() const { return screenH_; }
   Camera* MainCamera() const;
 
-  Log& GetLog() const { return *log_; }
-  Prefs& GetPrefs() const { return *prefs_; }
-  AudioBackend& GetAudio() const { return *audio_; }
-  Shell& GetShell() const { return *shell_; }
-  TemplateRegistry& GetTemplates() { return templates_; }
-  Services& GetServices() { return services_; }
-  Input& GetInput() { return input_; }
-  PhysicsWorld& GetPhysics() { return *physics_; }
-  UIEventSystem& GetUI() { return *ui_; }
+  Log& log() const { return *log_; }
+  Prefs& prefs() const { return *prefs_; }
+  AudioBackend& audio() const { return *audio_; }
+  Shell& shell() const { return *shell_; }
+  TemplateRegistry& templates() { return templates_; }
+  Services& services() { return services_; }
+  Input& input() { return input_; }
+  PhysicsWorld& physics() { return *physics_; }
+  UIEventSystem& ui() { return *ui_; }
 
   // Input from the shell or a test; processed at the start of the next Tick. Coordinates in screen pixels,
   // origin top-left.
@@ -112,18 +106,23 @@ class Scene {
   friend class GameObject;
   friend class Transform;
   friend class Component;
+  friend void detail::StartChildRoutine(detail::PromiseBase&, std::coroutine_handle<>, detail::PromiseBase&);
   struct RoutineEntry {
     WeakRef<Component> owner;
-    Routine::Handle handle;
+    std::coroutine_handle<> handle;
+    detail::PromiseBase* promise;
     int64_t lastFrame;
   };
 
   uint64_t NextObjectId() { return ++lastObjectId_; }
   void RegisterComponent(Component& c);
   void QueueDestroy(GameObject& o) { destroyQueue_.push_back(&o); }
-  void StartRoutine(Component& owner, Routine routine);
+  void StartRoutine(Component& owner, std::coroutine_handle<> handle, detail::PromiseBase& promise);
   void StopRoutines(Component& owner);
-  bool ResumeRoutine(RoutineEntry& e);  // false when it finished
+  void ResumeRoutine(size_t index);
+  // Frees a finished, failed or stopped routine, logging a failure of a plain routine.
+  void EndRoutine(size_t index);
+  bool IsRunning(std::coroutine_handle<> h) const;
   void RunStarts();
   void RunFixedStep();
   void RunUpdates();
@@ -156,7 +155,8 @@ class Scene {
   int buildDepth_ = 0;
   std::vector<GameObject*> destroyQueue_;
   std::vector<RoutineEntry> routines_;
-  Routine::Handle running_;
+  // Routines being resumed, innermost last: one may start another, which may stop the first.
+  std::vector<std::coroutine_handle<>> running_;
 
   TemplateRegistry templates_;
   Services services_;

@@ -23,6 +23,12 @@ void Transform::SetRotation(Quat world) {
   localRotation = parent_ ? parent_->Rotation().Inverse() * world : world;
 }
 
+void Transform::LookAt(Vec3 target, Vec3 up) {
+  const Vec3 forward = target - Position();
+  if (forward.Length() < 1e-6f) return;
+  SetRotation(Quat::LookRotation(forward, up));
+}
+
 Vec3 Transform::LossyScale() const { return parent_ ? parent_->LossyScale().Scaled(localScale) : localScale; }
 
 Vec3 Transform::TransformPoint(Vec3 p) const {
@@ -44,17 +50,17 @@ bool Transform::IsChildOf(const Transform& other) const {
 
 void Transform::SetParent(Transform* parent, bool keepWorld) {
   if (parent && parent->IsChildOf(*this)) {
-    owner_.GetScene().GetLog().Error("SetParent: '" + parent->owner_.name + "' is inside '" + owner_.name +
+    owner_.scene().log().Error("SetParent: '" + parent->owner_.name + "' is inside '" + owner_.name +
                                      "'; parent unchanged");
     return;
   }
   const Vec3 worldPos = Position();
   const Quat worldRot = Rotation();
   const Vec3 worldScale = LossyScale();
-  auto& oldList = parent_ ? parent_->children_ : owner_.GetScene().roots_;
+  auto& oldList = parent_ ? parent_->children_ : owner_.scene().roots_;
   std::erase(oldList, this);
   parent_ = parent;
-  (parent_ ? parent_->children_ : owner_.GetScene().roots_).push_back(this);
+  (parent_ ? parent_->children_ : owner_.scene().roots_).push_back(this);
   if (keepWorld) {
     SetPosition(worldPos);
     SetRotation(worldRot);

@@ -22,6 +22,12 @@ class Transform {
   void SetRotation(Quat world);
   Vec3 EulerAngles() const { return Rotation().ToEuler(); }
   void SetEulerAngles(Vec3 degrees) { SetRotation(Quat::FromEuler(degrees)); }
+  // Turns the object so its forward (+z) points at the world point target, with up as near to `up` as it allows;
+  // a target at the object's own position leaves the rotation as it is.
+  void LookAt(Vec3 target, Vec3 up = {0, 1, 0});
+  Vec3 Forward() const { return Rotation().Rotate({0, 0, 1}); }
+  Vec3 Up() const { return Rotation().Rotate({0, 1, 0}); }
+  Vec3 Right() const { return Rotation().Rotate({1, 0, 0}); }
   Vec3 LossyScale() const;
   Vec3 TransformPoint(Vec3 local) const;
   Vec3 InverseTransformPoint(Vec3 world) const;

@@ -3,20 +3,9 @@
 // that may outlive their owner.
 #include <memory>
 
+#include "engine/LifeToken.h"
+
 namespace engine {
-
-// Objects that can be weakly referenced own a LifeToken; it dies with them.
-class LifeToken {
- public:
-  LifeToken() : token_(std::make_shared<char>(0)) {}
-  LifeToken(const LifeToken&) : LifeToken() {}  // a copy is a new life
-  LifeToken& operator=(const LifeToken&) { return *this; }
-  std::weak_ptr<char> Watch() const { return token_; }
-  void End() { token_.reset(); }
-
- private:
-  std::shared_ptr<char> token_;
-};
 
 template <class T>
 class WeakRef {

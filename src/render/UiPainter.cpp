@@ -74,7 +74,7 @@ double UiScale(const engine::GameObject& o) {
 PixelRect UiPixelRect(const engine::GameObject& o) {
   const auto* rt = o.GetComponent<engine::RectTransform>();
   if (!rt) return {};
-  return ToPixels(rt->GetRect(), UiScale(o), o.GetScene().ScreenHeight());
+  return ToPixels(rt->GetRect(), UiScale(o), o.scene().ScreenHeight());
 }
 
 UiPainter::Counts UiPainter::Paint(engine::Scene& scene, cairo_t* cr) {
@@ -82,8 +82,8 @@ UiPainter::Counts UiPainter::Paint(engine::Scene& scene, cairo_t* cr) {
   const PixelRect screen{0, 0, double(scene.ScreenWidth()), double(scene.ScreenHeight())};
   std::vector<ListBar> bars;
   std::vector<const engine::Dropdown*> open;
-  const engine::Selectable* focusRing = scene.GetUI().FocusVisible() ? scene.GetUI().KeyboardFocus() : nullptr;
-  for (engine::GameObject* o : scene.GetUI().DrawOrder()) {
+  const engine::Selectable* focusRing = scene.ui().FocusVisible() ? scene.ui().KeyboardFocus() : nullptr;
+  for (engine::GameObject* o : scene.ui().DrawOrder()) {
     while (!bars.empty() && !o->transform().IsChildOf(bars.back().object->transform())) {
       PaintScrollBar(bars.back(), cr);
       bars.pop_back();
@@ -128,7 +128,7 @@ void UiPainter::PaintObject(engine::Scene& scene, const engine::GameObject& o, c
   const double radius = image ? image->cornerRadius * s : 0;
   if (Shown(image) && !r.Empty()) {
     const Color tint = selectable ? image->color * selectable->CurrentColor() : image->color;
-    cairo_surface_t* pic = image->picture.empty() ? nullptr : pictures_.Get(image->picture, scene.GetLog());
+    cairo_surface_t* pic = image->picture.empty() ? nullptr : pictures_.Get(image->picture, scene.log());
     if (pic && cairo_image_surface_get_width(pic) > 0 && cairo_image_surface_get_height(pic) > 0) {
       cairo_save(cr);
       RoundedRect(cr, r, radius);
@@ -306,7 +306,7 @@ void UiPainter::PaintDropdownList(engine::Scene& scene, const engine::Dropdown& 
   const PixelRect first = ToPixels(d.ItemRect(0), s, screenH);
   const PixelRect last = ToPixels(d.ItemRect(n - 1), s, screenH);
   const PixelRect all{first.x, std::min(first.y, last.y), first.width, std::fabs(last.y - first.y) + first.height};
-  const int hovered = d.ItemAt(engine::ScreenToCanvas(d.gameObject(), scene.GetInput().MousePosition()));
+  const int hovered = d.ItemAt(engine::ScreenToCanvas(d.gameObject(), scene.input().MousePosition()));
   cairo_save(cr);
   RoundedRect(cr, {all.x + 1, all.y + 3 * s, all.width, all.height}, 6 * s);
   cairo_set_source_rgba(cr, 0, 0, 0, 0.25);

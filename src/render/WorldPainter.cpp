@@ -20,7 +20,6 @@ using engine::Vec2;
 using engine::Vec3;
 constexpr double kTwoPi = 6.28318530717959;
 
-float Dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 Vec3 Normalized(Vec3 v) {
   const float l = v.Length();
   return l > 1e-9f ? v * (1.f / l) : Vec3{};
@@ -189,7 +188,7 @@ bool WorldPainter::PaintSprite(const engine::SpriteRenderer& sprite, const ViewP
   cairo_transform(cr, &m);
   bool drewPicture = false;
   if (!sprite.picture.empty())
-    if (cairo_surface_t* pic = pictures_.Get(sprite.picture, scene.GetLog())) {
+    if (cairo_surface_t* pic = pictures_.Get(sprite.picture, scene.log())) {
       const int pw = cairo_image_surface_get_width(pic), ph = cairo_image_surface_get_height(pic);
       if (pw > 0 && ph > 0 && sprite.pictureSize.x != 0 && sprite.pictureSize.y != 0) {
         cairo_save(cr);

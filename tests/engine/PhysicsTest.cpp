@@ -111,7 +111,7 @@ TEST(Physics, DestroyedColliderLeavesNoStaleContact) {
   ASSERT_EQ(a.GetComponent<Hits>()->with.size(), 1u);
   b.Destroy();
   scene.Tick(0.02);
-  EXPECT_EQ(scene.GetPhysics().ContactCount(), 0u);
+  EXPECT_EQ(scene.physics().ContactCount(), 0u);
   Ball(scene, "c", {0.2f, 0, 0}, {});
   scene.Tick(0.02);
   EXPECT_EQ(a.GetComponent<Hits>()->with.size(), 2u);

@@ -19,11 +19,11 @@ struct Guard {
 };
 
 Routine Steps(std::vector<double>* at, Scene* scene) {
-  at->push_back(scene->GetTime().time);
+  at->push_back(scene->time().time);
   co_await Wait(0.1);
-  at->push_back(scene->GetTime().time);
+  at->push_back(scene->time().time);
   co_await NextFrame();
-  at->push_back(scene->GetTime().time);
+  at->push_back(scene->time().time);
 }
 
 Routine Forever(int* resumes, bool* released) {

@@ -53,7 +53,7 @@ TEST_F(SceneFixture, AwakeDuringTemplateBuildWaitsForTheWholeTree) {
     explicit Probe(int* s) : seen(s) {}
     void Awake() override { *seen = gameObject().Find("child") != nullptr; }
   };
-  scene.GetTemplates().Register("t", [&](GameObject& root) {
+  scene.templates().Register("t", [&](GameObject& root) {
     root.AddComponent<Probe>(&childSeenInAwake);
     root.AddChild("child");
   });
@@ -146,7 +146,7 @@ class FixedStepTest : public ::testing::TestWithParam<FixedStepCase> {};
 TEST_P(FixedStepTest, StepsFollowAccumulatedTimeAndCatchUpIsCapped) {
   Scene scene;
   for (double dt : GetParam().frames) scene.Tick(dt);
-  EXPECT_EQ(scene.GetTime().fixedStepCount, GetParam().expectedSteps);
+  EXPECT_EQ(scene.time().fixedStepCount, GetParam().expectedSteps);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -170,11 +170,11 @@ TEST(SceneTime, FixedDeltaIsSettableAndSeenInsideSteps) {
   };
   scene.CreateObject("p").AddComponent<Probe>().seen = &seen;
   scene.Tick(0.03);
-  EXPECT_EQ(scene.GetTime().fixedStepCount, 3);
+  EXPECT_EQ(scene.time().fixedStepCount, 3);
   EXPECT_FLOAT_EQ(seen, 0.01f);
-  EXPECT_FLOAT_EQ(scene.GetTime().deltaTime, 0.03f);
+  EXPECT_FLOAT_EQ(scene.time().deltaTime, 0.03f);
   scene.SetFixedDeltaTime(0);  // refused, kept
-  EXPECT_FLOAT_EQ(scene.GetTime().fixedDeltaTime, 0.01f);
+  EXPECT_FLOAT_EQ(scene.time().fixedDeltaTime, 0.01f);
 }
 
 TEST(SceneTime, InvalidFrameTimeCountsAsZero) {
@@ -183,7 +183,7 @@ TEST(SceneTime, InvalidFrameTimeCountsAsZero) {
   Scene scene{SceneServices{&log}};
   scene.Tick(-1);
   scene.Tick(std::numeric_limits<double>::quiet_NaN());
-  EXPECT_EQ(scene.GetTime().time, 0);
+  EXPECT_EQ(scene.time().time, 0);
   EXPECT_TRUE(log.Contains("invalid frame time"));
 }
 

@@ -66,7 +66,7 @@ struct KeyboardFixture : ::testing::Test {
     f.drawn.stops.clear();
     for (size_t i = 0; i <= f.Length(); ++i) f.drawn.stops.push_back(112 + 10.f * i);
   }
-  UIEventSystem& ui() { return scene.GetUI(); }
+  UIEventSystem& ui() { return scene.ui(); }
 
   RecordingShell shell;
   Scene scene;

@@ -158,11 +158,11 @@ TEST_F(ListFixture, TabScrollsAFocusedRowIntoView) {
     row.AddComponent<Button>();
   }
   scene.Tick(0.01);
-  for (int i = 0; i < 5; ++i) scene.GetUI().MoveFocus(false);
-  EXPECT_EQ(scene.GetUI().KeyboardFocus()->gameObject().name, "row4");
+  for (int i = 0; i < 5; ++i) scene.ui().MoveFocus(false);
+  EXPECT_EQ(scene.ui().KeyboardFocus()->gameObject().name, "row4");
   EXPECT_FLOAT_EQ(list.scrollOffset, 5 * 60 - 200) << "the row's bottom at the list's bottom";
-  scene.GetUI().MoveFocus(true);
-  scene.GetUI().MoveFocus(true);
-  scene.GetUI().MoveFocus(true);
+  scene.ui().MoveFocus(true);
+  scene.ui().MoveFocus(true);
+  scene.ui().MoveFocus(true);
   EXPECT_FLOAT_EQ(list.scrollOffset, 60) << "row1's top at the list's top";
 }

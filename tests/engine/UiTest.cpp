@@ -240,8 +240,8 @@ TEST(UIEventSystem, HigherSortingCanvasIsDrawnAndHitOverLaterScreens) {
   };
   makeCanvas("Banner", 1000);
   makeCanvas("Screen", 0);  // created later, so later in the tree
-  const auto order = scene.GetUI().DrawOrder();
+  const auto order = scene.ui().DrawOrder();
   ASSERT_FALSE(order.empty());
   EXPECT_EQ(order.back()->name, "BannerButton");
-  EXPECT_EQ(scene.GetUI().HitTest({10, 10})->name, "BannerButton");
+  EXPECT_EQ(scene.ui().HitTest({10, 10})->name, "BannerButton");
 }

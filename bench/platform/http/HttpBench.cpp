@@ -115,8 +115,8 @@ struct CloudScene {
     log.SetSink([](engine::LogLevel, std::string_view) {});
     scene = std::make_unique<engine::Scene>(engine::SceneServices{&log});
     settings.Set("cloudOrigin", origin);
-    scene->GetServices().Set<Settings>(&settings);
-    scene->GetServices().Set<platform::HttpClient>(&http);
+    scene->services().Set<Settings>(&settings);
+    scene->services().Set<platform::HttpClient>(&http);
     scene->AddFrameHook([this] { http.Poll(); });
     owner = &scene->CreateObject("Caller").AddComponent<engine::Component>();
     scene->Tick(0.01);

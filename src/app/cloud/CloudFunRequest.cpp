@@ -20,17 +20,6 @@ namespace {
 
 constexpr size_t kLoggedBodyLimit = 4000;
 
-// The scene running the routine, without suspending it.
-struct ThisScene {
-  engine::Scene* scene = nullptr;
-  bool await_ready() const noexcept { return false; }
-  bool await_suspend(engine::Routine::Handle h) noexcept {
-    scene = h.promise().scene;
-    return false;
-  }
-  engine::Scene& await_resume() const noexcept { return *scene; }
-};
-
 double TimeoutSetting(const Settings* settings, const char* key, double fallback, engine::Log& log) {
   if (!settings || !settings->Has(key)) return fallback;
   const double v = settings->GetNumber(key, fallback);
@@ -137,10 +126,10 @@ double CloudFunRequest::OverallTimeout(const Settings* settings, engine::Log& lo
 }
 
 engine::Routine CloudFunRequest::CallCloudFunction(std::string url, std::string jsonData, CallBack onCallBack) {
-  engine::Scene& scene = co_await ThisScene{};
-  engine::Log& log = scene.GetLog();
-  const Settings* settings = scene.GetServices().Get<Settings>();
-  auto* client = scene.GetServices().Get<platform::HttpClient>();
+  engine::Scene& scene = co_await engine::ThisScene();
+  engine::Log& log = scene.log();
+  const Settings* settings = scene.services().Get<Settings>();
+  auto* client = scene.services().Get<platform::HttpClient>();
   const bool allowInsecure = settings && settings->GetBool("allowInsecureCloud", false);
 
   std::string refusal = TransportRefusal(url, allowInsecure);
@@ -165,8 +154,9 @@ engine::Routine CloudFunRequest::CallCloudFunction(std::string url, std::string 
   request.redirectCheck = [allowInsecure](const std::string& next) { return TransportRefusal(next, allowInsecure); };
 
   platform::HttpTransfer transfer = client->Send(std::move(request));
-  do co_await engine::NextFrame();
-  while (!transfer.Done());
+  engine::Signal done;
+  transfer.OnDone(done.Completer());
+  co_await done;
   const platform::HttpResponse response = transfer.TakeResponse();
 
   if (response.status == 429) {
@@ -188,10 +178,10 @@ engine::Routine CloudFunRequest::CallCloudFunction(std::string url, std::string 
 }
 
 engine::Routine CloudFunRequest::DownloadJson(std::string url, CallBack onCallBack) {
-  engine::Scene& scene = co_await ThisScene{};
-  engine::Log& log = scene.GetLog();
-  const Settings* settings = scene.GetServices().Get<Settings>();
-  auto* client = scene.GetServices().Get<platform::HttpClient>();
+  engine::Scene& scene = co_await engine::ThisScene();
+  engine::Log& log = scene.log();
+  const Settings* settings = scene.services().Get<Settings>();
+  auto* client = scene.services().Get<platform::HttpClient>();
   const bool allowInsecure = settings && settings->GetBool("allowInsecureCloud", false);
   std::string refusal = TransportRefusal(url, allowInsecure);
   if (refusal.empty() && !client) refusal = "no HTTP client in this scene";
@@ -208,8 +198,9 @@ engine::Routine CloudFunRequest::DownloadJson(std::string url, CallBack onCallBa
   request.redirectCheck = [allowInsecure](const std::string& next) { return TransportRefusal(next, allowInsecure); };
 
   platform::HttpTransfer transfer = client->Send(std::move(request));
-  do co_await engine::NextFrame();
-  while (!transfer.Done());
+  engine::Signal done;
+  transfer.OnDone(done.Completer());
+  co_await done;
   const platform::HttpResponse response = transfer.TakeResponse();
 
   if (response.result != platform::HttpResult::Success) {

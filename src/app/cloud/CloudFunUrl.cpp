@@ -15,4 +15,4 @@ std::string Origin(const Settings* settings, const char* key) {
 
 std::string CloudFunUrl::CloudOrigin(const Settings* settings) { return Origin(settings, "cloudOrigin"); }
 std::string CloudFunUrl::StaticOrigin(const Settings* settings) { return Origin(settings, "staticOrigin"); }
-const Settings* CloudFunUrl::SettingsOf(engine::Scene& scene) { return scene.GetServices().Get<Settings>(); }
+const Settings* CloudFunUrl::SettingsOf(engine::Scene& scene) { return scene.services().Get<Settings>(); }

@@ -57,7 +57,7 @@ class DemoMain : public Component {
 
   void OnMessage(const std::string& name) override {
     if (name != "OnRunEnd") return;
-    scene().GetShell().Report("demo: contacts " + std::to_string(contacts) + ", sparks " + std::to_string(spawned) +
+    scene().shell().Report("demo: contacts " + std::to_string(contacts) + ", sparks " + std::to_string(spawned) +
                               ", clicks " + std::to_string(clicks));
   }
 };

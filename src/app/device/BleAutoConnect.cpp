@@ -13,7 +13,7 @@ void BleAutoConnect::Awake() {
   device = &BleDeviceControll::GetInstance().decice_1;
   device->SetCallBackFun(*this, [this](const std::string& k, const std::string& v) { _BleCallBack(k, v); });
   if (device->State == E_BleDeviceState::Connected) return;
-  const engine::Prefs& prefs = scene().GetPrefs();
+  const engine::Prefs& prefs = scene().prefs();
   device_f->name = prefs.GetString("BleName_1", "");
   device_f->address = prefs.GetString("BleAddress_1", "");
   if (!device_f->name.empty() && !device_f->address.empty()) {

@@ -66,7 +66,7 @@ const char* BleMock::PatternWord(SimPattern pattern) { return pattern == SimPatt
 
 int BleMock::StepperReadingAt(engine::Component& anyInScene, double fraction) {
   const float halfWidth = PW_View::Of(anyInScene.gameObject()).halfWidth;
-  const PW_Calibration c = PW_Calibration::Read(anyInScene.scene().GetPrefs()).value_or(PW_Calibration{});
+  const PW_Calibration c = PW_Calibration::Read(anyInScene.scene().prefs()).value_or(PW_Calibration{});
   const double reading = std::round(c.ReadingAt(static_cast<float>(fraction * halfWidth)));
   if (!std::isfinite(reading)) return 0;
   return static_cast<int>(std::clamp(reading, -32768.0, 32767.0));
@@ -85,7 +85,7 @@ int BleMock::ModeNumber() const {
 
 void BleMock::Awake() {
   if (!bluetoothInterface) bluetoothInterface = &BleInterfaceMock::GetInstance();
-  if (const Settings* settings = scene().GetServices().Get<Settings>(); settings && !patternGiven_) {
+  if (const Settings* settings = scene().services().Get<Settings>(); settings && !patternGiven_) {
     // Settings are checked at start; a bad word here still falls back to the plain readings.
     pattern_ = ParsePattern(settings->Get("simPattern", "fixed")).value_or(SimPattern::Fixed);
     rng_.seed(settings->GetSeed("simSeed").value_or(1u));

@@ -13,7 +13,7 @@ void BleMockInput::Awake() {
 
 void BleMockInput::Update() {
   if (!mock || mock->IsDestroying()) return;
-  const engine::Input& in = scene().GetInput();
+  const engine::Input& in = scene().input();
   if (mock->Mode() == SimDeviceMode::Grip) {
     const bool squeeze = in.GetKey("Space") || in.GetMouseButton(0);
     if (squeeze != lastSqueeze_ || (squeeze && !mock->UserDriven())) mock->SetUserSqueeze(squeeze);

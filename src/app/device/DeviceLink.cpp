@@ -48,7 +48,7 @@ void AddBanner(GameObject& root, const std::string& text, Color background) {
 DeviceLink& DeviceLink::Install(Scene& scene, const DeviceLinkOptions& options) {
   if (DeviceLink* existing = Find(scene)) return *existing;
   BleDeviceControll& ctl = BleDeviceControll::GetInstance();
-  ctl.SetLog(&scene.GetLog());
+  ctl.SetLog(&scene.log());
 
   GameObject& root = scene.CreateObject("DeviceLink");
   DeviceLink& link = root.AddComponent<DeviceLink>();
@@ -60,20 +60,20 @@ DeviceLink& DeviceLink::Install(Scene& scene, const DeviceLinkOptions& options) 
     link.mock = &root.AddComponent<BleMock>(options.simMode);
     if (options.userInput) root.AddComponent<BleMockInput>(link.mock);
     link.available = true;
-    scene.GetLog().Info(std::string("device link: simulated ") + BleMock::ModeWord(options.simMode));
+    scene.log().Info(std::string("device link: simulated ") + BleMock::ModeWord(options.simMode));
     if (options.banner) AddBanner(root, kSimBannerText, Color{0.85f, 0.45f, 0.1f, 0.85f});
   } else {
     UI_BluetoothInterface& iface = UI_BluetoothInterface::GetInstance();
-    iface.SetLog(&scene.GetLog());
+    iface.SetLog(&scene.log());
     iface.SetCentral(options.central);
     ctl.UseLink(iface);
     // Also without a central: the interface still owes "Initialize" its answer.
     scene.AddFrameHook([&iface] { iface.Poll(); });
     if (options.central) {
       link.available = true;
-      scene.GetLog().Info("device link: Bluetooth (BlueZ)");
+      scene.log().Info("device link: Bluetooth (BlueZ)");
     } else {
-      scene.GetLog().Error(
+      scene.log().Error(
           "device link: no Bluetooth backend was given, so no device can be reached; "
           "start with --device sim to use the simulated device");
       if (options.banner) AddBanner(root, kNoLinkBannerText, Color{0.7f, 0.1f, 0.1f, 0.85f});
@@ -85,8 +85,8 @@ DeviceLink& DeviceLink::Install(Scene& scene, const DeviceLinkOptions& options) 
 
 DeviceLink& DeviceLink::Ensure(Scene& scene) {
   if (DeviceLink* existing = Find(scene)) return *existing;
-  if (const Settings* settings = scene.GetServices().Get<Settings>())
-    return Install(scene, OptionsFrom(*settings, scene.GetLog()));
+  if (const Settings* settings = scene.services().Get<Settings>())
+    return Install(scene, OptionsFrom(*settings, scene.log()));
   return Install(scene, DeviceLinkOptions{});
 }
 

@@ -93,7 +93,7 @@ class DeviceLinkProbe : public Component {
       cadence += "; jump data";
       for (int32_t v : items.d_JumpData.JumpData) cadence.append(" ").append(std::to_string(v));
     }
-    scene().GetShell().Report("devicelink: link " + link_->Describe() + "; words " + (words.empty() ? "none" : words) +
+    scene().shell().Report("devicelink: link " + link_->Describe() + "; words " + (words.empty() ? "none" : words) +
                               (initError_.empty() ? "" : " (" + initError_ + ")") + "; found " +
                               (devices.empty() ? "none" : devices) + "; slot 1 " + slot.State + "; mode " +
                               (slot.dataMode.gameMode.empty() ? "none" : slot.dataMode.gameMode) + "; frames " +

@@ -17,17 +17,17 @@ int64_t UI_ScreenCapture::SystemMilliseconds() {
 std::string UI_ScreenCapture::FileName(int64_t ms) { return "srr" + std::to_string(ms) + ".png"; }
 
 std::filesystem::path UI_ScreenCapture::CaptureFolder() const {
-  if (auto* settings = scene().GetServices().Get<Settings>())
+  if (auto* settings = scene().services().Get<Settings>())
     if (const std::string dir = settings->Get("dataDir"); !dir.empty()) return dir;
   return engine::Prefs::DataDir();
 }
 
 void UI_ScreenCapture::Update() {
-  if (!scene().GetInput().GetMouseButtonDown(0)) return;
+  if (!scene().input().GetMouseButtonDown(0)) return;
   const std::filesystem::path folder = CaptureFolder();
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   const std::filesystem::path file = folder / FileName(nowMs ? nowMs() : SystemMilliseconds());
-  if (!scene().GetShell().CaptureScreen(file.string()))
+  if (!scene().shell().CaptureScreen(file.string()))
     log().Warning("screen capture: could not write " + file.string());
 }

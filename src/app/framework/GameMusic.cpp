@@ -5,19 +5,19 @@
 #include "engine/Scene.h"
 
 GameMusic& GameMusic::Ensure(engine::Scene& scene) {
-  if (auto* m = scene.GetServices().Get<GameMusic>()) return *m;
+  if (auto* m = scene.services().Get<GameMusic>()) return *m;
   return scene.CreateObject("GameMusic").AddComponent<GameMusic>();
 }
 
 void GameMusic::Awake() {
-  scene().GetServices().Set<GameMusic>(this);
+  scene().services().Set<GameMusic>(this);
   source_ = &gameObject().AddComponent<engine::AudioSource>();
   source_->loop = true;
   source_->volume = kVolume;
 }
 
 void GameMusic::OnDestroy() {
-  if (scene().GetServices().Get<GameMusic>() == this) scene().GetServices().Set<GameMusic>(nullptr);
+  if (scene().services().Get<GameMusic>() == this) scene().services().Set<GameMusic>(nullptr);
 }
 
 void GameMusic::PlayLoop(const std::string& clip) {

@@ -10,7 +10,7 @@ using engine::Template;
 namespace {
 GameObject* Create(GameObject* owner, const Template& tmpl, GameObject* parent) {
   if (!owner) return nullptr;
-  GameObject* o = owner->GetScene().Instantiate(tmpl);
+  GameObject* o = owner->scene().Instantiate(tmpl);
   if (o) o->SetParent(parent, true);
   return o;
 }
@@ -52,7 +52,7 @@ void Prefab_Manage::SwitchObject(GameObject* old, const Template& tmpl) {
   if (!old) return;
   GameObject* o = Create(old, tmpl, old->Parent());
   if (!o) {
-    old->GetScene().GetLog().Error("SwitchObject: no screen built from template '" + tmpl.Name() + "'; '" +
+    old->scene().log().Error("SwitchObject: no screen built from template '" + tmpl.Name() + "'; '" +
                                    old->name + "' stays");
     return;
   }

@@ -2,7 +2,7 @@
 // The language drop-down for screens to place ("中文" at index 0, "English" at 1, driven by UI_LanguageSlect),
 // and the template "UI_LanguageSlect": a screen holding only that drop-down.
 #include "engine/Math.h"
-#include "engine/Template.h"
+#include "engine/TemplateRegistry.h"
 
 namespace engine {
 class Dropdown;

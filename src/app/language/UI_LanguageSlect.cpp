@@ -17,10 +17,10 @@ void UI_LanguageSlect::Awake() {
   dropdown->onValueChanged.AddListener([self](int index) {
     if (auto* s = self.Get()) s->OnDropdownValueChanged(index);
   });
-  dropdown->SetValue(scene().GetPrefs().GetString(kPrefKey) == "Chinese" ? 0 : 1);
+  dropdown->SetValue(scene().prefs().GetString(kPrefKey) == "Chinese" ? 0 : 1);
 }
 
 void UI_LanguageSlect::OnDropdownValueChanged(int selectedIndex) {
   UI_Language::SelectLanguage(selectedIndex);
-  scene().GetPrefs().SetString(kPrefKey, selectedIndex == 0 ? "Chinese" : "English");
+  scene().prefs().SetString(kPrefKey, selectedIndex == 0 ? "Chinese" : "English");
 }

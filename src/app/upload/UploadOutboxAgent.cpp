@@ -52,7 +52,7 @@ void UploadOutboxAgent::Awake() { Outbox(); }
 
 UploadOutbox& UploadOutboxAgent::Outbox() {
   if (!outbox_) {
-    const auto file = UploadOutbox::DefaultFile(scene().GetServices().Get<Settings>());
+    const auto file = UploadOutbox::DefaultFile(scene().services().Get<Settings>());
     outbox_ = std::make_unique<UploadOutbox>(log(), file);
     if (outbox_->Size())
       log().Info("upload outbox: " + std::to_string(outbox_->Size()) + " upload(s) waiting in " + file.string());
@@ -61,7 +61,7 @@ UploadOutbox& UploadOutboxAgent::Outbox() {
 }
 
 UploadTransport& UploadOutboxAgent::Transport() {
-  if (auto* t = scene().GetServices().Get<UploadTransport>()) return *t;
+  if (auto* t = scene().services().Get<UploadTransport>()) return *t;
   if (!cloud_) cloud_ = std::make_unique<CloudUploadTransport>(scene());
   return *cloud_;
 }

@@ -9,10 +9,10 @@
 engine::Routine WebTest::CheckLink(std::string url, std::function<void(const std::string&)> outFun, float timeout) {
   // The routine may run on another component than this one; only the scene is sure to outlive it.
   engine::Scene& scene = this->scene();
-  engine::Log& log = scene.GetLog();
+  engine::Log& log = scene.log();
   countFlag = true;
 
-  auto* client = scene.GetServices().Get<platform::HttpClient>();
+  auto* client = scene.services().Get<platform::HttpClient>();
   platform::HttpTransfer transfer;
   if (client) {
     platform::HttpRequest request;
@@ -23,10 +23,17 @@ engine::Routine WebTest::CheckLink(std::string url, std::function<void(const std
     transfer = client->Send(std::move(request));
   }
 
-  float elapsed = 0;
-  while (client && !transfer.Done() && elapsed < timeout) {
-    elapsed += scene.GetTime().deltaTime;
-    co_await engine::NextFrame();
+  // Woken by the transfer's completion or by the time limit, whichever comes first.
+  engine::Signal finished;
+  if (client) {
+    transfer.OnDone(finished.Completer());
+    // Frame time counts from the start of the starting frame up to the end of the frame before the check.
+    const double origin = scene.time().time - scene.time().deltaTime;
+    auto doneOrLate = [&finished, &scene, origin, timeout] {
+      const engine::Time& t = scene.time();
+      return finished.Completed() || t.time - t.deltaTime - origin + 1e-9 >= timeout;
+    };
+    co_await engine::WaitUntil(doneOrLate);
   }
 
   std::string word;

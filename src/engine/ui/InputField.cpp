@@ -6,47 +6,15 @@
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "engine/Shell.h"
+#include "engine/Utf8.h"
 #include "engine/ui/RectTransform.h"
 
 namespace engine {
 namespace {
-// Decodes one code point at i; malformed bytes count as one replacement character each.
-char32_t DecodeAt(const std::string& s, size_t i, size_t& len) {
-  const auto b = static_cast<unsigned char>(s[i]);
-  int n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-  if (n == 0 || i + n > s.size()) {
-    len = 1;
-    return 0xFFFD;
-  }
-  char32_t c = n == 1 ? b : b & (0x7F >> n);
-  for (int k = 1; k < n; ++k) {
-    const auto cb = static_cast<unsigned char>(s[i + k]);
-    if ((cb >> 6) != 2) {
-      len = 1;
-      return 0xFFFD;
-    }
-    c = (c << 6) | (cb & 0x3F);
-  }
-  len = n;
-  return c;
-}
-
 // Inner padding the painter leaves before the text, and the even character width assumed before any paint.
 constexpr float kPaddingUnits = 12;
 constexpr float kEstimatedAdvance = 0.42f * 0.55f;  // of the field's height
 }  // namespace
-
-size_t Utf8Length(const std::string& s) {
-  size_t n = 0;
-  for (size_t i = 0, len = 0; i < s.size(); i += len, ++n) DecodeAt(s, i, len);
-  return n;
-}
-
-size_t Utf8ByteOffset(const std::string& s, size_t chars) {
-  size_t i = 0;
-  for (size_t len = 0; chars > 0 && i < s.size(); i += len, --chars) DecodeAt(s, i, len);
-  return i;
-}
 
 size_t InputField::Length() const { return Utf8Length(text); }
 size_t InputField::ByteOf(size_t chars) const { return Utf8ByteOffset(text, chars); }
@@ -131,7 +99,7 @@ void InputField::InsertText(const std::string& utf8) {
   size_t length = Length();
   size_t at = ByteOf(caret_);
   for (size_t i = 0, len = 0; i < utf8.size(); i += len) {
-    const char32_t c = DecodeAt(utf8, i, len);
+    const char32_t c = Utf8DecodeAt(utf8, i, len);
     if (c == 0xFFFD && len == 1 && static_cast<unsigned char>(utf8[i]) >= 0x80) continue;  // malformed byte
     if (characterLimit > 0 && length >= static_cast<size_t>(characterLimit)) break;
     if (!Accepts(c, text, at)) continue;
@@ -189,7 +157,7 @@ bool InputField::HandleKey(const std::string& key, bool shift, bool control) {
 
 void InputField::Copy() {
   if (Masked() || !HasSelection() || !gameObject().ActiveInHierarchy()) return;
-  scene().GetShell().SetClipboardText(SelectedText());
+  scene().shell().SetClipboardText(SelectedText());
 }
 
 void InputField::Cut() {
@@ -202,7 +170,7 @@ void InputField::Cut() {
 void InputField::Paste() {
   if (!interactable) return;
   WeakRef<InputField> self(this);
-  scene().GetShell().RequestClipboardText([self](const std::string& clip) {
+  scene().shell().RequestClipboardText([self](const std::string& clip) {
     InputField* f = self.Get();
     if (!f || f->IsDestroying() || !f->focused_) return;
     // A one-line field: line breaks and tabs become spaces (which the content type may then refuse).

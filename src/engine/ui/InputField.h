@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/Utf8.h"
+
 #include "engine/ui/Selectable.h"
 
 namespace engine {
@@ -78,9 +80,5 @@ class InputField : public Selectable {
   bool focused_ = false;
   size_t caret_ = 0, anchor_ = 0;
 };
-
-size_t Utf8Length(const std::string& s);
-// Byte offset of character `chars` in s (s.size() past the end).
-size_t Utf8ByteOffset(const std::string& s, size_t chars);
 
 }  // namespace engine

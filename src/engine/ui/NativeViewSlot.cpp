@@ -10,7 +10,7 @@
 
 namespace engine {
 
-void NativeViewSlot::Awake() { scene().GetUI().TrackNativeView(this); }
+void NativeViewSlot::Awake() { scene().ui().TrackNativeView(this); }
 
 NativeViewRect NativeViewSlot::WindowRect() const {
   const auto* rt = gameObject().GetComponent<RectTransform>();
@@ -29,7 +29,7 @@ NativeViewRect NativeViewSlot::WindowRect() const {
 
 void NativeViewSlot::Sync() {
   if (IsDestroying()) return;
-  Shell& shell = scene().GetShell();
+  Shell& shell = scene().shell();
   const bool active = enabled && gameObject().ActiveInHierarchy();
   if (active) {
     // The frame check runs before this frame's layout; lay out the groups above now, so a resized window
@@ -64,7 +64,7 @@ void NativeViewSlot::Sync() {
 
 void NativeViewSlot::OnDestroy() {
   if (!placed_) return;
-  scene().GetShell().RemoveNativeView(placedId_);
+  scene().shell().RemoveNativeView(placedId_);
   placed_ = shown_ = false;
 }
 

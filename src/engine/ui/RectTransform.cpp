@@ -19,12 +19,12 @@ static const Canvas* FindCanvas(const GameObject& o) { return o.GetComponentInPa
 
 Rect CanvasRectOf(const GameObject& o) {
   if (auto* c = FindCanvas(o)) return c->GetRect();
-  return {0, 0, static_cast<float>(o.GetScene().ScreenWidth()), static_cast<float>(o.GetScene().ScreenHeight())};
+  return {0, 0, static_cast<float>(o.scene().ScreenWidth()), static_cast<float>(o.scene().ScreenHeight())};
 }
 
 Vec2 ScreenToCanvas(const GameObject& o, Vec2 px) {
   const float s = FindCanvas(o) ? FindCanvas(o)->ScaleFactor() : 1.f;
-  return {px.x / s, (o.GetScene().ScreenHeight() - px.y) / s};
+  return {px.x / s, (o.scene().ScreenHeight() - px.y) / s};
 }
 
 Rect RectTransform::ParentRect() const {

@@ -134,7 +134,7 @@ void UIEventSystem::HandlePointer(const PointerEvent& e) {
     s->hovered_ = true;
     s->pressed_ = true;
     pressed_ = s;
-    s->OnPointerDownAt(ScreenToCanvas(s->gameObject(), px), scene_.GetInput().GetKey("Shift"));
+    s->OnPointerDownAt(ScreenToCanvas(s->gameObject(), px), scene_.input().GetKey("Shift"));
     if (s->TakesFocusOnClick() && Usable(s) && KeyboardFocus() != s) SetKeyboardFocus(s, false);
     focusVisible_ = false;
     return;
@@ -222,7 +222,7 @@ void UIEventSystem::SyncNativeViews() {
 
 void UIEventSystem::HandleKey(const KeyEvent& e) {
   if (!e.down) return;
-  const bool shift = scene_.GetInput().GetKey("Shift"), control = scene_.GetInput().GetKey("Control");
+  const bool shift = scene_.input().GetKey("Shift"), control = scene_.input().GetKey("Control");
   if (focus_.Get() && !KeyboardFocus()) SetKeyboardFocus(nullptr);  // it went away or was disabled
   if (Selectable* s = KeyboardFocus()) {
     if (s->OnKey(e.key, shift, control)) return;

@@ -89,7 +89,7 @@ struct DesktopShell::Impl {
   bool inhibitWarned = false;
   UrlLauncher launcher;
 
-  engine::Log* Log() const { return scene ? &scene->GetLog() : self.log_; }
+  engine::Log* Log() const { return scene ? &scene->log() : self.log_; }
 
   void Inject(PointerEvent::Type type, double x, double y, int button) {
     pointerX = x;
@@ -254,7 +254,7 @@ struct DesktopShell::Impl {
   }
 
   void UpdateInputMethod() {
-    const bool wants = scene->GetUI().WantsText();
+    const bool wants = scene->ui().WantsText();
     if (wants != imActive) {
       imActive = wants;
       if (wants) {
@@ -266,7 +266,7 @@ struct DesktopShell::Impl {
     }
     if (!imActive) return;
     // The candidate window of an input method opens next to the field being typed in.
-    if (engine::InputField* f = scene->GetUI().Focused()) {
+    if (engine::InputField* f = scene->ui().Focused()) {
       const render::PixelRect r = render::UiPixelRect(f->gameObject());
       GdkRectangle where{static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.width),
                          static_cast<int>(r.height)};
@@ -355,7 +355,7 @@ int DesktopShell::Run(engine::Scene& scene) {
   Impl& m = *impl_;
   m.scene = &scene;
   if (!DisplayAvailable()) {
-    scene.GetLog().Error("no display to open a window on: set DISPLAY (or WAYLAND_DISPLAY), or run under xvfb-run");
+    scene.log().Error("no display to open a window on: set DISPLAY (or WAYLAND_DISPLAY), or run under xvfb-run");
     m.scene = nullptr;
     return 3;
   }
@@ -415,7 +415,7 @@ bool DesktopShell::CaptureScreen(const std::string& path) {
   if (!impl_->scene) return false;
   std::string error;
   if (impl_->renderer.WritePng(*impl_->scene, path, &error)) return true;
-  impl_->scene->GetLog().Warning("capture: " + error);
+  impl_->scene->log().Warning("capture: " + error);
   return false;
 }
 

@@ -66,6 +66,7 @@ struct CurlHttpClient::Impl {
   CURLM* multi = nullptr;
   std::string caFile;
   std::vector<std::unique_ptr<Transfer>> active;
+  std::vector<std::shared_ptr<HttpTransferState>> completed;  // told of their completion at the end of Poll
   std::vector<CURL*> pool;
 
   static size_t OnBody(char* data, size_t size, size_t count, void* user) {
@@ -191,6 +192,12 @@ struct CurlHttpClient::Impl {
     t.added = false;
   }
 
+  void NotifyCompleted() {
+    auto list = std::move(completed);
+    completed.clear();
+    for (auto& state : list) state->NotifyDone();
+  }
+
   void Release(Transfer& t) {
     Detach(t);
     ReturnEasy(t.easy);
@@ -216,6 +223,7 @@ struct CurlHttpClient::Impl {
     }
     if (out.finalUrl.empty()) out.finalUrl = t.request.url;
     t.state->done = true;
+    completed.push_back(t.state);
     Release(t);
   }
 
@@ -301,6 +309,7 @@ CurlHttpClient::~CurlHttpClient() {
       else impl_->Complete(*t, HttpResult::ConnectionError, "HTTP client closed");
     }
   impl_->active.clear();
+  impl_->NotifyCompleted();
   for (CURL* e : impl_->pool) curl_easy_cleanup(e);
   curl_multi_cleanup(impl_->multi);
   curl_global_cleanup();
@@ -344,6 +353,7 @@ void CurlHttpClient::Poll() {
     if (!redirected) break;  // a new hop gets its first push in the same frame
   }
   std::erase_if(active, [](const auto& t) { return t->finished; });
+  impl_->NotifyCompleted();
 }
 
 size_t CurlHttpClient::InFlight() const {

@@ -21,13 +21,16 @@ void FakeHttpClient::Sweep() {
 void FakeHttpClient::Poll() {
   Sweep();
   if (!responder_) return;
+  std::vector<std::shared_ptr<HttpTransferState>> completed;
   for (auto& p : pending_)
     if (auto reply = responder_(sent_[p.index])) {
       if (reply->finalUrl.empty()) reply->finalUrl = sent_[p.index].url;
       p.state->response = std::move(*reply);
       p.state->done = true;
+      completed.push_back(p.state);
     }
   Sweep();
+  for (auto& state : completed) state->NotifyDone();
 }
 
 size_t FakeHttpClient::InFlight() const {
@@ -44,6 +47,7 @@ bool FakeHttpClient::Reply(HttpResponse response) {
   if (response.finalUrl.empty()) response.finalUrl = sent_[p.index].url;
   p.state->response = std::move(response);
   p.state->done = true;
+  p.state->NotifyDone();
   return true;
 }
 

@@ -24,8 +24,18 @@ HttpResponse HttpTransfer::TakeResponse() {
   return out;
 }
 
+void HttpTransfer::OnDone(std::function<void()> fn) {
+  if (!state_) {
+    if (fn) fn();  // an invalid handle reads as a finished, failed transfer
+    return;
+  }
+  state_->onDone = std::move(fn);
+  if (state_->done) state_->NotifyDone();
+}
+
 void HttpTransfer::Abort() {
   if (!state_) return;
+  state_->onDone = nullptr;
   if (!state_->done) state_->abandoned = true;
   state_.reset();
 }

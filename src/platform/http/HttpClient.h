@@ -54,6 +54,14 @@ struct HttpTransferState {
   HttpResponse response;
   bool done = false;
   bool abandoned = false;
+  std::function<void()> onDone;
+  // Clients call it once the response is in place, after their own bookkeeping (the callback may send anew).
+  void NotifyDone() {
+    if (abandoned || !onDone) return;
+    auto fn = std::move(onDone);
+    onDone = nullptr;
+    fn();
+  }
 };
 
 // The caller's side of one request: move-only; destroying it gives the request up.
@@ -77,6 +85,9 @@ class HttpTransfer {
   bool Done() const { return state_ && state_->done; }
   // Meaningful once Done(); an invalid handle reads as a connection error.
   const HttpResponse& Response() const;
+  // Calls fn on the polling thread when the transfer completes (at once if it has); an abandoned transfer never
+  // calls it. Routines pass a Signal's completer here and await the signal instead of polling Done().
+  void OnDone(std::function<void()> fn);
   // Moves the response out once Done() and gives the handle up.
   HttpResponse TakeResponse();
   // The client drops the transfer at its next poll; nothing of it is reported any more.

@@ -343,7 +343,7 @@ TEST_F(CloudFunRequestTest, ReplyThatCouldNotBeTakenInIsAnErrorNotAReply) {
     return r;
   });
   // The fake outlives every tick of this test; the scene's hook list cannot drop it afterwards.
-  t.scene->GetServices().Set<platform::HttpClient>(&fake);
+  t.scene->services().Set<platform::HttpClient>(&fake);
   t.scene->AddFrameHook([&fake] { fake.Poll(); });
   t.Call(CloudFunUrl::gameLogIn(*t.scene), "{}");
   t.Download(CloudFunUrl::gameUpdate(*t.scene));
@@ -354,7 +354,7 @@ TEST_F(CloudFunRequestTest, ReplyThatCouldNotBeTakenInIsAnErrorNotAReply) {
 }
 
 TEST_F(CloudFunRequestTest, SceneWithoutHttpClientAnswersError) {
-  t.scene->GetServices().Set<platform::HttpClient>(nullptr);
+  t.scene->services().Set<platform::HttpClient>(nullptr);
   t.Call(CloudFunUrl::gameLogIn(*t.scene), "{}");
   t.Download(CloudFunUrl::gameUpdate(*t.scene));
   t.scene->Tick(0.01);

@@ -45,7 +45,7 @@ TEST(CloudFunUrl, SceneFormReadsTheSceneSettingsEachTime) {
   engine::Scene scene(engine::SceneServices{&log});
   EXPECT_EQ(CloudFunUrl::gameSignOut(scene), "http://127.0.0.1:8787/gameSignOut");
   Settings s(log);
-  scene.GetServices().Set<Settings>(&s);
+  scene.services().Set<Settings>(&s);
   s.Set("cloudOrigin", "http://127.0.0.1:9000");
   EXPECT_EQ(CloudFunUrl::gameSignOut(scene), "http://127.0.0.1:9000/gameSignOut");
   s.Set("cloudOrigin", "https://other.example");

@@ -27,8 +27,8 @@ struct CloudTestScene {
   CloudTestScene() {
     log.Capture();
     scene = std::make_unique<engine::Scene>(engine::SceneServices{&log});
-    scene->GetServices().Set<Settings>(&settings);
-    scene->GetServices().Set<platform::HttpClient>(&http);
+    scene->services().Set<Settings>(&settings);
+    scene->services().Set<platform::HttpClient>(&http);
     scene->AddFrameHook([this] { http.Poll(); });
     caller = &scene->CreateObject("Caller").AddComponent<Caller>();
     scene->Tick(0.01);

@@ -17,7 +17,7 @@ class MockTest : public DeviceFixture {
   BleMock& Make(SimDeviceMode mode = SimDeviceMode::Stepper) {
     link.SetReceiveFun([this](const std::string& a, const std::string& b, const std::string& c) {
       heard.push_back({a, b, c});
-      times.push_back(scene->GetTime().time);
+      times.push_back(scene->time().time);
     });
     return scene->CreateObject("BleMock").AddComponent<BleMock>(mode, &link);
   }

@@ -64,7 +64,7 @@ TEST_F(BlueZScenarioTest, TheDeviceLinkSceneConnectsReadsTheModeAndDecodesReadin
   o.device = "bluez";
   o.central = central.get();
   DeviceLink::Install(*scene, o);
-  device::RegisterTemplates(scene->GetTemplates());
+  device::RegisterTemplates(scene->templates());
   engine::GameObject* root = scene->Instantiate("devicelink");
   ASSERT_NE(root, nullptr);
   DeviceBootstrap* boot = root->GetComponent<DeviceBootstrap>();
@@ -86,7 +86,7 @@ TEST_F(BlueZScenarioTest, TheDeviceLinkSceneConnectsReadsTheModeAndDecodesReadin
   for (const uint8_t v : {1, 0, 1, 1, 0, 2}) ASSERT_TRUE(fake->Notify(addr, {25, v, 128}));
   ASSERT_TRUE(RunUntil([&] { return slot.dataMode.gameData == 2; }));
   scene->Broadcast("OnRunEnd");
-  auto* shell = dynamic_cast<engine::RecordingShell*>(&scene->GetShell());
+  auto* shell = dynamic_cast<engine::RecordingShell*>(&scene->shell());
   ASSERT_NE(shell, nullptr);
   ASSERT_EQ(shell->reports.size(), 1u);
   const std::string& line = shell->reports[0];

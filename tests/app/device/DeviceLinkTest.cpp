@@ -147,7 +147,7 @@ TEST_F(DeviceLinkTest, OptionsFromSettings) {
 TEST_F(DeviceLinkTest, EnsureReadsTheScenesSettings) {
   Settings s(log);
   s.Set("simMode", "ride");
-  scene->GetServices().Set<Settings>(&s);
+  scene->services().Set<Settings>(&s);
   DeviceLink& link = DeviceLink::Ensure(*scene);
   ASSERT_NE(link.mock, nullptr);
   EXPECT_EQ(link.mock->Mode(), SimDeviceMode::Ride);
@@ -178,11 +178,11 @@ TEST_F(DeviceLinkTest, FullSimulatedConnection) {
 }
 
 TEST_F(DeviceLinkTest, DeviceLinkSceneReportsWhatItSaw) {
-  device::RegisterTemplates(scene->GetTemplates());
+  device::RegisterTemplates(scene->templates());
   ASSERT_NE(scene->Instantiate("devicelink"), nullptr);
   Run(10.0);
   scene->Broadcast("OnRunEnd");
-  auto* shell = dynamic_cast<engine::RecordingShell*>(&scene->GetShell());
+  auto* shell = dynamic_cast<engine::RecordingShell*>(&scene->shell());
   ASSERT_NE(shell, nullptr);
   ASSERT_EQ(shell->reports.size(), 1u);
   const std::string& line = shell->reports[0];
@@ -193,11 +193,11 @@ TEST_F(DeviceLinkTest, DeviceLinkSceneReportsWhatItSaw) {
 
 // A long run keeps counters and the first readings only: the line (and the memory behind it) stays bounded.
 TEST_F(DeviceLinkTest, DeviceLinkSceneKeepsCountersAndTheFirstReadings) {
-  device::RegisterTemplates(scene->GetTemplates());
+  device::RegisterTemplates(scene->templates());
   ASSERT_NE(scene->Instantiate("devicelink"), nullptr);
   Run(60.0);
   scene->Broadcast("OnRunEnd");
-  auto* shell = dynamic_cast<engine::RecordingShell*>(&scene->GetShell());
+  auto* shell = dynamic_cast<engine::RecordingShell*>(&scene->shell());
   ASSERT_NE(shell, nullptr);
   const std::string& line = shell->reports.at(0);
   EXPECT_NE(line.find("found VormekAnd_12 (11:22:33:44:55:66)"), std::string::npos) << line;

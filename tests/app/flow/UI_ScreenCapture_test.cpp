@@ -23,7 +23,7 @@ class ScreenCaptureTest : public ::testing::Test {
     log.Capture();
     shell.captureSucceeds = true;
     settings.Set("dataDir", dir.string());
-    scene.GetServices().Set<Settings>(&settings);
+    scene.services().Set<Settings>(&settings);
     capture = &scene.CreateObject("Capture").AddComponent<UI_ScreenCapture>();
     capture->nowMs = [this] { return now; };
   }
@@ -131,7 +131,7 @@ TEST(ScreenCaptureToPng, PressWritesAPngOfTheScreen) {
   engine::Scene scene{engine::SceneServices{&log, nullptr, nullptr, &shell}};
   shell.scene = &scene;
   scene.SetScreenSize(320, 240);
-  scene.GetServices().Set<Settings>(&settings);
+  scene.services().Set<Settings>(&settings);
   scene.CreateObject("Capture").AddComponent<UI_ScreenCapture>().nowMs = [] { return int64_t{5}; };
   scene.InjectPointer({PointerEvent::Type::Down, 1, 1, 0});
   scene.Tick(0.02);

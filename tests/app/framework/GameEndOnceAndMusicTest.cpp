@@ -24,11 +24,11 @@ class Worlds : public ::testing::Test {
   void SetUp() override {
     log.Capture();
     scene = std::make_unique<engine::Scene>(engine::SceneServices{&log, &prefs, &audio, nullptr});
-    scene->GetTemplates().Register("End", [](engine::GameObject& r) { r.AddComponent<EndPanelStandIn>(); });
+    scene->templates().Register("End", [](engine::GameObject& r) { r.AddComponent<EndPanelStandIn>(); });
   }
   GameStandIn& Game() {
     auto& g = scene->CreateObject("Game", &scene->CreateObject("Screens")).AddComponent<GameStandIn>();
-    g.p_GameEnd = scene->GetTemplates().Get("End");
+    g.p_GameEnd = scene->templates().Get("End");
     return g;
   }
   void Run(double seconds) {

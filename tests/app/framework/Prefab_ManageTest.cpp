@@ -14,7 +14,7 @@ struct PrefabFixture : ::testing::Test {
   PrefabFixture() {
     log.Capture();
     scene.SetScreenSize(1280, 720);
-    auto& reg = scene.GetTemplates();
+    auto& reg = scene.templates();
     reg.Register("Piece", [](GameObject& root) { root.transform().localPosition = {2, 3, 0.5f}; });
     reg.Register("Panel", [](GameObject& root) {
       auto& rt = root.AddComponent<RectTransform>();
@@ -45,7 +45,7 @@ TEST_F(PrefabFixture, AddObjectKeepsTheTemplatesWorldPositionUnderAMovedOwner) {
   GameObject& owner = scene.CreateObject("owner");
   owner.transform().localPosition = {10, 10, 0};
   owner.transform().localScale = {2, 2, 2};
-  GameObject* piece = Prefab_Manage::AddObject(&owner, scene.GetTemplates().Get("Piece"));
+  GameObject* piece = Prefab_Manage::AddObject(&owner, scene.templates().Get("Piece"));
   ASSERT_NE(piece, nullptr);
   EXPECT_EQ(piece->Parent(), &owner);
   const Vec3 p = piece->transform().Position();
@@ -57,7 +57,7 @@ TEST_F(PrefabFixture, AddObjectKeepsTheTemplatesWorldPositionUnderAMovedOwner) {
 TEST_F(PrefabFixture, AddParaentObjectMakesASibling) {
   GameObject& top = scene.CreateObject("top");
   GameObject& owner = top.AddChild("owner");
-  GameObject* o = Prefab_Manage::AddParaentObject(&owner, scene.GetTemplates().Get("Piece"));
+  GameObject* o = Prefab_Manage::AddParaentObject(&owner, scene.templates().Get("Piece"));
   ASSERT_NE(o, nullptr);
   EXPECT_EQ(o->Parent(), &top);
   EXPECT_EQ(top.transform().Children().back(), &o->transform());
@@ -65,7 +65,7 @@ TEST_F(PrefabFixture, AddParaentObjectMakesASibling) {
 
 TEST_F(PrefabFixture, AddUIKeepsTheTemplateSizeCentredOnTheParentOrigin) {
   GameObject& parent = UiParent({100, 100, 800, 400});
-  GameObject* panel = Prefab_Manage::AddUI(&parent, scene.GetTemplates().Get("Panel"));
+  GameObject* panel = Prefab_Manage::AddUI(&parent, scene.templates().Get("Panel"));
   ASSERT_NE(panel, nullptr);
   EXPECT_EQ(panel->transform().localScale, (Vec3{1, 1, 1}));
   const Rect r = panel->GetComponent<RectTransform>()->GetRect();
@@ -80,7 +80,7 @@ TEST_F(PrefabFixture, AddUIKeepsTheTemplateSizeCentredOnTheParentOrigin) {
 TEST_F(PrefabFixture, AddUIAdaptionCoversAParentOfAnySize) {
   for (Rect parentRect : {Rect{0, 0, 1280, 720}, Rect{37, 12, 333, 77}, Rect{500, 300, 1, 1}}) {
     GameObject& parent = UiParent(parentRect);
-    GameObject* panel = Prefab_Manage::AddUIAdaption(&parent, scene.GetTemplates().Get("Panel"));
+    GameObject* panel = Prefab_Manage::AddUIAdaption(&parent, scene.templates().Get("Panel"));
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->GetComponent<RectTransform>()->GetRect(), parentRect);
     EXPECT_EQ(panel->transform().localScale, (Vec3{1, 1, 1}));
@@ -89,7 +89,7 @@ TEST_F(PrefabFixture, AddUIAdaptionCoversAParentOfAnySize) {
 
 TEST_F(PrefabFixture, SwitchObjectWithoutParentPutsTheNewScreenAtTopLevel) {
   GameObject& old = scene.CreateObject("OldScreen");
-  Prefab_Manage::SwitchObject(&old, scene.GetTemplates().Get("Screen"));
+  Prefab_Manage::SwitchObject(&old, scene.templates().Get("Screen"));
   scene.Tick(0.01);
   EXPECT_EQ(scene.FindRoot("OldScreen"), nullptr);
   GameObject* now = scene.FindRoot("Screen");
@@ -107,7 +107,7 @@ TEST_F(PrefabFixture, StatementsAfterASwitchStillRunOnTheOldScreen) {
     Seen* seen;
     void Update() override {
       if (++seen->updates != 2) return;
-      Prefab_Manage::SwitchObject(&gameObject(), scene().GetTemplates().Get("Screen"));
+      Prefab_Manage::SwitchObject(&gameObject(), scene().templates().Get("Screen"));
       seen->nameAfterSwitch = gameObject().name;  // the rest of the callback still runs on the old screen
       seen->stillInTree = gameObject().Parent() != nullptr;
     }
@@ -130,7 +130,7 @@ TEST_F(PrefabFixture, StatementsAfterASwitchStillRunOnTheOldScreen) {
 
 TEST_F(PrefabFixture, SwitchToAnEmptyTemplateKeepsTheOldScreen) {
   GameObject& old = scene.CreateObject("OldScreen");
-  Prefab_Manage::SwitchObject(&old, scene.GetTemplates().Get("NoSuchScreen"));
+  Prefab_Manage::SwitchObject(&old, scene.templates().Get("NoSuchScreen"));
   scene.Tick(0.01);
   EXPECT_NE(scene.FindRoot("OldScreen"), nullptr);
   EXPECT_TRUE(log.Contains("stays"));

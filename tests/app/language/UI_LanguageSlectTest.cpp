@@ -39,7 +39,7 @@ class UI_LanguageSlectTest : public ::testing::Test {
     scene.reset();
     prefs = std::make_unique<engine::Prefs>(log, dir / "prefs.json");
     scene = std::make_unique<engine::Scene>(engine::SceneServices{&log, prefs.get()});
-    language::RegisterTemplates(scene->GetTemplates());
+    language::RegisterTemplates(scene->templates());
   }
   engine::Dropdown& OpenDropdown() {
     engine::GameObject* screen = scene->Instantiate("UI_LanguageSlect");

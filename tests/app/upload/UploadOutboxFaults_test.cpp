@@ -75,8 +75,8 @@ class OutboxFaults : public ::testing::Test {
   }
   UploadOutboxAgent& StartApp() {
     scene = std::make_unique<engine::Scene>(engine::SceneServices{&log, &prefs, nullptr, nullptr});
-    scene->GetServices().Set<Settings>(&settings);
-    scene->GetServices().Set<UploadTransport>(&transport);
+    scene->services().Set<Settings>(&settings);
+    scene->services().Set<UploadTransport>(&transport);
     return UploadOutboxAgent::Ensure(*scene);
   }
   void Run(double seconds, double dt = 0.05) {

@@ -43,7 +43,7 @@ class WebTestFixture : public ::testing::Test {
     scene->Tick(0.01);
   }
   void TearDown() override { scene.reset(); }
-  void UseClient(platform::HttpClient* client) { scene->GetServices().Set<platform::HttpClient>(client); }
+  void UseClient(platform::HttpClient* client) { scene->services().Set<platform::HttpClient>(client); }
   std::function<void(const std::string&)> Collect() {
     return [this](const std::string& w) { words.push_back(w); };
   }

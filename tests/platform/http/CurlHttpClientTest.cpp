@@ -67,6 +67,24 @@ TEST_F(CurlHttpClientTest, GetSendsHeadersAndReadsBodyStatusAndReplyHeaders) {
   EXPECT_EQ(server.Requests()[0].Header("User-Agent"), "Brevantix/2");
 }
 
+TEST_F(CurlHttpClientTest, OnDoneRunsInThePollThatCompletesTheTransfer) {
+  server.Route("GET", "/done", [](const LoopbackRequest&) { return LoopbackReply{200, "ok"}; });
+  HttpRequest r;
+  r.url = server.Url("/done");
+  HttpTransfer t = client.Send(std::move(r));
+  int calls = 0;
+  bool doneWhenCalled = false;
+  t.OnDone([&] {
+    ++calls;
+    doneWhenCalled = t.Done();
+  });
+  ASSERT_TRUE(PollUntilDone(t));
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(doneWhenCalled);
+  client.Poll();
+  EXPECT_EQ(calls, 1);
+}
+
 TEST_F(CurlHttpClientTest, OwnUserAgentReplacesTheDefault) {
   server.Route("GET", "/ua", [](const LoopbackRequest&) { return LoopbackReply{200, ""}; });
   HttpRequest r = Get("/ua");

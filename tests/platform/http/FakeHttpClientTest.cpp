@@ -51,5 +51,40 @@ TEST(HttpTransfer, EmptyHandleReadsAsNoRequest) {
   EXPECT_EQ(t.Response().result, HttpResult::ConnectionError);
 }
 
+TEST(FakeHttpClient, OnDoneIsCalledOnceAfterCompletionAndNeverForAGivenUpTransfer) {
+  FakeHttpClient fake;
+  fake.SetResponder([](const HttpRequest&) { return FakeHttpClient::Ok("x"); });
+  HttpRequest r;
+  int calls = 0, givenUpCalls = 0;
+  HttpTransfer t = fake.Send(r);
+  t.OnDone([&] { ++calls; });
+  {
+    HttpTransfer dropped = fake.Send(r);
+    dropped.OnDone([&] { ++givenUpCalls; });
+  }
+  EXPECT_EQ(calls, 0) << "never inside Send";
+  fake.Poll();
+  fake.Poll();
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(givenUpCalls, 0);
+  int late = 0;
+  t.OnDone([&] { ++late; });  // asked after completion: called at once
+  EXPECT_EQ(late, 1);
+}
+
+TEST(FakeHttpClient, AnOnDoneCallbackMaySendANewRequest) {
+  FakeHttpClient fake;
+  fake.SetResponder([](const HttpRequest&) { return FakeHttpClient::Ok("x"); });
+  HttpRequest r;
+  HttpTransfer second;
+  HttpTransfer first = fake.Send(r);
+  first.OnDone([&] { second = fake.Send(r); });
+  fake.Poll();
+  ASSERT_TRUE(second.Valid());
+  EXPECT_FALSE(second.Done());
+  fake.Poll();
+  EXPECT_TRUE(second.Done());
+}
+
 }  // namespace
 }  // namespace platform

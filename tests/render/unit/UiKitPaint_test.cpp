@@ -178,14 +178,14 @@ TEST_F(UiKitPaint, KeyboardFocusShowsARingAndSelectedTextIsMarked) {
   const auto before = Render(1280, 720);
   const Rect b = button->gameObject().GetComponent<RectTransform>()->GetRect();
   const Box around = Pixels({b.x - 5, b.y + 10, 3, b.height - 20});  // the 3 units left of the button
-  scene->GetUI().SetKeyboardFocus(button);
+  scene->ui().SetKeyboardFocus(button);
   const auto ringed = Render(1280, 720);
   ringed.Keep("uikit_focus");
   EXPECT_GT(ringed.Coverage(around, before.At(around.x0, around.y0)), 0.5) << "a ring just outside the button";
-  scene->GetUI().SetKeyboardFocus(button, false);
+  scene->ui().SetKeyboardFocus(button, false);
   EXPECT_EQ(Render(1280, 720).Coverage(around, before.At(around.x0, around.y0)), 0) << "no ring after a click";
 
-  scene->GetUI().SetKeyboardFocus(user);  // by Tab: the whole entry selected
+  scene->ui().SetKeyboardFocus(user);  // by Tab: the whole entry selected
   ASSERT_TRUE(user->HasSelection());
   const auto selected = Render(1280, 720);
   selected.Keep("uikit_selection");

@@ -39,8 +39,8 @@ Play PlaySeventySeconds(const char* pattern) {
   settings.Set("pwSeed", "3");
   settings.Set("outboxFile", (std::filesystem::temp_directory_path() / "bx-planewar-person-bench-outbox.json").string());
   auto scene = std::make_unique<engine::Scene>(engine::SceneServices{&log, &prefs, nullptr, nullptr});
-  scene->GetServices().Set<Settings>(&settings);
-  planewar::RegisterTemplates(scene->GetTemplates());
+  scene->services().Set<Settings>(&settings);
+  planewar::RegisterTemplates(scene->templates());
   engine::GameObject& screens = scene->CreateObject("Screens");
 
   Play p;
@@ -48,7 +48,7 @@ Play PlaySeventySeconds(const char* pattern) {
   scene->Instantiate("PlaneWar", &screens);
   for (int frame = 0; frame < 7000; ++frame) scene->Tick(0.01);
   p.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  p.simulated = scene->GetTime().time;
+  p.simulated = scene->time().time;
   // The sums hold every finished game; a game still running has not been added yet.
   const bool onPanel = scene->FindObjectOfType<PWUI_GameEnd>() != nullptr;
   p.moves = PW_Score::SportCount_sum + (onPanel ? 0 : PW_Score::SportCount);

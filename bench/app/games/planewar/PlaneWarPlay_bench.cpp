@@ -36,8 +36,8 @@ void BM_PlaneWarFullPlay(benchmark::State& state) {
     settings.Set("outboxFile", (std::filesystem::temp_directory_path() / "bx-planewar-bench-outbox.json").string());
     settings.Set("pwSeed", "3");
     auto scene = std::make_unique<engine::Scene>(engine::SceneServices{&log, &prefs, nullptr, nullptr});
-    scene->GetServices().Set<Settings>(&settings);
-    planewar::RegisterTemplates(scene->GetTemplates());
+    scene->services().Set<Settings>(&settings);
+    planewar::RegisterTemplates(scene->templates());
     engine::GameObject& screens = scene->CreateObject("Screens");
     state.ResumeTiming();
 
@@ -55,7 +55,7 @@ void BM_PlaneWarFullPlay(benchmark::State& state) {
         }
     }
     wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    simulated += scene->GetTime().time;
+    simulated += scene->time().time;
     enemies += PW_Score::GameScore;
 
     state.PauseTiming();

@@ -106,7 +106,7 @@ void GameEndPanel::OnExit() {
   record.sportTime = WholeSeconds(PW_Score::SportTime_sum);
   record.sportData = PW_Score::SportCount_sum;
   record.gameData = PW_Score::GameScore_sum;
-  record.userid = scene().GetPrefs().GetString("_id", "");
+  record.userid = scene().prefs().GetString("_id", "");
   record.sportType = PW_Score::sportType;
   record.gameType = PW_Score::gameType;
 

@@ -15,6 +15,6 @@ std::string PanelReportLine(std::string_view panelClass) {
 }
 
 void ReportPanelOpened(engine::Scene& scene, std::string_view panelClass) {
-  scene.GetShell().Report(PanelReportLine(panelClass));
+  scene.shell().Report(PanelReportLine(panelClass));
 }
 }  // namespace score

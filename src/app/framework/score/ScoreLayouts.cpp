@@ -89,7 +89,7 @@ void LayoutGameEndPanel(GameObject& root, GameEndPanel& panel) {
   hint.alignment = engine::Text::Align::MiddleCenter;
   p.statusText = &uib::Label(card, "Status", "", uib::kBottom, {0, 190}, {760, 40}, 22, Color::Rgb(200, 90, 40));
 
-  auto& reg = root.GetScene().GetTemplates();
+  auto& reg = root.scene().templates();
   if (reg.Has("UIG_ModeSlect")) p.p_ModeSlect = reg.Get("UIG_ModeSlect");
 }
 

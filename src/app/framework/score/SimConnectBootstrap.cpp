@@ -15,7 +15,7 @@
 #include "engine/Template.h"
 
 bool SimConnectBootstrap::Needed(engine::Scene& scene) {
-  const auto* settings = scene.GetServices().Get<Settings>();
+  const auto* settings = scene.services().Get<Settings>();
   const std::string device = settings ? settings->Get("device", "sim") : "sim";
   return device == "sim" && BleDeviceControll::GetInstance().decice_1.State != E_BleDeviceState::Connected;
 }
@@ -32,7 +32,7 @@ void SimConnectBootstrap::Build(engine::GameObject& root, std::string gameTempla
 void SimConnectBootstrap::Register(engine::TemplateRegistry& registry, const std::string& name,
                                    std::function<void(engine::GameObject&)> builder) {
   registry.Register(name, [name, builder = std::move(builder)](engine::GameObject& root) {
-    if (Needed(root.GetScene())) {
+    if (Needed(root.scene())) {
       Build(root, name);
       return;
     }
@@ -50,17 +50,17 @@ engine::Routine SimConnectBootstrap::Connect() {
   engine::Scene& s = scene();
   // The device side knows how to bring up the link and connect slot 1; this screen only waits and says so.
   auto& boot = gameObject().AddComponent<DeviceBootstrap>();
-  const double readyBy = s.GetTime().time + kConnectTimeout + kModeTimeout;
-  std::function<bool()> readyOrLate = [&] { return boot.Ready() || s.GetTime().time > readyBy; };
+  const double readyBy = s.time().time + kConnectTimeout + kModeTimeout;
+  std::function<bool()> readyOrLate = [&] { return boot.Ready() || s.time().time > readyBy; };
   co_await engine::WaitUntil(readyOrLate);
   BleDevice& slot = BleDeviceControll::GetInstance().decice_1;
   if (!boot.Ready()) {
     failed_ = true;
     log().Error("the simulated device did not connect in slot 1 (state " + slot.State + ")");
     Status(UI_Language::SimNotConnected);
-    s.GetShell().Report(gameTemplate + ": the simulated device did not connect; the game was not started");
+    s.shell().Report(gameTemplate + ": the simulated device did not connect; the game was not started");
     co_return;
   }
   log().Info("slot 1 connected to the simulated device, mode \"" + slot.dataMode.gameMode + "\"");
-  Prefab_Manage::SwitchObject(&gameObject(), s.GetTemplates().Get(gameTemplate));
+  Prefab_Manage::SwitchObject(&gameObject(), s.templates().Get(gameTemplate));
 }

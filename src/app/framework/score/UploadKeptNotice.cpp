@@ -15,7 +15,7 @@ class SelfRemover : public engine::Component {
 
 engine::GameObject& UploadKeptNotice::Show(engine::GameObject* parent, engine::GameObject& anyObjectInScene,
                                            const std::string& text) {
-  engine::Scene& scene = anyObjectInScene.GetScene();
+  engine::Scene& scene = anyObjectInScene.scene();
   engine::GameObject& root = scene.CreateObject(kObjectName, parent);
   auto& canvas = uib::MakeCanvas(root);
   canvas.sortingOrder = 100;

@@ -65,7 +65,7 @@ bool PWUI_Adjust::OnStor() {
     ShowMessage(UI_Language::CalibrationNeedsSteps);
     return false;
   }
-  if (!PW_Calibration{x_offset, x_scale}.Store(scene().GetPrefs())) {
+  if (!PW_Calibration{x_offset, x_scale}.Store(scene().prefs())) {
     log().Error("calibration not stored: the preferences could not be written");
     ShowMessage(UI_Language::CalibrationNotStored);
     return false;

@@ -6,21 +6,21 @@
 #include "engine/Log.h"
 #include "engine/Scene.h"
 
-PW_AudioPlay* PW_AudioPlay::Instance(engine::Scene& scene) { return scene.GetServices().Get<PW_AudioPlay>(); }
+PW_AudioPlay* PW_AudioPlay::Instance(engine::Scene& scene) { return scene.services().Get<PW_AudioPlay>(); }
 
 void PW_AudioPlay::Awake() {
   if (auto* shared = Instance(scene()); shared && shared != this) {
     gameObject().Destroy();
     return;
   }
-  scene().GetServices().Set<PW_AudioPlay>(this);
+  scene().services().Set<PW_AudioPlay>(this);
   gameObject().SetParent(nullptr, true);
   for (std::string* clip : {&backgroundMusicClip, &boom, &bullet}) *clip = Available(*clip);
   effects_ = &gameObject().AddComponent<engine::AudioSource>();
 }
 
 std::string PW_AudioPlay::Available(const std::string& clip) {
-  auto& audio = scene().GetAudio();
+  auto& audio = scene().audio();
   if (clip.empty() || audio.HasClip(clip)) return clip;
   // A backend without the game's own clips may still have the generic one of the same sound.
   const std::string prefix = "pw_";
@@ -30,7 +30,7 @@ std::string PW_AudioPlay::Available(const std::string& clip) {
 }
 
 void PW_AudioPlay::OnDestroy() {
-  if (Instance(scene()) == this) scene().GetServices().Set<PW_AudioPlay>(nullptr);
+  if (Instance(scene()) == this) scene().services().Set<PW_AudioPlay>(nullptr);
 }
 
 void PW_AudioPlay::PlayBackgroundMusic() {

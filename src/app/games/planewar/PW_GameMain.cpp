@@ -22,7 +22,7 @@ float PW_GameMain::SpawnBound(float t, const Curve& curve) {
 }
 
 void PW_GameMain::Awake() {
-  const auto* settings = scene().GetServices().Get<Settings>();
+  const auto* settings = scene().services().Get<Settings>();
   if (auto seed = settings ? settings->GetSeed("pwSeed") : std::nullopt)
     rng_.seed(*seed);
   else

@@ -16,7 +16,7 @@ void PW_PlaneStepper::Start() {
   dataMode = GameSlots::DataMode(scene(), 1);
   AttachPlane();
   screenWidth = PW_View::Of(gameObject()).halfWidth;
-  const PW_Calibration c = PW_Calibration::Load(scene().GetPrefs(), log());
+  const PW_Calibration c = PW_Calibration::Load(scene().prefs(), log());
   x_offset = c.x_offset;
   x_scale = c.x_scale;
 }

@@ -125,13 +125,13 @@ void BuildGame(GameObject& root, const Template& enemy, const Template& grip, co
   main.p_enemy = enemy;
   main.p_plane_grip = grip;
   main.p_plane_stepper = stepper;
-  main.p_GameEnd = root.GetScene().GetTemplates().Get("PWUI_GameEnd");
+  main.p_GameEnd = root.scene().templates().Get("PWUI_GameEnd");
 }
 
 void BuildGameEnd(GameObject& root) {
   auto& panel = root.AddComponent<PWUI_GameEnd>();
   score::LayoutGameEndPanel(root, panel);
-  panel.p_PlaneWare = root.GetScene().GetTemplates().Get("PlaneWar");
+  panel.p_PlaneWare = root.scene().templates().Get("PlaneWar");
 }
 
 void BuildAdjust(GameObject& root) {
@@ -158,7 +158,7 @@ void BuildAdjust(GameObject& root) {
                                 Color::Rgb(52, 168, 83));
   reset.onClick.AddListener([&adjust] { adjust.OnReset(); });
   store.onClick.AddListener([&adjust] { adjust.OnStor(); });
-  auto& reg = root.GetScene().GetTemplates();
+  auto& reg = root.scene().templates();
   if (reg.Has("UIG_Stepper")) adjust.p_UIG_Stepper = reg.Get("UIG_Stepper");
 }
 

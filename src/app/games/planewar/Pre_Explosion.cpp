@@ -12,13 +12,8 @@ void Pre_Explosion::Awake() {
   transform().SetPosition({p.x, p.y, kDepth});
   auto* animator = gameObject().GetComponent<engine::Animator>();
   if (!animator || animator->clips.empty() || !animator->clips[0]) return;
-  // The clip is shared by every explosion of this template: add the end event once, not once per explosion,
-  // or the clip grows without bound and later explosions get the event many times.
-  auto& clip = *animator->clips[0];
-  const bool present = std::any_of(clip.events.begin(), clip.events.end(), [&](const engine::AnimationEvent& e) {
-    return e.function == kEndEvent && e.time == clip.length;
-  });
-  if (!present) clip.AddEvent({clip.length, kEndEvent});
+  // The template's clip is shared: AddEvent gives this explosion its own copy with the end event.
+  animator->AddEvent(0, {animator->clips[0]->length, kEndEvent});
 }
 
 void Pre_Explosion::Update() {

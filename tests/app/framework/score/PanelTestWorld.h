@@ -17,18 +17,18 @@ class PanelTestWorld : public ScoreTestWorld {
     Register();
   }
   void Register() {
-    auto& reg = scene->GetTemplates();
+    auto& reg = scene->templates();
     reg.Register("TestGame", [](engine::GameObject& root) { root.AddComponent<StandInScreen>(); });
     reg.Register("UIG_ModeSlect", [](engine::GameObject& root) { root.AddComponent<StandInMenu>(); });
     reg.Register("PWUI_GameEnd", [](engine::GameObject& root) {
       auto& p = root.AddComponent<PWUI_GameEnd>();
       score::LayoutGameEndPanel(root, p);
-      p.p_PlaneWare = root.GetScene().GetTemplates().Get("TestGame");
+      p.p_PlaneWare = root.scene().templates().Get("TestGame");
     });
     reg.Register("FB_GameEnd", [](engine::GameObject& root) {
       auto& p = root.AddComponent<FB_GameEnd>();
       score::LayoutGameEndPanel(root, p);
-      p.p_GameMain = root.GetScene().GetTemplates().Get("TestGame");
+      p.p_GameMain = root.scene().templates().Get("TestGame");
     });
   }
   GameEndPanel& OpenPanel(const std::string& name = "PWUI_GameEnd") {

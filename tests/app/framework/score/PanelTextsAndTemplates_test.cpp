@@ -101,7 +101,7 @@ TEST_F(PanelTestWorld, TheUploadNoticeSaysTruthfullyWhereThePlayIs) {
 }
 
 TEST_F(PanelTestWorld, APanelWithoutItsTemplatesStaysUsableUploadsAndSaysWhatIsMissing) {
-  scene->GetTemplates().Register("BarePanel", [](engine::GameObject& root) {
+  scene->templates().Register("BarePanel", [](engine::GameObject& root) {
     auto& p = root.AddComponent<PWUI_GameEnd>();
     score::LayoutGameEndPanel(root, p);
     p.p_ModeSlect = {};

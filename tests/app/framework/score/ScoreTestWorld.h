@@ -91,8 +91,8 @@ class ScoreTestWorld : public ::testing::Test {
   void MakeScene() {
     scene.reset();
     scene = std::make_unique<engine::Scene>(engine::SceneServices{&log, &prefs, &audio, &shell});
-    scene->GetServices().Set<Settings>(&settings);
-    scene->GetServices().Set<UploadTransport>(&transport);
+    scene->services().Set<Settings>(&settings);
+    scene->services().Set<UploadTransport>(&transport);
   }
   // Marks a slot connected with this mode and reading, as a decoded device would leave it.
   void ScriptSlot(int slot, const std::string& mode, int32_t data) {

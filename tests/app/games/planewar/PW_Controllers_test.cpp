@@ -33,7 +33,7 @@ TEST_F(PlaneWarControl, TheSteppingPlaneFiresByItselfEveryThreeTenthsOfASecond) 
     scene->Tick(0.02);
     if (CountShots() != seen) {
       seen = CountShots();
-      shots.push_back(scene->GetTime().fixedTime);
+      shots.push_back(scene->time().fixedTime);
     }
   }
   ASSERT_GE(shots.size(), 18u);

@@ -126,7 +126,7 @@ TEST_F(PlaneWarPieces, ExplosionsDoNotGrowTheSharedClipAndCallBackOnce) {
   StopSpawning(main);
   const engine::Template explosion = scene->FindObjectOfType<PW_Plane>()->p_explosion;
   int ends = 0;
-  std::shared_ptr<engine::AnimationClip> clip;
+  std::shared_ptr<const engine::AnimationClip> clip;
   for (int i = 0; i < 50; ++i) {
     engine::GameObject* e = scene->Instantiate(explosion, &EnemyContainer(main));
     auto* ex = e->GetComponent<Pre_Explosion>();

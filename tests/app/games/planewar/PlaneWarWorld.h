@@ -16,7 +16,7 @@ class PlaneWarWorld : public ScoreTestWorld {
  protected:
   void SetUp() override {
     ScoreTestWorld::SetUp();
-    auto& reg = scene->GetTemplates();
+    auto& reg = scene->templates();
     reg.Register("UIG_ModeSlect", [](engine::GameObject& r) { r.AddComponent<MenuStandIn>(); });
     reg.Register("UIG_Stepper", [](engine::GameObject& r) { r.AddComponent<StepperMenuStandIn>(); });
     planewar::RegisterTemplates(reg);

@@ -66,16 +66,16 @@ class UploadToBackend : public ::testing::Test {
     settings.Set("outboxFile", (dir / "outbox.json").string());
     prefs.SetString("_id", userId);
     scene = std::make_unique<engine::Scene>(engine::SceneServices{&log, &prefs});
-    scene->GetServices().Set<Settings>(&settings);
-    scene->GetServices().Set<platform::HttpClient>(http.get());
+    scene->services().Set<Settings>(&settings);
+    scene->services().Set<platform::HttpClient>(http.get());
     scene->AddFrameHook([this] { http->Poll(); });
-    auto& reg = scene->GetTemplates();
+    auto& reg = scene->templates();
     reg.Register("UIG_ModeSlect", [](engine::GameObject& r) { r.AddComponent<Menu>(); });
     reg.Register("Again", [](engine::GameObject& r) { r.AddComponent<Again>(); });
     reg.Register("PWUI_GameEnd", [](engine::GameObject& r) {
       auto& p = r.AddComponent<PWUI_GameEnd>();
       score::LayoutGameEndPanel(r, p);
-      p.p_PlaneWare = r.GetScene().GetTemplates().Get("Again");
+      p.p_PlaneWare = r.scene().templates().Get("Again");
     });
   }
   void TearDown() override {

@@ -42,7 +42,7 @@ class KeyRecorder : public Component {
   std::vector<std::string> seen;
   void Update() override {
     for (const char* k : {"W", "Left", "Space", "A", "Return"})
-      if (scene().GetInput().GetKeyDown(k)) seen.emplace_back(k);
+      if (scene().input().GetKeyDown(k)) seen.emplace_back(k);
   }
 };
 
@@ -50,7 +50,7 @@ class QuitAfter : public Component {
  public:
   int frames = 5;
   void Update() override {
-    if (--frames == 0) scene().GetShell().Quit();
+    if (--frames == 0) scene().shell().Quit();
   }
 };
 
@@ -150,7 +150,7 @@ TEST_F(ShellGui, PaintsTheSceneAtTheWindowSize) {
   EXPECT_EQ(frame->Width(), 800);
   EXPECT_LE(frame->At(60, 80).DistanceTo(probe::ToRgb(kFace)), 4);
   EXPECT_LE(frame->At(700, 400).DistanceTo({20, 20, 30}), 2);
-  EXPECT_GT(scene->GetTime().frameCount, 0);
+  EXPECT_GT(scene->time().frameCount, 0);
 }
 
 TEST_F(ShellGui, PointerFromTheXServerPressesAndClicksTheButton) {
@@ -164,8 +164,8 @@ TEST_F(ShellGui, PointerFromTheXServerPressesAndClicksTheButton) {
   ASSERT_TRUE(held && after);
   EXPECT_LE(held->At(60, 80).DistanceTo(probe::ToRgb(kFace * kPressedTint)), 4);
   EXPECT_LE(after->At(60, 80).DistanceTo(probe::ToRgb(kFace * kHoverTint)), 4);
-  EXPECT_NEAR(scene->GetInput().MousePosition().x, 150, 1);
-  EXPECT_NEAR(scene->GetInput().MousePosition().y, 110, 1);
+  EXPECT_NEAR(scene->input().MousePosition().x, 150, 1);
+  EXPECT_NEAR(scene->input().MousePosition().y, 110, 1);
 }
 
 TEST_F(ShellGui, EngineInjectedClickReachesTheButton) {
@@ -209,7 +209,7 @@ TEST_F(ShellGui, TypedTextAndInputMethodReachTheFocusedField) {
           scene->InjectPointer({PointerEvent::Type::Down, 450, 120});
           scene->InjectPointer({PointerEvent::Type::Up, 450, 120});
         },
-        [&] { return scene->GetUI().WantsText(); }},
+        [&] { return scene->ui().WantsText(); }},
        Command("type", OnWindow(kTitle, "windowfocus --sync %1 type --delay 30 'ab'"),
                [&] { return field->text == "ab"; }),
        // The toolkit's own input method composes a character from its code: Ctrl+Shift+U, hex, space.
@@ -229,7 +229,7 @@ TEST_F(ShellGui, GameKeysArriveAsEngineKeyNames) {
   Run({Wait("mapped", [&] { return shell->FramesPainted() >= 2; }),
        Command("keys", OnWindow(kTitle, "windowfocus --sync %1 key --delay 60 w Left space"),
                [&] { return keys->seen.size() >= 3; }),
-       Wait("released", [&] { return !scene->GetInput().GetKey("W") && !scene->GetInput().GetKey("Space"); })});
+       Wait("released", [&] { return !scene->input().GetKey("W") && !scene->input().GetKey("Space"); })});
   EXPECT_EQ(keys->seen, (std::vector<std::string>{"W", "Left", "Space"}));
   EXPECT_TRUE(field->text.empty());
 }
@@ -237,15 +237,15 @@ TEST_F(ShellGui, GameKeysArriveAsEngineKeyNames) {
 TEST_F(ShellGui, AKeyHeldWhileAFieldTakesFocusIsStillReleased) {
   Run({Wait("mapped", [&] { return shell->FramesPainted() >= 2; }),
        Command("hold W", OnWindow(kTitle, "windowfocus --sync %1 keydown w"),
-               [&] { return scene->GetInput().GetKey("W"); }),
+               [&] { return scene->input().GetKey("W"); }),
        {"focus the field",
         [&] {
           scene->InjectPointer({PointerEvent::Type::Down, 450, 120});
           scene->InjectPointer({PointerEvent::Type::Up, 450, 120});
         },
-        [&] { return scene->GetUI().WantsText(); }},
-       Command("let go", OnWindow(kTitle, "keyup w"), [&] { return !scene->GetInput().GetKey("W"); })});
-  EXPECT_FALSE(scene->GetInput().GetKey("W"));
+        [&] { return scene->ui().WantsText(); }},
+       Command("let go", OnWindow(kTitle, "keyup w"), [&] { return !scene->input().GetKey("W"); })});
+  EXPECT_FALSE(scene->input().GetKey("W"));
   EXPECT_TRUE(field->text.empty()) << "the release is not typed";
 }
 
@@ -283,7 +283,7 @@ TEST_F(ShellGui, OverlaySlotPlacesAWidgetAtTheGivenRect) {
 TEST_F(ShellGui, QuitFromTheSceneEndsTheRun) {
   scene->CreateObject("Quitter").AddComponent<QuitAfter>().frames = 5;
   EXPECT_EQ(shell->Run(*scene), 0);
-  EXPECT_GE(scene->GetTime().frameCount, 5);
+  EXPECT_GE(scene->time().frameCount, 5);
 }
 
 TEST_F(ShellGui, KeepScreenOnAsksTheDesktopAndLetsGo) {

@@ -34,8 +34,8 @@ struct Play {
     settings.Set("pwSeed", "3");
     settings.Set("outboxFile", (std::filesystem::temp_directory_path() / "bx-planewar-bench-outbox.json").string());
     scene = std::make_unique<engine::Scene>(engine::SceneServices{&log, &prefs});
-    scene->GetServices().Set<Settings>(&settings);
-    planewar::RegisterTemplates(scene->GetTemplates());
+    scene->services().Set<Settings>(&settings);
+    planewar::RegisterTemplates(scene->templates());
     scene->Instantiate("PlaneWar", &scene->CreateObject("Screens"));
   }
   ~Play() {

@@ -1,4 +1,4 @@
-#include "engine/Template.h"
+#include "engine/TemplateRegistry.h"
 
 #include "engine/Log.h"
 
