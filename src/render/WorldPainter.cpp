@@ -30,6 +30,31 @@ Vec3 Normalized(Vec3 v) {
 }
 bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
+// Grows a convex screen polygon by d pixels on every side, so the antialiased edges of neighbouring faces
+// overlap instead of letting the background show through a seam (far cheaper than stroking each face).
+void Grow(std::vector<Vec2>& pts, float d) {
+  const size_t n = pts.size();
+  if (n < 3) return;
+  double area = 0;
+  for (size_t i = 0; i < n; ++i) area += double(pts[i].x) * pts[(i + 1) % n].y - double(pts[(i + 1) % n].x) * pts[i].y;
+  if (std::fabs(area) < 1e-6) return;
+  const float side = area > 0 ? 1.f : -1.f;  // screen y runs down: pick the outward normal for this winding
+  std::vector<Vec2> normals(n);
+  for (size_t i = 0; i < n; ++i) {
+    const Vec2 e = pts[(i + 1) % n] - pts[i];
+    const float l = std::hypot(e.x, e.y);
+    normals[i] = l > 1e-6f ? Vec2{e.y * side / l, -e.x * side / l} : Vec2{};
+  }
+  std::vector<Vec2> out(n);
+  for (size_t i = 0; i < n; ++i) {
+    const Vec2 a = normals[(i + n - 1) % n], b = normals[i];
+    const float k = 1 + a.x * b.x + a.y * b.y;
+    const float s = k > 0.25f ? d / k : d * 4;
+    out[i] = pts[i] + (a + b) * s;
+  }
+  pts.swap(out);
+}
+
 bool Shown(const engine::Component& c) {
   return c.enabled && c.gameObject().ActiveInHierarchy() && !c.IsDestroying();
 }
@@ -160,10 +185,7 @@ void WorldPainter::PaintFacet(const Facet& f, cairo_t* cr, Counts& counts) {
   for (size_t i = 1; i < f.points.size(); ++i) cairo_line_to(cr, f.points[i].x, f.points[i].y);
   cairo_close_path(cr);
   SetColor(cr, f.color);
-  cairo_fill_preserve(cr);
-  // A hairline of the same colour closes the antialiasing seams between neighbouring faces.
-  cairo_set_line_width(cr, 1);
-  cairo_stroke(cr);
+  cairo_fill(cr);
   ++counts.faces;
 }
 
@@ -213,6 +235,7 @@ void WorldPainter::CollectBox(const engine::MeshRenderer& mesh, const CameraView
       f.points.push_back(s);
     }
     if (!finite) continue;
+    Grow(f.points, 0.5f);
     const Color base = size_t(face) < mesh.faceColors.size() ? mesh.faceColors[face] * mesh.color : mesh.color;
     f.color = Shade(base, kAmbient + (1 - kAmbient) * std::max(0.f, Dot(normal, light)));
     facets_.push_back(std::move(f));
