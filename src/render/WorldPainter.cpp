@@ -161,7 +161,7 @@ WorldPainter::Counts WorldPainter::Paint(engine::Scene& scene, const engine::Cam
 
 void WorldPainter::EndFrame() {
   sprites_.EndFrame();
-  if (sprites_.Frame() % 600 == 0) missStreak_.clear();
+  if (sprites_.Frame() % 600 == 0) recent_.clear();
 }
 
 void WorldPainter::PaintFacet(const Facet& f, cairo_t* cr, Counts& counts) {
@@ -366,10 +366,12 @@ bool WorldPainter::PaintSprite(const engine::SpriteRenderer& sprite, const Camer
   SpriteCache::Raster* raster = sprites_.Find(key);
   if (!raster) {
     // A sprite that changes every frame would only fill the cache: it is drawn directly until it holds still.
-    int& streak = missStreak_[&sprite];
-    ++streak;
+    Recent& recent = recent_[&sprite];
+    const bool heldStill = recent.key == key;
+    recent.key = key;
+    ++recent.misses;
     double x0, y0, x1, y1;
-    if (streak <= 3 && SpriteBounds(sprite, picture != nullptr, ex, ey, x0, y0, x1, y1) &&
+    if ((recent.misses <= 3 || heldStill) && SpriteBounds(sprite, picture != nullptr, ex, ey, x0, y0, x1, y1) &&
         (x1 - x0 + 3) * (y1 - y0 + 3) <= kMaxRasterPixels) {
       const int ox = int(std::floor(x0)) - 1, oy = int(std::floor(y0)) - 1;
       const int w = int(std::ceil(x1)) + 1 - ox, h = int(std::ceil(y1)) + 1 - oy;
@@ -384,8 +386,8 @@ bool WorldPainter::PaintSprite(const engine::SpriteRenderer& sprite, const Camer
         ++counts.rasterised;
       }
     }
-  } else if (auto it = missStreak_.find(&sprite); it != missStreak_.end()) {
-    it->second = 0;
+  } else if (auto it = recent_.find(&sprite); it != recent_.end()) {
+    it->second.misses = 0;
   }
   if (raster) {
     cairo_set_source_surface(cr, raster->surface.get(), double(std::lround(o.x) + raster->offsetX),

@@ -77,8 +77,13 @@ class WorldPainter {
   std::vector<Item> items_;
   std::vector<DepthPiece> pieces_;
   std::vector<int> order_;
-  // Frames in a row in which a sprite's raster was not found: one that changes every frame is drawn directly.
-  std::unordered_map<const engine::SpriteRenderer*, int> missStreak_;
+  // A sprite that changes every frame would only churn the cache: after a few misses in a row it is drawn
+  // directly, until it shows the same key two frames running.
+  struct Recent {
+    SpriteCache::Key key;
+    int misses = 0;
+  };
+  std::unordered_map<const engine::SpriteRenderer*, Recent> recent_;
 };
 
 }  // namespace render
