@@ -124,23 +124,23 @@ TEST_F(WorldOrder, PieceOnTheFarEndOfALongPlatformStaysInFrontOfIt) {
     Vec3 platformScale, jumperAt;
     float yaw;
   };
-  const Case cases[] = {{"along x", {7, 0.5f, 1}, {3, 0.5f, 0}, 45},
-                        {"along z", {1, 0.5f, 7}, {0, 0.5f, 3}, 45},
-                        {"along x, turned view", {7, 0.5f, 1}, {3, 0.5f, 0}, 30},
-                        {"along z, turned view", {1, 0.5f, 7}, {0, 0.5f, 3}, 60}};
+  // The jumper stands on the top face (y 0.25) two units from the platform's middle, toward its far end.
+  const Case cases[] = {{"along x", {7, 0.5f, 1.5f}, {2, 0.25f, 0}, 45},
+                        {"along z", {1.5f, 0.5f, 7}, {0, 0.25f, 2}, 45},
+                        {"along x, turned view", {7, 0.5f, 1.5f}, {2, 0.25f, 0}, 30},
+                        {"along z, turned view", {1.5f, 0.5f, 7}, {0, 0.25f, 2}, 60}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     scene = std::make_unique<Scene>(SceneServices{&log});
     scene->SetScreenSize(kW, kH);
     GameCamera({0, 0, 0}, c.yaw);
     Box({0, 0, 0}, c.platformScale, {0.9f, 0.9f, 0.9f, 1});
-    // Standing on the top face (y 0.25), a little above it so the two only touch.
     Box(c.jumperAt + Vec3{0, 0.25f, 0}, {0.3f, 0.5f, 0.3f}, {0, 0, 1, 1});
     auto f = Render();
     f.Keep(std::string("long_platform_") + c.name);
     // The jumper's foot, just above the top face, and its middle show the jumper.
-    EXPECT_TRUE(Bluish(PixelAt(f, c.jumperAt + Vec3{0, 0.28f, 0})));
-    EXPECT_TRUE(Bluish(PixelAt(f, c.jumperAt + Vec3{0, 0.5f, 0})));
+    EXPECT_TRUE(Bluish(PixelAt(f, c.jumperAt + Vec3{0, 0.03f, 0})));
+    EXPECT_TRUE(Bluish(PixelAt(f, c.jumperAt + Vec3{0, 0.25f, 0})));
     // The platform's near end is still drawn.
     EXPECT_GT(PixelAt(f, Vec3{0, 0.25f, 0}).DistanceTo({0, 0, 0}), 60);
   }
