@@ -84,5 +84,7 @@ int main(int argc, char** argv) {
     }
   });
   const int status = shell.Run(*rt.scene);
+  // Also after SIGTERM or SIGINT: the preferences are on disk before the scene and its outbox go down.
+  rt.prefs->Save();
   return exitStatus != 0 ? exitStatus : status;
 }
