@@ -4,6 +4,7 @@
 #include <gdkmm/frameclock.h>
 #include <gio/gio.h>
 #include <glib-unix.h>
+#include <malloc.h>
 #include <glibmm/main.h>
 #include <gtkmm/application.h>
 #include <gtkmm/drawingarea.h>
@@ -494,6 +495,11 @@ int DesktopShell::Run(engine::Scene& scene) {
   m.pacer = FramePacer();
   m.quitRequested = false;
   m.gskRenderer = ChooseGskRenderer(&scene.GetLog());
+  // The toolkit allocates and frees a window-sized image on every presented frame. Kept on the heap instead
+  // of fresh mappings (or a trimmed heap top) each time, it costs no page faults: about a third of the CPU of
+  // a presented frame.
+  mallopt(M_MMAP_THRESHOLD, 64 << 20);
+  mallopt(M_TRIM_THRESHOLD, 128 << 20);
   m.CatchStopSignals();
   m.app = Gtk::Application::create(m.options.appId, Gio::Application::Flags::NON_UNIQUE);
   m.app->signal_activate().connect([&m] { m.BuildWindow(); });
