@@ -29,6 +29,7 @@
 #include "engine/ui/UIEventSystem.h"
 #include "platform/desktop/FramePacer.h"
 #include "platform/desktop/KeyNames.h"
+#include "platform/desktop/X11Presenter.h"
 #include "render/SceneRenderer.h"
 #include "render/UiPainter.h"
 
@@ -117,6 +118,8 @@ struct DesktopShell::Impl {
 
   // The frame on screen and the one painted next; a new frame equal to the shown one is not presented.
   render::SurfacePtr shown, next;
+  std::unique_ptr<X11Presenter> presenter;
+  bool presenterTried = false;
   int64_t framesPainted = 0, framesPresented = 0;
   std::vector<std::function<void(int64_t)>> frameCallbacks;
   std::string gskRenderer;
@@ -347,8 +350,21 @@ struct DesktopShell::Impl {
   // Paints the scene into the spare image and presents it only if it differs from the one shown: a still
   // screen then costs one paint and a compare, and the window's own drawing does not run at all.
   void PaintFrame() {
+    if (!presenterTried && area->get_mapped()) {
+      presenterTried = true;
+      std::string why;
+      presenter = X11Presenter::Create(GTK_WIDGET(area->gobj()), why);
+      if (Log()) {
+        if (presenter) Log()->Info("window: frames go to the window straight from shared memory");
+        else Log()->Debug("window: frames go through GTK (" + why + ")");
+      }
+    }
     const int w = std::max(1, scene->ScreenWidth()), h = std::max(1, scene->ScreenHeight());
-    if (!SameSize(next.get(), w, h)) next.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h));
+    if (!SameSize(next.get(), w, h)) {
+      next.reset();
+      if (presenter) next = presenter->NewImage(w, h);
+      if (!next) next.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h));
+    }
     {
       render::CairoPtr cr(cairo_create(next.get()));
       renderer.Render(*scene, cr.get());
@@ -359,10 +375,18 @@ struct DesktopShell::Impl {
                                   size_t(cairo_image_surface_get_stride(next.get())) * h) == 0;
     if (!same) {
       std::swap(shown, next);
-      area->queue_draw();
+      // Native views are drawn by GTK over the frame: while one shows, GTK composes the window.
+      if (presenter && !NativeViewShown() && presenter->Present(shown.get())) ++framesPresented;
+      else area->queue_draw();
     }
     const int64_t frame = ++framesPainted;
     for (auto& cb : std::vector<std::function<void(int64_t)>>(frameCallbacks)) cb(frame);
+  }
+
+  bool NativeViewShown() const {
+    for (const auto& [id, v] : nativeViews)
+      if (v.widget && v.widget->get_visible()) return true;
+    return false;
   }
 
   void Realise(const std::string& id, NativeView& v) {
@@ -447,6 +471,10 @@ struct DesktopShell::Impl {
     dragging = false;
     for (guint id : signalSources) g_source_remove(id);
     signalSources.clear();
+    shown.reset();
+    next.reset();
+    presenter.reset();
+    presenterTried = false;
     window.reset();
     overlay = nullptr;
     area = nullptr;
