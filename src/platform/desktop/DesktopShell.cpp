@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <algorithm>
 #include <optional>
 #include <set>
 #include <vector>
@@ -120,6 +121,7 @@ struct DesktopShell::Impl {
   render::SurfacePtr shown, next;
   std::unique_ptr<X11Presenter> presenter;
   bool presenterTried = false;
+  size_t lastDifference = 0;
   int64_t framesPainted = 0, framesPresented = 0;
   std::vector<std::function<void(int64_t)>> frameCallbacks;
   std::string gskRenderer;
@@ -347,6 +349,22 @@ struct DesktopShell::Impl {
     return s && cairo_image_surface_get_width(s) == w && cairo_image_surface_get_height(s) == h;
   }
 
+  // Moving pictures tend to differ where they differed last frame: that stretch is compared first, so a
+  // changed frame rarely pays for a full compare.
+  bool SameContent(cairo_surface_t* a, cairo_surface_t* b) {
+    const size_t size = size_t(cairo_image_surface_get_stride(a)) * cairo_image_surface_get_height(a);
+    const unsigned char *pa = cairo_image_surface_get_data(a), *pb = cairo_image_surface_get_data(b);
+    constexpr size_t kProbe = 16 * 1024;
+    const size_t from = std::min(lastDifference, size), len = std::min(kProbe, size - from);
+    if (std::memcmp(pa + from, pb + from, len) != 0) return false;
+    for (size_t at = 0; at < size; at += kProbe)
+      if (std::memcmp(pa + at, pb + at, std::min(kProbe, size - at)) != 0) {
+        lastDifference = at;
+        return false;
+      }
+    return true;
+  }
+
   // Paints the scene into the spare image and presents it only if it differs from the one shown: a still
   // screen then costs one paint and a compare, and the window's own drawing does not run at all.
   void PaintFrame() {
@@ -370,9 +388,7 @@ struct DesktopShell::Impl {
       renderer.Render(*scene, cr.get());
     }
     cairo_surface_flush(next.get());
-    const bool same = SameSize(shown.get(), w, h) &&
-                      std::memcmp(cairo_image_surface_get_data(shown.get()), cairo_image_surface_get_data(next.get()),
-                                  size_t(cairo_image_surface_get_stride(next.get())) * h) == 0;
+    const bool same = SameSize(shown.get(), w, h) && SameContent(shown.get(), next.get());
     if (!same) {
       std::swap(shown, next);
       // Native views are drawn by GTK over the frame: while one shows, GTK composes the window.
