@@ -104,7 +104,6 @@ struct DesktopShell::Impl {
   Gtk::Overlay* overlay = nullptr;
   Gtk::DrawingArea* area = nullptr;
   guint tickId = 0;
-  std::vector<sigc::connection> idles;
 
   GtkIMContext* im = nullptr;
   bool imActive = false;
@@ -122,6 +121,10 @@ struct DesktopShell::Impl {
   std::unique_ptr<X11Presenter> presenter;
   bool presenterTried = false;
   size_t lastDifference = 0;
+  static constexpr int kStillFramesBeforeIdle = 60;
+  int stillFrames = 0;
+  int64_t idleTicks = 0;
+  bool inputSeen = false;
   int64_t framesPainted = 0, framesPresented = 0;
   std::vector<std::function<void(int64_t)>> frameCallbacks;
   std::string gskRenderer;
@@ -147,6 +150,7 @@ struct DesktopShell::Impl {
   void Inject(PointerEvent::Type type, double x, double y, int button) {
     pointerX = x;
     pointerY = y;
+    inputSeen = true;
     if (scene) scene->InjectPointer({type, static_cast<float>(x), static_cast<float>(y), button});
   }
 
@@ -163,6 +167,7 @@ struct DesktopShell::Impl {
     window->set_child(*overlay);
     area->set_draw_func(sigc::mem_fun(*this, &Impl::OnDraw));
     area->signal_resize().connect([this](int w, int h) {
+      inputSeen = true;
       if (scene) scene->SetScreenSize(w, h);
     });
     tickId = area->add_tick_callback(sigc::mem_fun(*this, &Impl::OnTick));
@@ -222,6 +227,7 @@ struct DesktopShell::Impl {
     scroll->set_flags(Gtk::EventControllerScroll::Flags::VERTICAL);
     scroll->signal_scroll().connect(
         [this](double, double dy) {
+          inputSeen = true;
           if (scene)
             scene->InjectPointer({PointerEvent::Type::Scroll, static_cast<float>(pointerX),
                                   static_cast<float>(pointerY), 0, static_cast<float>(dy)});
@@ -244,6 +250,7 @@ struct DesktopShell::Impl {
 
   bool OnKey(Gtk::EventControllerKey* controller, guint keyval, bool down) {
     const std::string name = EngineKeyName(keyval);
+    inputSeen = true;
     // A key the engine saw go down hears its release even if a text field took the focus meanwhile, so
     // nothing stays held.
     if (!down && scene && heldKeys.erase(name)) {
@@ -284,6 +291,7 @@ struct DesktopShell::Impl {
     g_signal_connect(im, "commit", G_CALLBACK(+[](GtkIMContext*, const char* text, gpointer data) {
                        auto* self = static_cast<Impl*>(data);
                        self->pendingCommits.emplace_back(text ? text : "");
+                       self->inputSeen = true;
                        self->preeditAfterCommit.reset();
                      }),
                      this);
@@ -303,6 +311,7 @@ struct DesktopShell::Impl {
   // A composition reported after a commit waits until the committed text has reached the field; otherwise
   // the field's insert would wipe it.
   void OnPreedit(const std::string& text) {
+    inputSeen = true;
     if (!pendingCommits.empty()) preeditAfterCommit = text;
     else if (scene) scene->InjectPreedit(text);
   }
@@ -340,7 +349,11 @@ struct DesktopShell::Impl {
       preeditAfterCommit.reset();
     }
     UpdateInputMethod();
-    PaintFrame();
+    // A screen that has held still for a second is painted on every fourth tick only, until input arrives or
+    // it moves again: a menu waiting for the user then costs next to nothing.
+    const bool idle = stillFrames >= kStillFramesBeforeIdle && !inputSeen && ++idleTicks % 4 != 0;
+    inputSeen = false;
+    if (!idle) PaintFrame();
     if (quitRequested) app->quit();
     return true;
   }
@@ -389,6 +402,7 @@ struct DesktopShell::Impl {
     }
     cairo_surface_flush(next.get());
     const bool same = SameSize(shown.get(), w, h) && SameContent(shown.get(), next.get());
+    stillFrames = same ? stillFrames + 1 : 0;
     if (!same) {
       std::swap(shown, next);
       // Native views are drawn by GTK over the frame: while one shows, GTK composes the window.
@@ -469,8 +483,6 @@ struct DesktopShell::Impl {
   }
 
   void Teardown() {
-    for (auto& c : idles) c.disconnect();
-    idles.clear();
     ApplyInhibit(false);
     if (area && tickId) area->remove_tick_callback(tickId);
     tickId = 0;
@@ -535,6 +547,7 @@ int DesktopShell::Run(engine::Scene& scene) {
   scene.SetScreenSize(m.options.width, m.options.height);
   m.framesPainted = 0;
   m.framesPresented = 0;
+  m.stillFrames = 0;
   m.stoppedBySignal = 0;
   m.pacer = FramePacer();
   m.quitRequested = false;
