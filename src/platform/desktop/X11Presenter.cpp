@@ -132,6 +132,9 @@ bool X11Presenter::Present(cairo_surface_t* image) {
   if (!img || img->display != s_->display) return false;
   GtkNative* native = gtk_widget_get_native(s_->area);
   if (!native || !gtk_widget_get_mapped(s_->area)) return false;
+  // Moved to a scaled monitor: GTK scales the frame up from here on.
+  GdkSurface* surface = gtk_native_get_surface(native);
+  if (!surface || gdk_surface_get_scale_factor(surface) != 1) return false;
   double sx = 0, sy = 0;
   gtk_native_get_surface_transform(native, &sx, &sy);
   graphene_point_t at;
