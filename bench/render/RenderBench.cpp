@@ -163,6 +163,12 @@ class PreRasterisedFrame {
 
 using Clock = std::chrono::steady_clock;
 
+// To look at the frames: BX_BENCH_CAPTURE_DIR=folder writes each benchmark's last frame there.
+void KeepFrame(render::SceneRenderer& renderer, Scene& scene, const std::string& name) {
+  if (const char* dir = std::getenv("BX_BENCH_CAPTURE_DIR"); dir && *dir)
+    renderer.WritePng(scene, std::string(dir) + "/" + name + ".png");
+}
+
 void BM_BusyGameFrame(benchmark::State& state) {
   Log log;
   log.Capture();
@@ -185,6 +191,7 @@ void BM_BusyGameFrame(benchmark::State& state) {
   state.counters["sprites"] = renderer.LastFrame().world.sprites;
   state.counters["texts"] = renderer.LastFrame().ui.texts;
   if (state.range(0) == 0 || state.range(1) == 0) return;
+  KeepFrame(renderer, scene, "busy_2d");
   // The baseline runs as many frames as the renderer did, in the same process and on the same surface.
   const PreRasterisedFrame baseline(scene);
   baseline.Paint(cr.get());
@@ -243,8 +250,7 @@ void BM_Boxes3dFrame(benchmark::State& state) {
     cairo_surface_flush(surface.get());
   }
   state.counters["faces"] = renderer.LastFrame().world.faces;
-  // To look at the frame: BX_BENCH_CAPTURE=file.png
-  if (const char* file = std::getenv("BX_BENCH_CAPTURE"); file && *file) renderer.WritePng(scene, file);
+  KeepFrame(renderer, scene, "boxes_3d");
 }
 BENCHMARK(BM_Boxes3dFrame)->Unit(benchmark::kMillisecond);
 
