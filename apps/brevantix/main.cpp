@@ -81,20 +81,23 @@ int main(int argc, char** argv) {
   };
   struct Mark {
     std::chrono::steady_clock::time_point at;
-    double cpu = 0;
+    double cpu = 0, render = 0;
     int64_t painted = 0, presented = 0;
   };
   std::optional<Mark> statsFrom;
   shell.OnFramePainted([&](int64_t frame) {
     // Measured from the 30th frame on, once start-up is over.
-    if (statsAfter > 0 && frame == 30) statsFrom = Mark{std::chrono::steady_clock::now(), cpuMs(), frame, shell.FramesPresented()};
+    if (statsAfter > 0 && frame == 30) statsFrom = Mark{std::chrono::steady_clock::now(), cpuMs(), shell.RenderCpuSeconds() * 1e3, frame,
+                       shell.FramesPresented()};
     if (statsFrom && std::chrono::duration<double>(std::chrono::steady_clock::now() - statsFrom->at).count() >= statsAfter) {
       const double cpu = cpuMs() - statsFrom->cpu;
+      const double render = shell.RenderCpuSeconds() * 1e3 - statsFrom->render;
       const int64_t painted = frame - statsFrom->painted, presented = shell.FramesPresented() - statsFrom->presented;
       std::printf("frame stats: %lld painted, %lld presented in %.1f s, CPU %.1f ms: %.2f ms per painted frame, "
-                  "%.2f ms per presented frame (renderer: %s)\n",
+                  "%.2f ms per presented frame, %.2f ms of it in the renderer per painted frame (GTK renderer: %s)\n",
                   static_cast<long long>(painted), static_cast<long long>(presented), statsAfter, cpu,
-                  painted ? cpu / painted : 0.0, presented ? cpu / presented : 0.0, shell.GskRenderer().c_str());
+                  painted ? cpu / painted : 0.0, presented ? cpu / presented : 0.0, painted ? render / painted : 0.0,
+                  shell.GskRenderer().c_str());
       std::fflush(stdout);
       statsFrom.reset();
       statsAfter = 0;

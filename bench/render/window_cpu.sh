@@ -37,8 +37,9 @@ echo "render bench: busy 2D frame $busy ms, Plane War frame $pw ms"
 echo "Plane War window: $game"
 echo "still menu window: $still"
 per=$(sed -n 's/.* \([0-9.]*\) ms per presented frame.*/\1/p' <<<"$game")
-awk -v per="$per" -v pw="$pw" -v busy="$busy" 'BEGIN {
-  printf "Plane War CPU per presented frame: %.2f ms = %.1fx the Plane War render frame, %.1fx the busy frame (target <= 2x)\n",
-    per, per / pw, per / busy }'
+inapp=$(sed -n 's/.* \([0-9.]*\) ms of it in the renderer.*/\1/p' <<<"$game")
+awk -v per="$per" -v pw="$pw" -v busy="$busy" -v inapp="$inapp" 'BEGIN {
+  printf "Plane War CPU per presented frame: %.2f ms = %.1fx the Plane War render frame, %.1fx the busy frame, %.1fx the in-app render time (%.2f ms) (target <= 2x)\n",
+    per, per / pw, per / busy, per / inapp, inapp }'
 cpu=$(sed -n 's/.*CPU \([0-9.]*\) ms:.*/\1/p' <<<"$still")
 awk -v cpu="$cpu" -v s="$seconds" 'BEGIN { printf "still menu: %.1f ms CPU per second (%.1f%% of a core)\n", cpu / s, cpu / s / 10 }'

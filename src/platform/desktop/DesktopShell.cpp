@@ -16,6 +16,7 @@
 #include <gtkmm/window.h>
 
 #include <csignal>
+#include <ctime>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -62,6 +63,12 @@ bool IsWebOrMail(const std::string& url) {
   for (const char* c = scheme; *c; ++c) lower += static_cast<char>(g_ascii_tolower(*c));
   g_free(scheme);
   return lower == "http" || lower == "https" || lower == "mailto";
+}
+
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + t.tv_nsec / 1e9;
 }
 
 // GTK's GL renderer on a software rasteriser costs about twice its cairo renderer per frame: when the display's
@@ -120,6 +127,7 @@ struct DesktopShell::Impl {
   render::SurfacePtr shown, next;
   std::unique_ptr<X11Presenter> presenter;
   bool presenterTried = false;
+  double renderCpuSeconds = 0;
   size_t lastDifference = 0;
   static constexpr int kStillFramesBeforeIdle = 60;
   int stillFrames = 0;
@@ -397,8 +405,10 @@ struct DesktopShell::Impl {
       if (!next) next.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h));
     }
     {
+      const double began = ThreadCpuSeconds();
       render::CairoPtr cr(cairo_create(next.get()));
       renderer.Render(*scene, cr.get());
+      renderCpuSeconds += ThreadCpuSeconds() - began;
     }
     cairo_surface_flush(next.get());
     const bool same = SameSize(shown.get(), w, h) && SameContent(shown.get(), next.get());
@@ -574,6 +584,7 @@ void DesktopShell::OnFramePainted(std::function<void(int64_t)> callback) {
 
 int64_t DesktopShell::FramesPainted() const { return impl_->framesPainted; }
 int64_t DesktopShell::FramesPresented() const { return impl_->framesPresented; }
+double DesktopShell::RenderCpuSeconds() const { return impl_->renderCpuSeconds; }
 const std::string& DesktopShell::GskRenderer() const { return impl_->gskRenderer; }
 int DesktopShell::StoppedBySignal() const { return impl_->stoppedBySignal; }
 NativeViewFactory& DesktopShell::NativeViews() { return impl_->nativeFactory; }

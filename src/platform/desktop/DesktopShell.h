@@ -51,6 +51,8 @@ class DesktopShell : public engine::Shell {
   void OnFramePainted(std::function<void(int64_t frame)> callback);
   int64_t FramesPainted() const;
   int64_t FramesPresented() const;
+  // CPU time the renderer has spent painting frames, in seconds (the rest of a frame is the engine and the window).
+  double RenderCpuSeconds() const;
   // Asks the window for a new size (a window manager may change it).
   void RequestSize(int width, int height);
   Gtk::Window* Window();
