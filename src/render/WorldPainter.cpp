@@ -363,8 +363,11 @@ bool WorldPainter::PaintSprite(const engine::SpriteRenderer& sprite, const Camer
   if (alpha <= 0) return true;
 
   const SpriteCache::Key key = SpriteCache::MakeKey(SpriteCache::ContentHash(sprite, picture != nullptr), ex, ey);
-  SpriteCache::Raster* raster = sprites_.Find(key);
-  if (!raster) {
+  // Far off screen, whole-pixel offsets would not fit an int: such a sprite is drawn directly (and clipped).
+  constexpr double kFar = 1e7;
+  const bool near = std::fabs(o.x) < kFar && std::fabs(o.y) < kFar;
+  SpriteCache::Raster* raster = near ? sprites_.Find(key) : nullptr;
+  if (!raster && near) {
     // A sprite that changes every frame would only fill the cache: it is drawn directly until it holds still.
     Recent& recent = recent_[&sprite];
     const bool heldStill = recent.key == key;
@@ -372,7 +375,8 @@ bool WorldPainter::PaintSprite(const engine::SpriteRenderer& sprite, const Camer
     ++recent.misses;
     double x0, y0, x1, y1;
     if ((recent.misses <= 3 || heldStill) && SpriteBounds(sprite, picture != nullptr, ex, ey, x0, y0, x1, y1) &&
-        (x1 - x0 + 3) * (y1 - y0 + 3) <= kMaxRasterPixels) {
+        (x1 - x0 + 3) * (y1 - y0 + 3) <= kMaxRasterPixels && std::fabs(x0) < kFar && std::fabs(x1) < kFar &&
+        std::fabs(y0) < kFar && std::fabs(y1) < kFar) {
       const int ox = int(std::floor(x0)) - 1, oy = int(std::floor(y0)) - 1;
       const int w = int(std::ceil(x1)) + 1 - ox, h = int(std::ceil(y1)) + 1 - oy;
       SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));

@@ -289,6 +289,29 @@ TEST_F(WorldOrder, TextAndPicturelessSpritesAreRasterisedWithTheirShapes) {
   EXPECT_NEAR(a.x1, b.x1, 1);
 }
 
+TEST_F(WorldOrder, FarAwayAndHugeSpritesAreDrawnDirectlyWithoutOverflow) {
+  FlatCamera();
+  struct Case {
+    const char* name;
+    Vec3 at, scale;
+    Vec2 shapeCenter;
+  };
+  const Case cases[] = {{"far right", {1e9f, 0, 0}, {1, 1, 1}, {0, 0}},
+                        {"far shape offset", {0, 0, 0}, {1, 1, 1}, {4e8f, 0}},
+                        {"huge", {0, 0, 0}, {1e6f, 1e6f, 1}, {0, 0}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto& s = Sprite(c.at, {1, 0, 0, 1});
+    s.transform().localScale = c.scale;
+    s.shapes[0].center = c.shapeCenter;
+    auto f = Render();
+    EXPECT_EQ(Counts().rasterised, 0);
+    // Only the huge one covers the middle of the screen.
+    EXPECT_EQ(Reddish(f.At(400, 225)), std::string(c.name) == "huge");
+    s.visible = false;
+  }
+}
+
 TEST(SpriteCacheTest, IdleEntriesGoAndTheBudgetHolds) {
   render::SpriteCache cache;
   auto make = [] { return render::SurfacePtr(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 64, 64)); };
