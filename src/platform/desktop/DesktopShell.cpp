@@ -4,7 +4,6 @@
 #include <gdkmm/frameclock.h>
 #include <gio/gio.h>
 #include <glib-unix.h>
-#include <malloc.h>
 #include <glibmm/main.h>
 #include <gtkmm/application.h>
 #include <gtkmm/drawingarea.h>
@@ -14,13 +13,14 @@
 #include <gtkmm/gesturedrag.h>
 #include <gtkmm/overlay.h>
 #include <gtkmm/window.h>
+#include <malloc.h>
 
+#include <algorithm>
 #include <csignal>
-#include <ctime>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <map>
-#include <algorithm>
 #include <optional>
 #include <set>
 #include <vector>
@@ -517,8 +517,6 @@ struct DesktopShell::Impl {
     overlay = nullptr;
     area = nullptr;
     app.reset();
-    shown.reset();
-    next.reset();
   }
 
   void CatchStopSignals() {
@@ -562,9 +560,9 @@ int DesktopShell::Run(engine::Scene& scene) {
   m.pacer = FramePacer();
   m.quitRequested = false;
   m.gskRenderer = ChooseGskRenderer(&scene.GetLog());
-  // The toolkit allocates and frees a window-sized image on every presented frame. Kept on the heap instead
-  // of fresh mappings (or a trimmed heap top) each time, it costs no page faults: about a third of the CPU of
-  // a presented frame.
+  // Where GTK presents the frames, it allocates and frees a window-sized image for each. Kept on the heap
+  // instead of fresh mappings (or a trimmed heap top) each time, they cost no page faults: under Xvfb that was
+  // about half the CPU of a frame.
   mallopt(M_MMAP_THRESHOLD, 64 << 20);
   mallopt(M_TRIM_THRESHOLD, 128 << 20);
   m.CatchStopSignals();
