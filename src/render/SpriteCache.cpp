@@ -1,5 +1,6 @@
 #include "render/SpriteCache.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -81,10 +82,42 @@ SpriteCache::Raster* SpriteCache::Find(const Key& key) {
   return &it->second;
 }
 
+namespace {
+// The width of the rim outside which every pixel is opaque, or -1 when the raster is not opaque but for a rim.
+int OpaqueRim(cairo_surface_t* s) {
+  constexpr int kMaxRim = 4;
+  const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+  if (w < 64 || h < 64) return -1;
+  const int stride = cairo_image_surface_get_stride(s);
+  const unsigned char* data = cairo_image_surface_get_data(s);
+  int deepest = -1;
+  for (int y = 0; y < h; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * stride);
+    for (int x = 0; x < w; ++x) {
+      if ((row[x] >> 24) == 0xff) continue;
+      const int d = std::min(std::min(x, y), std::min(w - 1 - x, h - 1 - y));
+      if (d > kMaxRim) return -1;
+      deepest = std::max(deepest, d);
+    }
+  }
+  return deepest + 1;
+}
+}  // namespace
+
 SpriteCache::Raster& SpriteCache::Insert(const Key& key, SurfacePtr surface, int offsetX, int offsetY) {
   Raster& r = entries_[key];
   if (r.surface) bytes_ -= r.bytes;
   r.bytes = size_t(cairo_image_surface_get_stride(surface.get())) * cairo_image_surface_get_height(surface.get());
+  r.opaque.reset();
+  r.rim = 0;
+  cairo_surface_flush(surface.get());
+  if (const int rim = OpaqueRim(surface.get()); rim >= 0) {
+    r.opaque.reset(cairo_image_surface_create_for_data(
+        cairo_image_surface_get_data(surface.get()), CAIRO_FORMAT_RGB24, cairo_image_surface_get_width(surface.get()),
+        cairo_image_surface_get_height(surface.get()), cairo_image_surface_get_stride(surface.get())));
+    if (cairo_surface_status(r.opaque.get()) == CAIRO_STATUS_SUCCESS) r.rim = rim;
+    else r.opaque.reset();
+  }
   r.surface = std::move(surface);
   r.offsetX = offsetX;
   r.offsetY = offsetY;

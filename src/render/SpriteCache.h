@@ -29,6 +29,10 @@ class SpriteCache {
     int offsetX = 0, offsetY = 0;  // pixel of the raster's top-left corner relative to the sprite's origin
     int64_t lastUsed = 0;
     size_t bytes = 0;
+    // A raster opaque but for a thin rim (a backdrop tile) copies its inside as plain colour, far quicker
+    // than blending: `opaque` views the same pixels without alpha, and `rim` is the rim's width in pixels.
+    SurfacePtr opaque;
+    int rim = 0;
   };
   static constexpr size_t kMaxBytes = size_t(64) << 20;
   static constexpr int64_t kIdleFrames = 120;

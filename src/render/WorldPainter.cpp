@@ -394,10 +394,26 @@ bool WorldPainter::PaintSprite(const engine::SpriteRenderer& sprite, const Camer
     it->second.misses = 0;
   }
   if (raster) {
-    cairo_set_source_surface(cr, raster->surface.get(), double(std::lround(o.x) + raster->offsetX),
-                             double(std::lround(o.y) + raster->offsetY));
-    if (alpha >= 1) cairo_paint(cr);
-    else cairo_paint_with_alpha(cr, alpha);
+    const double x = double(std::lround(o.x) + raster->offsetX), y = double(std::lround(o.y) + raster->offsetY);
+    if (raster->opaque && alpha >= 1) {
+      const int w = cairo_image_surface_get_width(raster->surface.get());
+      const int h = cairo_image_surface_get_height(raster->surface.get());
+      const int m = raster->rim;
+      // The inside as a plain copy, the rim blended around it.
+      cairo_set_source_surface(cr, raster->opaque.get(), x, y);
+      cairo_rectangle(cr, x + m, y + m, w - 2 * m, h - 2 * m);
+      cairo_fill(cr);
+      cairo_set_source_surface(cr, raster->surface.get(), x, y);
+      cairo_rectangle(cr, x, y, w, m);
+      cairo_rectangle(cr, x, y + h - m, w, m);
+      cairo_rectangle(cr, x, y + m, m, h - 2 * m);
+      cairo_rectangle(cr, x + w - m, y + m, m, h - 2 * m);
+      cairo_fill(cr);
+    } else {
+      cairo_set_source_surface(cr, raster->surface.get(), x, y);
+      if (alpha >= 1) cairo_paint(cr);
+      else cairo_paint_with_alpha(cr, alpha);
+    }
     ++counts.copied;
     return true;
   }

@@ -17,7 +17,7 @@ using probe::Rgb;
 
 namespace {
 
-constexpr Rgb kRed{255, 0, 0}, kBlue{0, 0, 255}, kGreen{0, 255, 0};
+constexpr Rgb kRed{255, 0, 0};
 
 bool Reddish(Rgb c) { return c.r > 80 && c.g < 40 && c.b < 40; }
 bool Bluish(Rgb c) { return c.b > 80 && c.r < 40 && c.g < 40; }
@@ -310,6 +310,35 @@ TEST_F(WorldOrder, FarAwayAndHugeSpritesAreDrawnDirectlyWithoutOverflow) {
     EXPECT_EQ(Reddish(f.At(400, 225)), std::string(c.name) == "huge");
     s.visible = false;
   }
+}
+
+TEST_F(WorldOrder, OpaqueBackdropsAreCopiedPlainAndSeeThroughOnesBlend) {
+  FlatCamera();
+  // A small blue sprite under a 10 x 6 unit backdrop (450 x 270 pixels around the centre).
+  Sprite({0, 0, 1}, {0, 0, 1, 1}, {0.5f, 0.5f});
+  auto& backdrop = Sprite({0, 0, 0}, {1, 1, 1, 1}, {10, 6});
+  backdrop.shapes[0].fill = {1, 0, 0, 1};
+  backdrop.shapes.push_back(Shape::MakeRect({3, 1}, {1, 1}, {0, 1, 0, 1}));
+  Render();
+  auto f = Render();
+  EXPECT_EQ(Counts().copied, 2);
+  EXPECT_TRUE(Reddish(f.At(400, 225)));                  // the sprite underneath is covered
+  EXPECT_TRUE(Greenish(f.At(400 + 135, 225 - 45)));      // the detail on the backdrop is kept
+  const probe::Box ink = f.InkBounds(f.All(), {0, 0, 0});
+  EXPECT_NEAR(ink.x0, 400 - 225, 1);
+  EXPECT_NEAR(ink.x1, 400 + 225, 1);
+  EXPECT_NEAR(ink.y0, 225 - 135, 1);
+  EXPECT_NEAR(ink.y1, 225 + 135, 1);
+  EXPECT_TRUE(Reddish(f.At(ink.x0 + 1, ink.y0 + 1)));   // the rim is drawn too
+  // Everything inside is the backdrop's red but its 45 x 45 pixel green square.
+  EXPECT_NEAR(f.Coverage({ink.x0, ink.y0, ink.x1, ink.y1}, kRed, 40), 45.0 * 45 / (450 * 270), 0.004);
+  // Half see-through: the sprite underneath shows.
+  backdrop.shapes[0].fill = {1, 0, 0, 0.5f};
+  Render();
+  auto g = Render();
+  const Rgb mid = g.At(400, 225);
+  EXPECT_GT(mid.b, 80);
+  EXPECT_GT(mid.r, 80);
 }
 
 TEST(SpriteCacheTest, IdleEntriesGoAndTheBudgetHolds) {
