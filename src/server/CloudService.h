@@ -42,6 +42,7 @@ struct Reply {
   int status = 200;
   nlohmann::ordered_json body;
   std::int64_t retryAfterSeconds = 0;
+  std::string rawJson{};  // already-serialized JSON body; used instead of `body` when non-empty
 };
 
 class CloudService {
