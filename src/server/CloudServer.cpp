@@ -146,10 +146,11 @@ class Session : public std::enable_shared_from_this<Session> {
     });
   }
 
-  // On stop: a connection that has no request under way is closed at once.
+  // On stop: a connection that has no request under way, or is only being drained, is closed at once.
   void StopIdle() {
     asio::post(stream_.get_executor(), [self = shared_from_this()] {
-      if (self->phase_ == Phase::Idle || self->phase_ == Phase::Head) self->CloseNow();
+      if (self->phase_ == Phase::Idle || self->phase_ == Phase::Head || self->phase_ == Phase::Closing)
+        self->CloseNow();
     });
   }
 
@@ -292,6 +293,7 @@ class Session : public std::enable_shared_from_this<Session> {
 
   void Refuse(int status, std::int64_t retryAfter = 0) {
     closeAfter_ = true;
+    parser_.reset();  // a body read in part gives its memory back now
     phase_ = Phase::Busy;
     if (client_.empty()) client_ = peer_;
     SendJson(status, {{"error", ErrorWord(status)}}, retryAfter);
@@ -377,6 +379,7 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   void CloseGracefully() {
+    if (srv_.stopping) return CloseNow();
     phase_ = Phase::Closing;
     beast::error_code ignored;
     stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
@@ -592,6 +595,17 @@ bool CloudServer::Listen() {
   for (auto& t : extra) t.join();
   impl.workers.join();
   return true;
+}
+
+CloudServer::Load CloudServer::CurrentLoad() const {
+  Load load;
+  {
+    std::lock_guard lock(impl_->mutex);
+    load.connections = impl_->connections;
+  }
+  load.bufferedBodyBytes = impl_->budget.Held();
+  load.queuedRequests = impl_->queued.load();
+  return load;
 }
 
 void CloudServer::Stop() {

@@ -52,6 +52,14 @@ class CloudServer {
   void Stop();
   int Port() const { return port_; }
 
+  // What the server holds right now; for operators' checks and tests that wait for a state.
+  struct Load {
+    int connections = 0;
+    std::size_t bufferedBodyBytes = 0;
+    std::size_t queuedRequests = 0;
+  };
+  Load CurrentLoad() const;
+
   // Writes the manifest an up-to-date app expects when the static folder has none.
   static void EnsureDefaultManifest(const std::filesystem::path& staticDir, ServerLog& log);
 
