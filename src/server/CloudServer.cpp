@@ -254,15 +254,15 @@ class Session : public std::enable_shared_from_this<Session> {
     auto& req = parser_->get();
     const bool post = req.method() == http::verb::post;
     keepAlive_ = req.keep_alive();
+    std::vector<std::string_view> forwarded;
+    for (auto [it, end] = req.equal_range("X-Forwarded-For"); it != end; ++it) forwarded.push_back(View(it->value()));
+    client_ = srv_.proxies.ClientAddress(peer_, forwarded);
     if (IsFunctionPath(path_)) {
       if (!post) return SendJson(405, {{"error", ErrorWord(405)}}, 0, "POST");
       if (srv_.queued.fetch_add(1) >= S().maxQueuedRequests) {
         srv_.queued.fetch_sub(1);
         return SendJson(503, {{"error", ErrorWord(503)}}, 1);
       }
-      std::vector<std::string_view> forwarded;
-      for (auto [it, end] = req.equal_range("X-Forwarded-For"); it != end; ++it) forwarded.push_back(View(it->value()));
-      client_ = srv_.proxies.ClientAddress(peer_, forwarded);
       auto body = std::move(req.body());
       parser_.reset();
       asio::post(srv_.workers, [self = shared_from_this(), work = asio::make_work_guard(stream_.get_executor()),
@@ -282,7 +282,6 @@ class Session : public std::enable_shared_from_this<Session> {
       });
       return;
     }
-    client_ = peer_;
     const bool get = req.method() == http::verb::get || head_;
     parser_.reset();
     if (!get) return SendJson(404, {{"error", ErrorWord(404)}});
