@@ -53,11 +53,16 @@ as_pg() { if [ "$(id -u)" = 0 ]; then runuser -u nobody -- "$@"; else "$@"; fi; 
 
 # start_server DB [extra options]: sets $port and $server_pid; $server_bin is the program.
 server_bin=$cloud
+# Connections do not hold this server's workers, so it does best with about two per core; the
+# baseline (a thread per connection) needs one per connection and gets two.
+server_threads() {
+  if [ "$server_bin" = "$cloud" ]; then echo "${THREADS:-4}"; else echo $((connections * 2)); fi
+}
 start_server() {
   local db=$1; shift
   : > "$work/server.out"
   "${pin[@]}" "$server_bin" --db "$db" --listen 127.0.0.1:0 --static-dir "$work/static" --outbox "$work/outbox" \
-    --threads $((connections * 2)) --no-access-log "$@" > "$work/server.out" 2>> "$work/server.log" &
+    --threads "$(server_threads)" --no-access-log "$@" > "$work/server.out" 2>> "$work/server.log" &
   server_pid=$!
   for _ in $(seq 100); do
     port=$(sed -n 's/.*listening on http:\/\/127.0.0.1:\([0-9]*\).*/\1/p' "$work/server.out")
@@ -98,7 +103,19 @@ with_slow_clients() {
   sleep 3
   "$@"
   kill "$slow_pid" 2>/dev/null; wait "$slow_pid" 2>/dev/null || true
+  sed -i 's/^/    /' "$work/slow.txt"
   slow_pid=""
+}
+
+# probe_latency: a health check and a log-in, 10 times each from a fresh connection; slowest and median.
+probe_latency() {
+  local h l
+  h=$(for _ in $(seq 10); do curl -s -o /dev/null -m 3 -w '%{time_total}\n' "http://127.0.0.1:$port/healthz"; done | sort -n)
+  l=$(for _ in $(seq 10); do curl -s -o /dev/null -m 3 -w '%{time_total}\n' -X POST "http://127.0.0.1:$port/gameLogIn" \
+        -d '{"userName":"benchslow1","password":"benchpass"}'; done | sort -n)
+  printf '    health check: median %s ms, slowest %s ms; log-in: median %s ms, slowest %s ms (curl, 3 s cap)\n' \
+    "$(echo "$h" | awk 'NR == 5 {printf "%.1f", $1 * 1000}')" "$(echo "$h" | awk 'END {printf "%.1f", $1 * 1000}')" \
+    "$(echo "$l" | awk 'NR == 5 {printf "%.1f", $1 * 1000}')" "$(echo "$l" | awk 'END {printf "%.1f", $1 * 1000}')"
 }
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'; }
@@ -119,8 +136,11 @@ bench_slow() {
   slow_up=$last_rps
   BX_BODY=$query run_wrk "$label query (year)" /gameGetSportData "$here/post.lua"
   slow_query=$last_rps
+  probe_latency
+  echo "    the same with $slow_count slow clients:"
+  with_slow_clients probe_latency
   BX_USERID=$up_id with_slow_clients run_wrk "$label upload, $slow_count slow open" /gameAddSportData "$here/upload.lua"
-  echo "    $(cat "$work/slow.txt")"
+  cat "$work/slow.txt"
   echo "    upload with slow clients / without: $(ratio "$last_rps" "$slow_up")"
   BX_BODY=$query with_slow_clients run_wrk "$label query, $slow_count slow open" /gameGetSportData "$here/post.lua"
   echo "    query with slow clients / without: $(ratio "$last_rps" "$slow_query")"
@@ -169,7 +189,7 @@ echo
 echo "== micro benchmarks (one thread)"
 "$micro" --benchmark_min_time=0.5 2>/dev/null | grep -E '^BM_'
 echo
-echo "== loopback load: wrk -t$wrk_threads -c$connections -d$duration, server with $((connections * 2)) threads, $(nproc) cores"
+echo "== loopback load: wrk -t$wrk_threads -c$connections -d$duration, server with $(server_threads) workers on cores $server_cpus"
 bench_engine "sqlite" "$work/bench.db"
 
 pg_bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1 || true)

@@ -160,6 +160,11 @@ class Session : public std::enable_shared_from_this<Session> {
 
  private:
   enum class Phase { Idle, Head, Body, Busy, Writing, Closing, Closed };
+  struct Answer {
+    int status;
+    std::string text;
+    std::int64_t retryAfterSeconds;
+  };
 
   const ServerSettings& S() const { return srv_.settings; }
 
@@ -275,9 +280,13 @@ class Session : public std::enable_shared_from_this<Session> {
           reply = Reply{500, {{"error", "internal_error"}}, 0, {}};
         }
         body.Release();
-        asio::post(self->stream_.get_executor(), [self, reply = std::move(reply)] {
+        // Serialized here, not on the event loop: a year of records is the costliest part of a query.
+        Answer answer{reply.status, reply.rawJson.empty() ? cloudjson::ToText(reply.body) : std::move(reply.rawJson),
+                      reply.retryAfterSeconds};
+        asio::post(self->stream_.get_executor(), [self, answer = std::move(answer)]() mutable {
           self->srv_.queued.fetch_sub(1);
-          self->SendReply(reply);
+          if (self->phase_ == Phase::Closed) return;
+          self->SendText(answer.status, std::move(answer.text), answer.retryAfterSeconds);
         });
       });
       return;
@@ -296,12 +305,6 @@ class Session : public std::enable_shared_from_this<Session> {
     phase_ = Phase::Busy;
     if (client_.empty()) client_ = peer_;
     SendJson(status, {{"error", ErrorWord(status)}}, retryAfter);
-  }
-
-  void SendReply(const Reply& reply) {
-    if (phase_ == Phase::Closed) return;
-    SendText(reply.status, reply.rawJson.empty() ? cloudjson::ToText(reply.body) : reply.rawJson,
-             reply.retryAfterSeconds);
   }
 
   void SendJson(int status, const nlohmann::ordered_json& body, std::int64_t retryAfter = 0, const char* allow = nullptr) {

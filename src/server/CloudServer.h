@@ -21,7 +21,7 @@ struct ServerSettings {
   std::size_t maxBodyBytes = 64 * 1024;  // after removing the chunked coding
   std::size_t maxHeaderBytes = 16 * 1024;  // request line and header fields together
   std::size_t maxBufferedBodyBytes = 64u << 20;  // every request body in memory at once
-  std::size_t maxQueuedRequests = 1024;  // answered, or waiting for a worker
+  std::size_t maxQueuedRequests = 1024;  // running on a worker or waiting for one
   int maxConnections = 4096;
   int maxConnectionsPerAddress = 128;  // trusted proxies are exempt
   std::filesystem::path staticDir;  // empty: no static files
