@@ -110,9 +110,9 @@ with_slow_clients() {
 # probe_latency: a health check and a log-in, 10 times each from a fresh connection; slowest and median.
 probe_latency() {
   local h l
-  h=$(for _ in $(seq 10); do curl -s -o /dev/null -m 3 -w '%{time_total}\n' "http://127.0.0.1:$port/healthz"; done | sort -n)
+  h=$(for _ in $(seq 10); do curl -s -o /dev/null -m 3 -w '%{time_total}\n' "http://127.0.0.1:$port/healthz" || true; done | sort -n)
   l=$(for _ in $(seq 10); do curl -s -o /dev/null -m 3 -w '%{time_total}\n' -X POST "http://127.0.0.1:$port/gameLogIn" \
-        -d '{"userName":"benchslow1","password":"benchpass"}'; done | sort -n)
+        -d '{"userName":"benchslow1","password":"benchpass"}' || true; done | sort -n)
   printf '    health check: median %s ms, slowest %s ms; log-in: median %s ms, slowest %s ms (curl, 3 s cap)\n' \
     "$(echo "$h" | awk 'NR == 5 {printf "%.1f", $1 * 1000}')" "$(echo "$h" | awk 'END {printf "%.1f", $1 * 1000}')" \
     "$(echo "$l" | awk 'NR == 5 {printf "%.1f", $1 * 1000}')" "$(echo "$l" | awk 'END {printf "%.1f", $1 * 1000}')"

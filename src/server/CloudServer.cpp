@@ -179,7 +179,11 @@ class Session : public std::enable_shared_from_this<Session> {
     head_ = false;
     closeAfter_ = false;
     version_ = 11;
-    if (buffer_.size() > 0) return ReadHead();
+    if (buffer_.size() > 0) {
+      // A pipelined request: its head is already arriving.
+      if (!first_) stream_.expires_after(std::chrono::seconds(S().headTimeoutSeconds));
+      return ReadHead();
+    }
     phase_ = Phase::Idle;
     if (!first_) stream_.expires_after(std::chrono::seconds(S().keepAliveSeconds));
     stream_.async_read_some(buffer_.prepare(kFirstRead),
