@@ -78,8 +78,8 @@ class Session;
 
 class CloudServer::Impl {
  public:
-  Impl(CloudService& service, ServerLog& log, ServerSettings settings, TrustedProxies proxies)
-      : service(service),
+  Impl(CloudServer::Handler handler, ServerLog& log, ServerSettings settings, TrustedProxies proxies)
+      : handler(std::move(handler)),
         log(log),
         settings(std::move(settings)),
         proxies(std::move(proxies)),
@@ -102,7 +102,7 @@ class CloudServer::Impl {
   void RefuseConnection(tcp::socket& socket);
   void LogThrottled(const std::string& text);
 
-  CloudService& service;
+  const CloudServer::Handler handler;
   ServerLog& log;
   const ServerSettings settings;
   const TrustedProxies proxies;
@@ -278,7 +278,7 @@ class Session : public std::enable_shared_from_this<Session> {
                                 body = std::move(body)]() mutable {
         Reply reply;
         try {
-          reply = self->srv_.service.Handle(self->path_, body.Text(), self->client_);
+          reply = self->srv_.handler(self->path_, body.Text(), self->client_);
         } catch (const std::exception& e) {
           self->srv_.log.Error("POST " + self->path_ + ": internal error: " + e.what());
           reply = Reply{500, {{"error", "internal_error"}}, 0, {}};
@@ -539,11 +539,16 @@ void CloudServer::Impl::Forget(Session* session, const std::string& peer) {
   if (last && !destroying) asio::post(strand, [this] { graceTimer.cancel(); });
 }
 
-CloudServer::CloudServer(CloudService& service, ServerLog& log, ServerSettings settings) {
+CloudServer::CloudServer(CloudService& service, ServerLog& log, ServerSettings settings)
+    : CloudServer([&service](std::string_view path, std::string_view body,
+                             const std::string& client) { return service.Handle(path, body, client); },
+                  log, std::move(settings)) {}
+
+CloudServer::CloudServer(Handler handler, ServerLog& log, ServerSettings settings) {
   std::string bad;
   auto proxies = TrustedProxies::Parse(settings.trustedProxies, bad);
   if (!proxies) throw std::invalid_argument("'" + bad + "' is not an address or address range");
-  impl_ = std::make_unique<Impl>(service, log, std::move(settings), std::move(*proxies));
+  impl_ = std::make_unique<Impl>(std::move(handler), log, std::move(settings), std::move(*proxies));
   if (!impl_->settings.staticDir.empty()) {
     std::error_code ec;
     std::filesystem::create_directories(impl_->settings.staticDir, ec);

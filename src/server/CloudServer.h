@@ -4,6 +4,7 @@
 // functions themselves (password hashes, database calls) run on a bounded pool of workers.
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,8 +38,12 @@ struct ServerSettings {
 
 class CloudServer {
  public:
+  // Runs one function call on a worker: path, body, client address.
+  using Handler = std::function<Reply(std::string_view, std::string_view, const std::string&)>;
+
   // Throws std::invalid_argument when a trusted proxy entry is not an address or range.
   CloudServer(CloudService& service, ServerLog& log, ServerSettings settings);
+  CloudServer(Handler handler, ServerLog& log, ServerSettings settings);
   ~CloudServer();
   CloudServer(const CloudServer&) = delete;
   CloudServer& operator=(const CloudServer&) = delete;
