@@ -567,7 +567,14 @@ CloudServer::~CloudServer() {
 int CloudServer::Bind() {
   auto& acceptor = impl_->acceptor;
   beast::error_code ec;
-  const auto address = asio::ip::make_address(impl_->settings.host, ec);
+  auto address = asio::ip::make_address(impl_->settings.host, ec);
+  if (ec) {
+    // A host name such as "localhost": its first address.
+    tcp::resolver resolver(impl_->ioc);
+    const auto found = resolver.resolve(impl_->settings.host, "", tcp::resolver::passive, ec);
+    if (!ec && !found.empty()) address = found.begin()->endpoint().address();
+    else if (!ec) ec = asio::error::host_not_found;
+  }
   if (!ec) {
     const tcp::endpoint endpoint(address, static_cast<unsigned short>(impl_->settings.port));
     acceptor.open(endpoint.protocol(), ec);
