@@ -319,7 +319,7 @@ int CloudCli::Run(int argc, const char* const* argv, std::ostream& out, std::ost
       ->check(CLI::Range(1, 1'000'000))
       ->capture_default_str();
   app.add_option("--max-connections-per-address", o.maxConnectionsPerAddress,
-                 "Open connections from one client address (trusted proxies are exempt)")
+                 "Open connections from one client address, an IPv6 /64 counting as one (trusted proxies are exempt)")
       ->check(CLI::Range(1, 1'000'000))
       ->capture_default_str();
   app.add_option("--io-threads", o.ioThreads, "Threads of the event loop that holds the connections")

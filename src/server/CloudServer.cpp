@@ -72,6 +72,17 @@ std::vector<std::string> Tokens(const Fields& fields, http::field name) {
 
 bool IEquals(std::string_view a, std::string_view b) { return beast::iequals(a, b); }
 
+// What the per-address cap counts under: an IPv4 address, or the /64 an IPv6 address lies in (one
+// subscriber gets a whole /64 and can pick any address in it).
+std::string CapKey(const asio::ip::address& address) {
+  if (address.is_v6() && !address.to_v6().is_v4_mapped()) {
+    auto bytes = address.to_v6().to_bytes();
+    std::fill(bytes.begin() + 8, bytes.end(), 0);
+    return asio::ip::address_v6(bytes).to_string() + "/64";
+  }
+  return TrustedProxies::Normalize(address.to_string());
+}
+
 }  // namespace
 
 class Session;
@@ -97,7 +108,7 @@ class CloudServer::Impl {
   void Accept();
   void OnAccept(const beast::error_code& ec, tcp::socket socket);
   void BeginStop();
-  void Forget(Session* session, const std::string& peer);
+  void Forget(Session* session, const std::string& capKey);
   std::vector<std::shared_ptr<Session>> Sessions();
   void RefuseConnection(tcp::socket& socket);
   void LogThrottled(const std::string& text);
@@ -134,9 +145,13 @@ class CloudServer::Impl {
 // order), hands function calls to the workers and writes the answers.
 class Session : public std::enable_shared_from_this<Session> {
  public:
-  Session(CloudServer::Impl& srv, tcp::socket&& socket, std::string peer)
-      : srv_(srv), stream_(std::move(socket)), buffer_(srv.settings.maxHeaderBytes + 16 * 1024), peer_(std::move(peer)) {}
-  ~Session() { srv_.Forget(this, peer_); }
+  Session(CloudServer::Impl& srv, tcp::socket&& socket, std::string peer, std::string capKey)
+      : srv_(srv),
+        stream_(std::move(socket)),
+        buffer_(srv.settings.maxHeaderBytes + 16 * 1024),
+        peer_(std::move(peer)),
+        capKey_(std::move(capKey)) {}
+  ~Session() { srv_.Forget(this, capKey_); }
 
   void Start() {
     asio::dispatch(stream_.get_executor(), [self = shared_from_this()] {
@@ -416,6 +431,7 @@ class Session : public std::enable_shared_from_this<Session> {
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<CappedBody>> parser_;
   const std::string peer_;
+  const std::string capKey_;
   std::string client_;
   std::string method_;
   std::string path_;
@@ -463,13 +479,14 @@ void CloudServer::Impl::OnAccept(const beast::error_code& ec, tcp::socket socket
   if (addrEc) return Accept();
   const std::string peer = TrustedProxies::Normalize(endpoint.address().to_string());
   const bool exempt = proxies.Contains(peer);
+  const std::string key = CapKey(endpoint.address());
   bool refuse = false;
   {
     std::lock_guard lock(mutex);
-    int& mine = perAddress[peer];
+    int& mine = perAddress[key];
     if (connections >= settings.maxConnections || (!exempt && mine >= settings.maxConnectionsPerAddress)) {
       refuse = true;
-      if (mine == 0) perAddress.erase(peer);
+      if (mine == 0) perAddress.erase(key);
     } else {
       ++connections;
       ++mine;
@@ -482,7 +499,7 @@ void CloudServer::Impl::OnAccept(const beast::error_code& ec, tcp::socket socket
   }
   beast::error_code ignored;
   socket.set_option(tcp::no_delay(true), ignored);
-  auto session = std::make_shared<Session>(*this, std::move(socket), peer);
+  auto session = std::make_shared<Session>(*this, std::move(socket), peer, key);
   {
     std::lock_guard lock(mutex);
     sessions.emplace(session.get(), session);
@@ -526,13 +543,13 @@ void CloudServer::Impl::BeginStop() {
   });
 }
 
-void CloudServer::Impl::Forget(Session* session, const std::string& peer) {
+void CloudServer::Impl::Forget(Session* session, const std::string& capKey) {
   bool last = false;
   {
     std::lock_guard lock(mutex);
     sessions.erase(session);
     --connections;
-    auto it = perAddress.find(peer);
+    auto it = perAddress.find(capKey);
     if (it != perAddress.end() && --it->second <= 0) perAddress.erase(it);
     last = stopping && sessions.empty();
   }
