@@ -304,7 +304,8 @@ TEST_F(Transport, SlowClientsDoNotStarveOthers) {
 
 TEST_F(Transport, TheHeadHasOneDeadlineHoweverTheBytesTrickle) {
   Start([](server::ServerSettings& s) { s.headTimeoutSeconds = 1; s.bodyTimeoutSeconds = 1; });
-  const std::string head = "POST /gameLogIn HTTP/1.1\r\nHost: h\r\nX-Slow: " + std::string(200, 'a');
+  std::string head = "POST /gameLogIn HTTP/1.1\r\nHost: h\r\nX-Slow: ";
+  head.append(200, 'a');
   const std::string withBody = "POST /gameLogIn HTTP/1.1\r\nHost: h\r\nContent-Length: 200\r\n\r\n";
   for (const bool inBody : {false, true}) {
     SCOPED_TRACE(inBody ? "body" : "head");
