@@ -353,3 +353,40 @@ TEST_F(FlappyBirdWorld, GroundStripScrollsAndJumpsBackEveryThreeUnits) {
 }
 
 }  // namespace
+
+namespace {
+
+class FlappyBirdWithSimulatedGrip : public FlappyBirdWorld {
+ protected:
+  void SetUp() override {
+    FlappyBirdWorld::SetUp();
+    settings.Set("device", "sim");
+    settings.Set("simMode", "grip");
+    settings.Set("simInput", "true");
+  }
+};
+
+TEST_F(FlappyBirdWithSimulatedGrip, AClickIsOneFlapWhenThePointerSqueezesTheSimulatedGrip) {
+  scene->Instantiate("FlappyBird", screens);
+  FB_GameMain* main = nullptr;
+  for (int i = 0; i < 500 && !main; ++i) {
+    scene->Tick(0.01);
+    main = scene->FindObjectOfType<FB_GameMain>();
+  }
+  ASSERT_NE(main, nullptr);
+  StopBars(*main);
+  ShieldBird();
+  // The simulated grip squeezes by itself until the user takes over; the first press hands it to the pointer.
+  scene->InjectPointer({engine::PointerEvent::Type::Down, 640, 360, 0, 0});
+  Run(0.3);
+  scene->InjectPointer({engine::PointerEvent::Type::Up, 640, 360, 0, 0});
+  Run(0.5);
+  const int before = PW_Score::SportCount;
+  scene->InjectPointer({engine::PointerEvent::Type::Down, 640, 360, 0, 0});
+  Run(0.3);
+  scene->InjectPointer({engine::PointerEvent::Type::Up, 640, 360, 0, 0});
+  Run(0.5);
+  EXPECT_EQ(PW_Score::SportCount, before + 1) << "the squeeze flaps; the same click is no second tap";
+}
+
+}  // namespace
