@@ -79,7 +79,8 @@ const Row kOwnRows[] = {
     // Records panel.
     {&UI_Language::RecordsTitle, "运动记录", "Records"},
     {&UI_Language::RecordsTotal, "合计", "Total"},
-    {&UI_Language::RecordsMean, "平均（每个运动日/月）", "Average (per active day/month)"},
+    {&UI_Language::RecordsMeanPerDay, "平均（每个运动日）", "Average per day with exercise"},
+    {&UI_Language::RecordsMeanPerMonth, "平均（每个运动月）", "Average per month with exercise"},
     {&UI_Language::RecordsPrevious, "上一段", "Previous"},
     {&UI_Language::RecordsNext, "下一段", "Next"},
     {&UI_Language::RecordsLoading, "正在加载…", "Loading…"},

@@ -66,7 +66,8 @@ class UI_Language {
   // Records panel: captions, period names, state messages.
   inline static std::string RecordsTitle = "运动记录";
   inline static std::string RecordsTotal = "合计";
-  inline static std::string RecordsMean = "平均（每个运动日/月）";
+  inline static std::string RecordsMeanPerDay = "平均（每个运动日）";
+  inline static std::string RecordsMeanPerMonth = "平均（每个运动月）";
   inline static std::string RecordsPrevious = "上一段";
   inline static std::string RecordsNext = "下一段";
   inline static std::string RecordsLoading = "正在加载…";

@@ -94,7 +94,7 @@ void BuildScoreScreen(GameObject& root) {
   auto& columns = Row(root, 20);
   columns.padding = engine::Padding::All(20);
 
-  GameObject& panelObj = Card(root, "ScorePanel", 380, -1);
+  GameObject& panelObj = Card(root, "ScorePanel", 390, 0);
   auto& column = panelObj.AddComponent<engine::VerticalLayoutGroup>();
   column.padding = engine::Padding::All(18);
   column.spacing = 10;
@@ -154,7 +154,7 @@ void BuildScoreScreen(GameObject& root) {
     ValueLine(g, "gameData");
   };
   group("DataSum", UI_Language::RecordsTotal);
-  group("DataMean", UI_Language::RecordsMean);
+  group("DataMean", UI_Language::RecordsMeanPerDay);
 
   auto& status = Caption(panelObj, "Status", "", 60, 19, Color::Rgb(190, 80, 30));
   status.alignment = engine::Text::Align::UpperLeft;

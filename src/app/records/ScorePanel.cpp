@@ -130,6 +130,9 @@ std::string ScorePanel::PeriodText() const {
 
 void ScorePanel::_getCloudData() {
   const OutTimestamp period = getCloutData->getCloudData(sportType, timeRange, time_idx);
+  SetText(Label("DataMeanCaption"), timeRange == E_TimeRange::week || timeRange == E_TimeRange::month
+                                        ? UI_Language::RecordsMeanPerDay
+                                        : UI_Language::RecordsMeanPerMonth);
   SetText(Label("TimeSlect/TimeRange/Text"),
           records::PeriodTitle(period, timeRange, RecordsCalendar::Of(scene()).Zone()));
   switch (getCloutData->LastQuery().outcome) {
