@@ -176,6 +176,12 @@ void BuildScoreScreen(GameObject& root) {
   ladder.chart->axisWidth = 52;
   ladder.chart->labelHeight = 34;
   ladder.chart->topMargin = 34;
+  GameObject& notice = ladderObj.AddChild("Notice");
+  notice.AddComponent<engine::RectTransform>().Stretch();
+  notice.AddComponent<engine::LayoutElement>().ignoreLayout = true;
+  ladder.Notice = &notice.AddComponent<engine::Text>();
+  ladder.Notice->fontSize = 26;
+  ladder.Notice->color = kMuted;
   auto axis = [&](const char* name, int n) {
     GameObject& a = ladderObj.AddChild(name);
     a.AddComponent<engine::LayoutElement>().ignoreLayout = true;

@@ -94,6 +94,10 @@ void ScoreLadder::Clear() {
   }
 }
 
+bool ScoreLadder::IsBlank() const {
+  return std::none_of(values_.begin(), values_.end(), [](float v) { return v > 0; });
+}
+
 void ScoreLadder::Highlight(int index) {
   if (chart) chart->highlighted = index >= 0 && index < static_cast<int>(values_.size()) ? index : -1;
 }

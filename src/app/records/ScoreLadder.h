@@ -26,6 +26,7 @@ class ScoreLadder : public engine::Component {
 
   engine::BarChart* chart = nullptr;     // on "Ladder_n"
   engine::Text* ChartTitle = nullptr;    // what the bars measure, in words
+  engine::Text* Notice = nullptr;        // over the plot: why it is empty or not yet drawn
   engine::GameObject* X_Axis_7 = nullptr;
   engine::GameObject* X_Axis_12 = nullptr;
   engine::GameObject* X_Axis_31 = nullptr;
@@ -36,6 +37,8 @@ class ScoreLadder : public engine::Component {
   void showData(const std::vector<ScoreData>& buckets, const std::string& sportDataType);
   // No bars, no axis: for when there is nothing to show.
   void Clear();
+  // True when no bar has height: nothing drawn, or all zero.
+  bool IsBlank() const;
   // Marks one bar (today's), or none with -1.
   void Highlight(int index);
 

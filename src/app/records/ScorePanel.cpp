@@ -236,6 +236,8 @@ void ScorePanel::_showLedder() {
 void ScorePanel::SetStatus(const std::string& text) {
   status_ = text;
   SetText(statusText, text);
+  // An empty or placeholder chart carries the same words, so it is never blank without a reason.
+  if (ladder) SetText(ladder->Notice, !hasData_ || ladder->IsBlank() ? text : "");
 }
 
 void ScorePanel::_setLayout(const std::string& data) {

@@ -47,6 +47,7 @@ TEST(ScorePanel, ThirtyMinutesOnTwoDaysShowsSixtyMinutesAndThirtyPerDay) {
   EXPECT_FLOAT_EQ(s.ladder->Step(), 10);
   EXPECT_EQ(s.ladder->chart->highlighted, 2) << "today, Wednesday";
   EXPECT_EQ(s.panel->Status(), "");
+  EXPECT_EQ(s.ladder->Notice->text, "");
   // Another value kind redraws without a query.
   s.Click("ScorePanel/DataType/sportData");
   EXPECT_EQ(s.http.Sent().size(), 1u);
@@ -113,6 +114,7 @@ TEST(ScorePanel, NotLoggedInClearsTheChartAndSaysWhy) {
   EXPECT_TRUE(s.ladder->chart->values.empty());
   EXPECT_EQ(s.panel->SumText("sportTime"), "time:-");
   EXPECT_EQ(s.panel->Status(), UI_Language::RecordsNotLoggedIn);
+  EXPECT_EQ(s.ladder->Notice->text, UI_Language::RecordsNotLoggedIn) << "the empty chart says why";
   EXPECT_EQ(s.panel->PeriodText(), "Mar 2024") << "the title still follows the buttons";
 }
 
@@ -169,6 +171,7 @@ TEST(ScorePanel, AnEmptyPeriodSaysSo) {
   s.Open();
   s.Reply(PanelScene::Records({}));
   EXPECT_EQ(s.panel->Status(), UI_Language::RecordsNoData);
+  EXPECT_EQ(s.ladder->Notice->text, UI_Language::RecordsNoData);
   EXPECT_EQ(s.ladder->Values(), std::vector<float>(7, 0.f));
   EXPECT_EQ(s.panel->SumText("sportTime"), "time:0.00m");
   EXPECT_EQ(s.panel->MeanText("sportTime"), "time:0.00m/D");
