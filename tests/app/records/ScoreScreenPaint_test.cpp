@@ -1,4 +1,4 @@
-// The records screen as painted with a week and a year of data, in both languages, at 16:9 and 4:3: bars stand
+// The records screen as painted with a week, a month and a year of data, in both languages, at 16:9 and 4:3: bars stand
 // where the chart puts them, today's in the highlight colour, and the panel's texts have ink.
 #include <gtest/gtest.h>
 
@@ -21,17 +21,17 @@ Box Pixels(const engine::Scene& scene, const engine::Rect& r) {
 }
 
 
-TEST(ScoreScreenPaint, AWeekAndAYearInBothLanguagesAtBothAspectRatios) {
+TEST(ScoreScreenPaint, AWeekAMonthAndAYearInBothLanguagesAtBothAspectRatios) {
   for (bool english : {true, false}) {
     for (auto [w, h] : {std::pair{1280, 720}, std::pair{1024, 768}}) {
-      for (const char* range : {"week", "year"}) {
+      for (const char* range : {"week", "month", "year"}) {
         SCOPED_TRACE(std::string(english ? "en " : "zh ") + range + " " + std::to_string(w));
         PanelScene s;
         if (!english) UI_Language::SelectChinese();
         s.scene->SetScreenSize(w, h);
         s.Open();
-        if (std::string(range) == "year") {
-          s.Click("ScorePanel/TimeRange/year");
+        if (std::string(range) != "week") {
+          s.Click(std::string("ScorePanel/TimeRange/") + range);
           s.Reply(PanelScene::Records({}));  // the week's reply, dropped as late
         }
         s.Reply(PanelScene::Records({{"2024-03-04 10:00:00.000", 1500},
@@ -39,7 +39,7 @@ TEST(ScoreScreenPaint, AWeekAndAYearInBothLanguagesAtBothAspectRatios) {
                                      {"2024-03-06 07:30:00.000", 1800},
                                      {"2024-01-12 07:30:00.000", 5400},
                                      {"2024-02-02 07:30:00.000", 3000}}));
-        ASSERT_EQ(s.ladder->Values().size(), std::string(range) == "year" ? 12u : 7u);
+        ASSERT_EQ(s.ladder->Values().size(), size_t(ScoreDataGroup::BucketCount(range)));
         render::SceneRenderer renderer;
         s.scene->Tick(0.016);
         const probe::Frame f(renderer.RenderImage(*s.scene));
