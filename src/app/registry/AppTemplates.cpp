@@ -6,6 +6,7 @@
 #include "app/games/flappybird/FlappyBirdTemplates.h"
 #include "app/games/dropstar/DropStarTemplates.h"
 #include "app/language/LanguageTemplates.h"
+#include "app/records/RecordsTemplates.h"
 
 void RegisterAppTemplates(engine::TemplateRegistry& registry) {
   demo::RegisterTemplates(registry);
@@ -14,4 +15,5 @@ void RegisterAppTemplates(engine::TemplateRegistry& registry) {
   flappybird::RegisterTemplates(registry);
   dropstar::RegisterTemplates(registry);
   language::RegisterTemplates(registry);
+  records::RegisterTemplates(registry);  // UI_Score
 }
