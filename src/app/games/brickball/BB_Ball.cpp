@@ -15,11 +15,6 @@
 namespace {
 constexpr float kPi = 3.14159265358979f;
 
-BB_GameMain* MainOf(const engine::GameObject& ball) {
-  engine::GameObject* parent = ball.Parent();
-  return parent ? parent->GetComponent<BB_GameMain>() : nullptr;
-}
-
 void PlayPoint(engine::Scene& scene) {
   if (auto* audio = BB_Audio::Instance(scene)) audio->PlayPoint();
 }
@@ -39,6 +34,8 @@ void BB_Ball::Awake() {
   y_max = view.halfHeight - r / 2;
   transform().SetPosition({0, kStartHeight * view.halfHeight, 0});
   body_ = gameObject().GetComponent<engine::Rigidbody2D>();
+  engine::GameObject* parent = gameObject().Parent();
+  main_ = engine::WeakRef<BB_GameMain>(parent ? parent->GetComponent<BB_GameMain>() : nullptr);
   SetVelocity({0, speed});
 }
 
@@ -49,7 +46,7 @@ void BB_Ball::SetVelocity(engine::Vec2 v) {
 }
 
 void BB_Ball::Update() {
-  if (auto* main = MainOf(gameObject()); main && main->HasEnded()) return;
+  if (main_ && main_->HasEnded()) return;
   const engine::Vec3 p = transform().Position();
   engine::Vec2 v = Velocity();
   if (p.y >= 0 && pos_y_last < 0) v = {v.x * 2, v.y * 2};
@@ -75,7 +72,7 @@ void BB_Ball::Update() {
 }
 
 void BB_Ball::End() {
-  if (auto* main = MainOf(gameObject())) main->OnEndGame();
+  if (main_) main_->OnEndGame();
   else log().Warning("BB_Ball: no BB_GameMain on the ball's parent; the game cannot end");
 }
 
@@ -84,7 +81,7 @@ void BB_Ball::OnContactEnter(const engine::Contact& contact) {
   engine::GameObject& other = contact.other->gameObject();
   log().Debug("BB_Ball contact: " + other.name);
   // Contacts later in the frame the game ended in score nothing: the panel has read the tallies already.
-  if (auto* main = MainOf(gameObject()); main && main->HasEnded()) return;
+  if (main_ && main_->HasEnded()) return;
   if (other.name.find("Brick") != std::string::npos) HitBrick(other, contact);
   else if (other.name.find("Border") != std::string::npos) return;
   else HitPaddle(other);

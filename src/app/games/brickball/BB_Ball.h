@@ -7,6 +7,9 @@
 #include "engine/Component.h"
 #include "engine/Math.h"
 
+#include "engine/WeakRef.h"
+
+class BB_GameMain;
 namespace engine {
 class Rigidbody2D;
 }
@@ -40,6 +43,7 @@ class BB_Ball : public engine::Component {
   void HitPaddle(engine::GameObject& paddle);
   void End();
   engine::Rigidbody2D* body_ = nullptr;
+  engine::WeakRef<BB_GameMain> main_;
   // Several bricks met in one physics step bounce the ball once per axis, all judged on the velocity the
   // ball came in with: two bricks side by side must not cancel each other's bounce.
   int64_t contactStep_ = -1;

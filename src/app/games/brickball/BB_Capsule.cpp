@@ -26,10 +26,13 @@ void BB_Capsule::Awake() {
   x_scale = c.x_scale;
 }
 
-void BB_Capsule::Start() { dataMode = GameSlots::DataMode(scene(), 1); }
+void BB_Capsule::Start() {
+  dataMode = GameSlots::DataMode(scene(), 1);
+  main_ = engine::WeakRef<BB_GameMain>(gameObject().GetComponentInParent<BB_GameMain>());
+}
 
 void BB_Capsule::FixedUpdate() {
-  if (auto* main = gameObject().GetComponentInParent<BB_GameMain>(); main && main->HasEnded()) return;
+  if (main_ && main_->HasEnded()) return;
   const float reading = dataMode ? static_cast<float>(dataMode->gameData) : 0.f;
   const float target = std::clamp((reading - x_offset) * x_scale, -screenWidth, screenWidth);
   const float c = pw_filter::RunStable(filter, time().deltaTime, target);

@@ -3,8 +3,10 @@
 // exercise movement for every full screen width of smoothed travel.
 #include "app/framework/PW_Filter2.h"
 #include "engine/Component.h"
+#include "engine/WeakRef.h"
 
 class BleDataMode_t;
+class BB_GameMain;
 
 class BB_Capsule : public engine::Component {
  public:
@@ -30,4 +32,7 @@ class BB_Capsule : public engine::Component {
 
   // Gathers the travel to the smoothed target c and counts a movement once it exceeds twice the half width.
   void Travel(float c);
+
+ private:
+  engine::WeakRef<BB_GameMain> main_;
 };
