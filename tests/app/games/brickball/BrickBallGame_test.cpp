@@ -63,6 +63,7 @@ TEST_F(BrickBallGame, AMissEndsTheGameIntoItsPanelWhichStartsItAgain) {
   Run(0.1);
   EXPECT_EQ(Count<BB_GameMain>(), 1u);
   EXPECT_EQ(Count<BB_Brick>(), 121u) << "a fresh field";
+  EXPECT_EQ(Count<BB_Audio>(), 1u) << "the new game's sound player gives way to the shared one";
   EXPECT_EQ(PW_Score::GameScore, 0);
   EXPECT_EQ(PW_Score::GameScore_sum, 4) << "the sums stay";
 }
