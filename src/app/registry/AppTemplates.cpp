@@ -2,6 +2,7 @@
 
 #include "app/demo/DemoScene.h"
 #include "app/device/DeviceLinkScene.h"
+#include "app/games/brickball/BrickBallTemplates.h"
 #include "app/games/planewar/PlaneWarTemplates.h"
 #include "app/games/flappybird/FlappyBirdTemplates.h"
 #include "app/games/dropstar/DropStarTemplates.h"
@@ -14,6 +15,7 @@ void RegisterAppTemplates(engine::TemplateRegistry& registry) {
   planewar::RegisterTemplates(registry);
   flappybird::RegisterTemplates(registry);
   dropstar::RegisterTemplates(registry);
+  brickball::RegisterTemplates(registry);
   language::RegisterTemplates(registry);
   records::RegisterTemplates(registry);  // UI_Score
 }
