@@ -5,7 +5,7 @@
 
 #include "app/framework/PW_View.h"
 #include "app/framework/score/PW_Score.h"
-#include "app/games/brickball/BB_Audio.h"
+#include "app/games/flappybird/FB_Audio.h"
 #include "app/games/brickball/BB_GameMain.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -16,7 +16,7 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 
 void PlayPoint(engine::Scene& scene) {
-  if (auto* audio = BB_Audio::Instance(scene)) audio->PlayPoint();
+  if (auto* audio = FB_Audio::Instance(scene)) audio->PlayPoint();
 }
 }  // namespace
 
@@ -110,7 +110,7 @@ void BB_Ball::HitBrick(engine::GameObject& brick, const engine::Contact& contact
 }
 
 void BB_Ball::HitPaddle(engine::GameObject& paddle) {
-  if (auto* audio = BB_Audio::Instance(scene())) audio->PlayHit();
+  if (auto* audio = FB_Audio::Instance(scene())) audio->PlayHit();
   const float x = transform().Position().x - paddle.transform().Position().x;
   const float angle = screenWidth > 0 ? 2 * x / screenWidth : 0;
   SetVelocity({speed * std::sin(angle), speed * std::cos(angle)});

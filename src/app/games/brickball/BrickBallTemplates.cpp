@@ -8,7 +8,7 @@
 #include "app/framework/score/ScoreLayouts.h"
 #include "app/framework/score/SimConnectBootstrap.h"
 #include "app/games/brickball/BB_Art.h"
-#include "app/games/brickball/BB_Audio.h"
+#include "app/games/flappybird/FB_Audio.h"
 #include "app/games/brickball/BB_Ball.h"
 #include "app/games/brickball/BB_Brick.h"
 #include "app/games/brickball/BB_Bricks.h"
@@ -47,7 +47,7 @@ std::vector<Template> BrickTemplates() {
 
 void BuildGame(GameObject& root, const std::vector<Template>& bricks) {
   // The sound player first, so it is the shared instance before any piece plays.
-  root.AddChild("BB_Audio").AddComponent<BB_Audio>();
+  root.AddChild("FB_Audio").AddComponent<FB_Audio>();
   GameObject& cam = root.AddChild("Main Camera");
   cam.tag = "MainCamera";
   cam.transform().localPosition = {0, 0, -10};

@@ -6,7 +6,7 @@
 #include "app/framework/score/BBUI_GameRun.h"
 #include "app/framework/score/FB_GameEnd.h"
 #include "app/framework/score/SimConnectBootstrap.h"
-#include "app/games/brickball/BB_Audio.h"
+#include "app/games/flappybird/FB_Audio.h"
 #include "app/games/brickball/BrickBallWorld.h"
 #include "engine/ui/Selectable.h"
 
@@ -43,7 +43,7 @@ TEST_F(BrickBallGame, IsBuiltOfItsNamedPiecesAndAsksForAHundredFramesASecond) {
   EXPECT_EQ(scene->TargetFrameRate(), 100);
   EXPECT_TRUE(m.p_GameEnd);
   EXPECT_EQ(Ball().gameObject().Parent(), &m.gameObject()) << "the ball is a direct child of the main object";
-  EXPECT_NE(BB_Audio::Instance(*scene), nullptr);
+  EXPECT_NE(FB_Audio::Instance(*scene), nullptr);
   auto* display = scene->FindObjectOfType<BBUI_GameRun>();
   ASSERT_NE(display, nullptr);
   EXPECT_EQ(display->gameObject().Parent()->Parent(), &m.gameObject()) << "two levels below the main object";
@@ -63,7 +63,7 @@ TEST_F(BrickBallGame, AMissEndsTheGameIntoItsPanelWhichStartsItAgain) {
   Run(0.1);
   EXPECT_EQ(Count<BB_GameMain>(), 1u);
   EXPECT_EQ(Count<BB_Brick>(), 121u) << "a fresh field";
-  EXPECT_EQ(Count<BB_Audio>(), 1u) << "the new game's sound player gives way to the shared one";
+  EXPECT_EQ(Count<FB_Audio>(), 1u) << "the new game's sound player gives way to the shared one";
   EXPECT_EQ(PW_Score::GameScore, 0);
   EXPECT_EQ(PW_Score::GameScore_sum, 4) << "the sums stay";
 }

@@ -71,10 +71,11 @@ class BrickBallWorld : public ScoreTestWorld {
   float BallDiameter() { return Ball().transform().localScale.x; }
   float HalfWidth() { return scene->MainCamera()->HalfWidth(); }
   float HalfHeight() { return scene->MainCamera()->HalfHeight(); }
+  // The shared player's own clip ("fb_point") or the generic one it falls back to ("point").
   size_t Played(const std::string& clip) const {
     size_t n = 0;
     for (auto& r : audio.History())
-      if (r.clip == clip) ++n;
+      if (r.clip == clip || r.clip == "fb_" + clip) ++n;
     return n;
   }
 
