@@ -1,5 +1,6 @@
 #include "app/registry/AppTemplates.h"
 
+#include "app/cadence/CadenceTemplates.h"
 #include "app/demo/DemoScene.h"
 #include "app/device/DeviceLinkScene.h"
 #include "app/games/planewar/PlaneWarTemplates.h"
@@ -10,4 +11,5 @@ void RegisterAppTemplates(engine::TemplateRegistry& registry) {
   device::RegisterTemplates(registry);
   planewar::RegisterTemplates(registry);
   language::RegisterTemplates(registry);
+  cadence::RegisterTemplates(registry);
 }
