@@ -5,6 +5,7 @@
 #include "app/cadence/CD_ReadScore.h"
 #include "app/cadence/CD_RunMain.h"
 #include "app/cadence/CD_SaveScore.h"
+#include "app/cadence/CD_Text.h"
 #include "app/cadence/CadenceWorld.h"
 #include "app/cadence/UIG_Cadence.h"
 
@@ -52,8 +53,12 @@ TEST_F(CadenceWithSimulatedDevice, RunIsCountedStoredOfferedAndUploadedOnce) {
   run->p_ModeSlect = scene->templates().Get("UIG_Cadence");
   run->OnEndGame();
   ASSERT_EQ(shell.reports.size(), 1u);
-  EXPECT_EQ(shell.reports[0].rfind("CD_RunMain steps=" + std::to_string(steps) + " time=00:01:00", 0), 0u)
-      << shell.reports[0];
+  // The clock ran for the minute (frame times add up to just under or at 60 s).
+  const std::string line = shell.reports[0];
+  const std::string km = " distance=" + cadence::Kilometres(steps, 0.8f) + " km";
+  EXPECT_TRUE(line == "CD_RunMain steps=" + std::to_string(steps) + " time=00:00:59" + km ||
+              line == "CD_RunMain steps=" + std::to_string(steps) + " time=00:01:00" + km)
+      << line;
 
   CD_SaveScore* panel = TickUntil<CD_SaveScore>(2);
   ASSERT_NE(panel, nullptr) << "the stored run is offered on the menu";
