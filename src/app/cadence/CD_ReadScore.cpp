@@ -51,6 +51,12 @@ void CD_ReadScore::Offer(const std::string& sport, const std::array<int32_t, 2>&
     CD_ScoreLedger::MarkSettled(sport, address);
     return;
   }
+  if (data[0] < 0 || data[1] < 0) {
+    // No count or time is below zero: a garbled score is neither offered nor wiped.
+    log().Warning("CD_ReadScore: " + sport + " score " + std::to_string(data[0]) + ", " + std::to_string(data[1]) +
+                  " is not a score; left on the device");
+    return;
+  }
   if (CD_ScoreLedger::IsDealtWith(sport, address, data)) {
     log().Info("CD_ReadScore: " + sport + " score already saved or discarded; not offered again");
     return;

@@ -189,6 +189,19 @@ TEST_F(CadenceScores, ASavedOrDiscardedScoreLetsTheNextRunClearTheDevice) {
   EXPECT_EQ(Occurrences(Writes(), kJumpZero), 1u);
 }
 
+TEST_F(CadenceScores, AScoreBelowZeroIsNeitherOfferedNorWiped) {
+  Connect();
+  CD_ReadScore& reader = OpenMenu();
+  NotifyScore(42, -1, 300);
+  NotifyScore(39, 12, -5);
+  EXPECT_TRUE(Panels().empty());
+  EXPECT_FALSE(reader.JumpFlag);
+  EXPECT_FALSE(CD_ScoreLedger::IsSettled("Jump", Slot1().Address()));
+  EXPECT_FALSE(CD_ScoreLedger::IsSettled("Ride", Slot1().Address()));
+  EXPECT_FALSE(Has(Writes(), kJumpZero));
+  EXPECT_TRUE(log.Contains("is not a score"));
+}
+
 TEST_F(CadenceScores, ListenersFallSilentWhenTheMenuIsGone) {
   Connect();
   OpenMenu();
