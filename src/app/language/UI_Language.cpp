@@ -131,6 +131,37 @@ const Row kOwnRows[] = {
     {&UI_Language::CalibrationStore, "保存", "Store"},
 };
 
+// Cadence sports.
+const Row kCadenceRows[] = {
+    {&UI_Language::CadenceRunTitle, "跑步", "Run"},
+    {&UI_Language::CadenceRideTitle, "骑行", "Ride"},
+    {&UI_Language::CadenceSteps, "步数", "Steps"},
+    {&UI_Language::CadenceRevolutions, "圈数", "Revolutions"},
+    {&UI_Language::CadenceTime, "时间", "Time"},
+    {&UI_Language::CadenceDistance, "距离 (公里)", "Distance (km)"},
+    {&UI_Language::CadenceParams, "参数", "Parameters"},
+    {&UI_Language::CadenceParamTitle, "设备参数", "Device parameters"},
+    {&UI_Language::CadenceTurnSensitivity, "灵敏度", "Sensitivity"},
+    {&UI_Language::CadenceRunSpeed, "跑速", "Run speed"},
+    {&UI_Language::CadenceFastSpeed, "快速", "Fast speed"},
+    {&UI_Language::CadenceParamSet, "写入", "Set"},
+    {&UI_Language::CadenceParamReset, "默认值", "Defaults"},
+    {&UI_Language::CadenceParamClose, "关闭", "Close"},
+    {&UI_Language::CadenceParamReading, "正在读取设备参数…", "Reading the device's parameters…"},
+    {&UI_Language::CadenceParamRead, "已读取设备参数", "Parameters read from the device"},
+    {&UI_Language::CadenceParamWritten, "参数已写入设备", "Parameters written to the device"},
+    {&UI_Language::CadenceParamDefaults, "已填入默认值，点击写入后生效", "Defaults filled in; press Set to write them"},
+    {&UI_Language::CadenceParamRange, "请输入 0 到 255 之间的整数", "enter a whole number from 0 to 255"},
+    {&UI_Language::CadenceRunSport, "跑跳运动", "Run"},
+    {&UI_Language::CadenceRideSport, "骑行运动", "Ride"},
+    {&UI_Language::CadenceStoredScore, "设备中保存的成绩", "Score stored on the device"},
+    {&UI_Language::CadenceCount, "次数", "Count"},
+    {&UI_Language::CadenceSave, "保存", "Save"},
+    {&UI_Language::CadenceDiscard, "放弃", "Discard"},
+    {&UI_Language::CadenceMenuTitle, "踏频设备", "Cadence device"},
+    {&UI_Language::CadenceScoreKept, "设备中的成绩尚未读取，已保留在设备中", "The score stored on the device has not been read yet; it stays on the device"},
+};
+
 }  // namespace
 
 void UI_Language::SelectLanguage(int language) {
@@ -141,9 +172,11 @@ void UI_Language::SelectLanguage(int language) {
 void UI_Language::SelectEnglish() {
   for (const Row& r : kRows) *r.field = r.english;
   for (const Row& r : kOwnRows) *r.field = r.english;
+  for (const Row& r : kCadenceRows) *r.field = r.english;
 }
 
 void UI_Language::SelectChinese() {
   for (const Row& r : kRows) *r.field = r.chinese;
   for (const Row& r : kOwnRows) *r.field = r.chinese;
+  for (const Row& r : kCadenceRows) *r.field = r.chinese;
 }

@@ -115,6 +115,35 @@ class UI_Language {
   inline static std::string CalibrationReset = "重新测量";
   inline static std::string CalibrationStore = "保存";
 
+  // Cadence sports (run and ride screens, parameter panel, stored-score panel, cadence menu).
+  inline static std::string CadenceRunTitle = "跑步";
+  inline static std::string CadenceRideTitle = "骑行";
+  inline static std::string CadenceSteps = "步数";
+  inline static std::string CadenceRevolutions = "圈数";
+  inline static std::string CadenceTime = "时间";
+  inline static std::string CadenceDistance = "距离 (公里)";
+  inline static std::string CadenceParams = "参数";
+  inline static std::string CadenceParamTitle = "设备参数";
+  inline static std::string CadenceTurnSensitivity = "灵敏度";
+  inline static std::string CadenceRunSpeed = "跑速";
+  inline static std::string CadenceFastSpeed = "快速";
+  inline static std::string CadenceParamSet = "写入";
+  inline static std::string CadenceParamReset = "默认值";
+  inline static std::string CadenceParamClose = "关闭";
+  inline static std::string CadenceParamReading = "正在读取设备参数…";
+  inline static std::string CadenceParamRead = "已读取设备参数";
+  inline static std::string CadenceParamWritten = "参数已写入设备";
+  inline static std::string CadenceParamDefaults = "已填入默认值，点击写入后生效";
+  inline static std::string CadenceParamRange = "请输入 0 到 255 之间的整数";
+  inline static std::string CadenceRunSport = "跑跳运动";
+  inline static std::string CadenceRideSport = "骑行运动";
+  inline static std::string CadenceStoredScore = "设备中保存的成绩";
+  inline static std::string CadenceCount = "次数";
+  inline static std::string CadenceSave = "保存";
+  inline static std::string CadenceDiscard = "放弃";
+  inline static std::string CadenceMenuTitle = "踏频设备";
+  inline static std::string CadenceScoreKept = "设备中的成绩尚未读取，已保留在设备中";
+
   // 1 selects English; every other number selects Chinese.
   static void SelectLanguage(int language);
   static void SelectEnglish();

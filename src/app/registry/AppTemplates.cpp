@@ -1,5 +1,6 @@
 #include "app/registry/AppTemplates.h"
 
+#include "app/cadence/CadenceTemplates.h"
 #include "app/demo/DemoScene.h"
 #include "app/device/DeviceLinkScene.h"
 #include "app/games/brickball/BrickBallTemplates.h"
@@ -18,4 +19,5 @@ void RegisterAppTemplates(engine::TemplateRegistry& registry) {
   brickball::RegisterTemplates(registry);
   language::RegisterTemplates(registry);
   records::RegisterTemplates(registry);  // UI_Score
+  cadence::RegisterTemplates(registry);
 }
