@@ -1,7 +1,9 @@
 #include "app/registry/AppTemplates.h"
 
+#include "app/account/AccountTemplates.h"
 #include "app/demo/DemoScene.h"
 #include "app/device/DeviceLinkScene.h"
+#include "app/flow/FlowTemplates.h"
 #include "app/games/planewar/PlaneWarTemplates.h"
 #include "app/language/LanguageTemplates.h"
 
@@ -10,4 +12,6 @@ void RegisterAppTemplates(engine::TemplateRegistry& registry) {
   device::RegisterTemplates(registry);
   planewar::RegisterTemplates(registry);
   language::RegisterTemplates(registry);
+  account::RegisterTemplates(registry);
+  flow::RegisterTemplates(registry);
 }
