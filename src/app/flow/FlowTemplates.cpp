@@ -128,6 +128,7 @@ void BuildSettings(GameObject& root) {
     le.preferredWidth = le.minWidth = 230;
     s.soundToggle = &uib::MakeToggle(row, "SoundToggle", "", {0, 0}, {0, 0}, {300, 56});
     Wants(s.soundToggle->gameObject(), 56, 1);
+    s.soundCaption = s.soundToggle->gameObject().Find("Label")->GetComponent<Text>();
   }
   GameObject& row = account::ButtonRow(col, "Buttons");
   Button& save = account::RowButton(row, "SaveButton", kPrimary);

@@ -57,6 +57,7 @@ void UI_Settings::Update() {
   Set(patternLabel, UI_Language::SimPattern);
   Set(backendLabel, UI_Language::BackendAddress);
   Set(soundLabel, UI_Language::Sound);
+  Set(soundCaption, UI_Language::SoundOn);
   Set(saveCaption, UI_Language::Save);
   Set(backCaption, UI_Language::Back);
   if (deviceDropdown) deviceDropdown->options = {UI_Language::DeviceSim, UI_Language::DeviceBluez};

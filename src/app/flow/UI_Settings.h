@@ -26,6 +26,7 @@ class UI_Settings : public engine::Component {
   engine::Text* patternLabel = nullptr;
   engine::Text* backendLabel = nullptr;
   engine::Text* soundLabel = nullptr;
+  engine::Text* soundCaption = nullptr;
   engine::Text* saveCaption = nullptr;
   engine::Text* backCaption = nullptr;
   // Where Back goes: the device mode menu.

@@ -49,7 +49,7 @@ void UI_Update::onCallBack(const std::string& data) {
       if (upgradeButton) {
         upgradeButton->gameObject().SetActive(true);
         if (auto* caption = upgradeButton->gameObject().Find("Text"))
-          if (auto* t = caption->GetComponent<engine::Text>()) t->text = UI_Language::ClickToUpgrade;
+          if (auto* t = caption->GetComponent<engine::Text>()) t->text = "⬇ " + backData->version;
       }
       return;
     }
