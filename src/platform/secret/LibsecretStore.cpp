@@ -28,11 +28,37 @@ void Tell(std::string* why, const std::string& text) {
   if (why) *why = text;
 }
 
+// libsecret would ask the user to unlock a locked keyring (or to create one) and wait for the answer, which on a
+// session without a prompter never comes: such a keyring counts as unreachable instead.
+std::string NotReady() {
+  GError* error = nullptr;
+  SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
+  if (!service) {
+    std::string why = Reason(error);
+    if (error) g_error_free(error);
+    return why;
+  }
+  SecretCollection* collection =
+      secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &error);
+  std::string why;
+  if (error) why = Reason(error);
+  else if (!collection) why = "the Secret Service has no default keyring";
+  else if (secret_collection_get_locked(collection)) why = "the default keyring is locked";
+  if (error) g_error_free(error);
+  if (collection) g_object_unref(collection);
+  g_object_unref(service);
+  return why;
+}
+
 }  // namespace
 
 LibsecretStore::LibsecretStore(std::string application) : application_(std::move(application)) {}
 
 bool LibsecretStore::Store(const std::string& key, const std::string& secret, std::string* why) {
+  if (std::string notReady = NotReady(); !notReady.empty()) {
+    Tell(why, notReady);
+    return false;
+  }
   GError* error = nullptr;
   const std::string label = "Brevantix " + key;
   const gboolean ok = secret_password_store_sync(Schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), secret.c_str(),
@@ -45,6 +71,10 @@ bool LibsecretStore::Store(const std::string& key, const std::string& secret, st
 }
 
 std::optional<std::string> LibsecretStore::Lookup(const std::string& key, std::string* why) {
+  if (std::string notReady = NotReady(); !notReady.empty()) {
+    Tell(why, notReady);
+    return std::nullopt;
+  }
   GError* error = nullptr;
   gchar* found = secret_password_lookup_sync(Schema(), nullptr, &error, "application", application_.c_str(), "key",
                                              key.c_str(), nullptr);
@@ -64,6 +94,10 @@ std::optional<std::string> LibsecretStore::Lookup(const std::string& key, std::s
 }
 
 bool LibsecretStore::Clear(const std::string& key, std::string* why) {
+  if (std::string notReady = NotReady(); !notReady.empty()) {
+    Tell(why, notReady);
+    return false;
+  }
   GError* error = nullptr;
   secret_password_clear_sync(Schema(), nullptr, &error, "application", application_.c_str(), "key", key.c_str(),
                              nullptr);
