@@ -18,6 +18,7 @@
 #include "engine/Prefs.h"
 #include "engine/Scene.h"
 #include "engine/Shell.h"
+#include "engine/ui/Graphic.h"
 #include "platform/http/CurlHttpClient.h"
 #include "platform/http/testing/SceneLoop.h"
 #include "platform/secret/FakeSecretStore.h"
@@ -106,13 +107,17 @@ struct Backend {
 };
 
 struct AccountScene {
-  explicit AccountScene(const std::string& origin) {
+  // Preferences and a keyring given from outside outlive this scene, as the files of a restarted app do.
+  explicit AccountScene(const std::string& origin, engine::Prefs* keptPrefs = nullptr,
+                        platform::SecretStore* keptSecrets = nullptr) {
     log.Capture();
     settings.Set("cloudOrigin", origin);
-    scene = std::make_unique<engine::Scene>(engine::SceneServices{&log, &prefs, nullptr, &shell});
+    settings.Set("staticOrigin", origin);
+    engine::Prefs* p = keptPrefs ? keptPrefs : &prefs;
+    scene = std::make_unique<engine::Scene>(engine::SceneServices{&log, p, nullptr, &shell});
     scene->services().Set<Settings>(&settings);
     scene->services().Set<platform::HttpClient>(&http);
-    scene->services().Set<platform::SecretStore>(&secrets);
+    scene->services().Set<platform::SecretStore>(keptSecrets ? keptSecrets : &secrets);
     scene->AddFrameHook([this] { http.Poll(); });
     auto& reg = scene->templates();
     reg.Register("UIG_ModeSlect", [](engine::GameObject& r) { r.AddComponent<ModeSlectMarker>(); });
