@@ -11,6 +11,7 @@
 #include "app/flow/FlowTemplates.h"
 #include "app/flow/UI_Agreement.h"
 #include "app/flow/UI_ScreenCapture.h"
+#include "app/flow/UI_Test.h"
 #include "app/flow/UI_Update.h"
 #include "app/framework/Settings.h"
 #include "app/language/UI_Language.h"
@@ -223,6 +224,27 @@ TEST_F(StartupFlow, PressCaptureIsOffByDefaultAndNeverOnAccountScreens) {
   press();
   press();
   EXPECT_EQ(on.shell.captures.size(), 1u) << "never an account screen";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(UiTest, AddButtonPutsALogInScreenUnderItTwiceTheSize) {
+  Flow f;
+  auto& t = f.scene->CreateObject("Test").AddComponent<UI_Test>();
+  t.AddButton();
+  EXPECT_EQ(f.scene->FindObjectOfType<UI_LogIn>(), nullptr) << "no template, nothing added";
+  t.p_UI_LogIn = f.scene->templates().Get("UI_LogIn");
+  t.AddButton();
+  auto* login = f.scene->FindObjectOfType<UI_LogIn>();
+  ASSERT_NE(login, nullptr);
+  EXPECT_EQ(login->gameObject().Parent(), &t.gameObject());
+  EXPECT_FLOAT_EQ(login->gameObject().transform().localScale.x, 2);
+  t.endExplosion();
+  bool logged = false;
+  for (const auto& e : f.log.Captured()) logged |= e.text == "endExplosion";
+  EXPECT_TRUE(logged);
 }
 
 }  // namespace
