@@ -40,7 +40,10 @@ void BuildLogIn(GameObject& root) {
   logIn.onClick.AddListener([&s] { s.OnLogIn(); });
   signIn.onClick.AddListener([&s] { s.OnSignIn(); });
   reset.onClick.AddListener([&s] { s.OnResetPassword(); });
-  s.passwordInput->onSubmit.AddListener([&s](const std::string&) { s.OnLogIn(); });
+  // Return in the password field logs in, unless a log-in is already on its way.
+  s.passwordInput->onSubmit.AddListener([&s](const std::string&) {
+    if (s.logInButton->interactable) s.OnLogIn();
+  });
   Scene& scene = root.scene();
   s.p_UI_SignIn = TemplateOrNamed(scene, "UI_SignIn");
   s.p_UI_ResetPasssword = TemplateOrNamed(scene, "UI_ResetPasssword");
@@ -68,6 +71,9 @@ void BuildSignIn(GameObject& root) {
   signIn.onClick.AddListener([&s] { s.OnSignIn(); });
   logIn.onClick.AddListener([&s] { s.OnLogIn(); });
   signOut.onClick.AddListener([&s] { s.OnSignOut(); });
+  s.passwordInput->onSubmit.AddListener([&s](const std::string&) {
+    if (s.signInButton->interactable) s.OnSignIn();
+  });
   Scene& scene = root.scene();
   s.p_UI_LogIn = TemplateOrNamed(scene, "UI_LogIn");
   s.p_UI_Pop = TemplateOrNamed(scene, "UI_SignOutPop");
@@ -122,6 +128,9 @@ void BuildReset(GameObject& root) {
   code.onClick.AddListener([&s] { s.OnGetVerificationCode(); });
   reset.onClick.AddListener([&s] { s.OnResetPassword(); });
   logIn.onClick.AddListener([&s] { s.ToLogIn(); });
+  s.passwordInput->onSubmit.AddListener([&s](const std::string&) {
+    if (s.resetButton->interactable) s.OnResetPassword();
+  });
   s.p_UI_LogIn = TemplateOrNamed(root.scene(), "UI_LogIn");
 }
 }  // namespace

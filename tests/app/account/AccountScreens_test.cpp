@@ -369,6 +369,27 @@ TEST_F(AccountScreens, ResetWithoutACodeRequestAsksForOne) {
   EXPECT_EQ(s.debugLog->text, UI_Language::Get_a_new_code);
 }
 
+TEST_F(AccountScreens, KeyboardOnlyLogInWithTabAndReturn) {
+  SignUp("keyboard1", "typed-pw1");
+  auto& s = app.Open<UI_LogIn>("UI_LogIn");
+  auto key = [&](const char* k) {
+    app.scene->InjectKey({k, true});
+    app.scene->InjectKey({k, false});
+    app.scene->Tick(0.01);
+  };
+  key("Tab");
+  app.scene->InjectText("keyboard1");
+  app.scene->Tick(0.01);
+  key("Tab");
+  app.scene->InjectText("typed-pw1");
+  app.scene->Tick(0.01);
+  ASSERT_EQ(s.userNameInput->text, "keyboard1");
+  ASSERT_EQ(s.passwordInput->text, "typed-pw1");
+  key("Return");
+  ASSERT_TRUE(app.WaitStatus(s.debugLog, "OnLogIn:keyboard1"));
+  EXPECT_EQ(s.debugLog->text, UI_Language::Login_successful);
+}
+
 TEST_F(AccountScreens, MessagesFollowTheLanguageAndLabelsFollowItEachFrame) {
   auto& s = app.Open<UI_LogIn>("UI_LogIn");
   UI_Language::SelectEnglish();
