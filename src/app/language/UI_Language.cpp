@@ -113,7 +113,7 @@ const Row kOwnRows[] = {
     {&UI_Language::Disagree, "不同意", "Disagree"},
     {&UI_Language::Close, "关闭", "Close"},
     {&UI_Language::UserAgreementText, "本应用把训练设备的运动数据变成游戏。你的运动次数、运动时间和游戏成绩会上传到你的账户，用于显示记录。请勿把账户借给他人使用。我们可能更新本协议，更新后继续使用即表示同意。", "The app turns the exercise of your training device into play. The exercise count, time and game score of each play are uploaded to your account to show your records. Do not lend your account to others. We may update this agreement; using the app after an update means you accept it."},
-    {&UI_Language::PrivacyText, "我们只保存：用户名、可选的邮箱（仅用于发送重置验证码）、每局的运动数据。密码在服务器上以不可逆的方式保存，在本机保存在系统密钥环中。注销账户会删除账户。", "We keep only: your user name, an optional e-mail address (used only to send reset codes) and the exercise data of each play. The password is stored one-way hashed on the server and in the system keyring on this computer. Deleting the account removes it."},
+    {&UI_Language::PrivacyText, "我们只保存：用户名、可选的邮箱（仅用于发送重置验证码）、每局的运动数据。密码在服务器上以不可逆的方式保存，在本机保存在系统密钥环中。注销账户会删除账户。", "We keep only: your user name, an optional e-mail address (used only to send reset codes) and the exercise data of each play. The password is stored one-way hashed on the server and in the system keyring on this computer. Deleting the account removes the account."},
     {&UI_Language::CheckingForUpdate, "正在检查更新…", "Checking for updates…"},
     {&UI_Language::SettingsTitle, "设置", "Settings"},
     {&UI_Language::Language, "语言", "language"},
