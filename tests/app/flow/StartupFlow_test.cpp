@@ -248,3 +248,22 @@ TEST(UiTest, AddButtonPutsALogInScreenUnderItTwiceTheSize) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AgreementLanguage, PickingEnglishOnTheFirstScreenSwitchesItAtOnceAndIsKept) {
+  Flow f;
+  f.Start();
+  auto* a = f.scene->FindObjectOfType<UI_Agreement>();
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->title->text, "用户协议与隐私政策") << "Chinese until the user picks English";
+  EXPECT_FALSE(f.prefs.HasKey("LanguageSlect")) << "showing the picker changes nothing";
+  auto* picker = f.scene->FindObject("LanguageDropdown")->GetComponent<engine::Dropdown>();
+  picker->SetValue(1);
+  f.Ticks(1);
+  EXPECT_EQ(a->title->text, "User agreement and privacy policy");
+  EXPECT_EQ(f.prefs.GetString("LanguageSlect"), "English");
+  UI_Language::SelectChinese();
+}
+
+}  // namespace
