@@ -5,6 +5,7 @@
 #include "app/framework/Settings.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "engine/Template.h"
 
 namespace {
 
@@ -29,6 +30,22 @@ TEST(BuiltInAccount, DefaultOtherNameAndSwitchedOff) {
   EXPECT_FALSE(account::IsBuiltInAccount(scene, "vkw37"));
   EXPECT_FALSE(account::IsBuiltInAccount(scene, "")) << "an empty name is no account, even when none is stored";
   EXPECT_TRUE(settings.Check().empty()) << "a known key, empty allowed";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TemplateOrNamed, AMissingScreenKeepsItsNameSoTheSwitchCanSayWhichAndStay) {
+  engine::Log log;
+  log.Capture();
+  engine::Scene scene{engine::SceneServices{&log}};
+  const engine::Template missing = account::TemplateOrNamed(scene, "UIG_ModeSlect");
+  EXPECT_FALSE(missing.IsSet());
+  EXPECT_EQ(missing.Name(), "UIG_ModeSlect");
+  EXPECT_TRUE(log.Captured().empty()) << "asking is not an error; switching to it is";
+  scene.templates().Register("UIG_ModeSlect", [](engine::GameObject&) {});
+  EXPECT_TRUE(account::TemplateOrNamed(scene, "UIG_ModeSlect").IsSet());
 }
 
 }  // namespace
