@@ -110,6 +110,11 @@ const std::map<std::string, Rule>& Known() {
       {"allowInsecureCloud", Bool},
       {"dataDir", AnyText},
       {"outboxFile", AnyText},
+      // Account, start-up and settings screens.
+      {"settingsFile", AnyText},
+      {"sound", Bool},
+      {"captureOnPress", Bool},
+      {"builtInAccount", AnyText},
   };
   return table;
 }

@@ -143,6 +143,37 @@ class UI_Language {
   inline static std::string CadenceDiscard = "放弃";
   inline static std::string CadenceMenuTitle = "踏频设备";
   inline static std::string CadenceScoreKept = "设备中的成绩尚未读取，已保留在设备中";
+  // Account, start-up and settings screens.
+  inline static std::string Password_not_remembered = "密码未记住：系统密钥环（Secret Service）不可用，下次需重新输入";
+  inline static std::string EmailOptional = "邮箱(可选)";
+  inline static std::string Get_a_new_code = "用户名或邮箱与获取验证码时不同，请重新获取验证码";
+  inline static std::string AgreementTitle = "用户协议与隐私政策";
+  inline static std::string AgreementIntro = "使用本应用前，请阅读并同意《用户协议》和《隐私政策》。";
+  inline static std::string UserAgreement = "用户协议";
+  inline static std::string PrivacyPolicy = "隐私政策";
+  inline static std::string Agree = "同意";
+  inline static std::string Disagree = "不同意";
+  inline static std::string Close = "关闭";
+  inline static std::string UserAgreementText = "本应用把训练设备的运动数据变成游戏。你的运动次数、运动时间和游戏成绩会上传到你的账户，用于显示记录。请勿把账户借给他人使用。我们可能更新本协议，更新后继续使用即表示同意。";
+  inline static std::string PrivacyText = "我们只保存：用户名、可选的邮箱（仅用于发送重置验证码）、每局的运动数据。密码在服务器上以不可逆的方式保存，在本机保存在系统密钥环中。注销账户会删除账户。";
+  inline static std::string CheckingForUpdate = "正在检查更新…";
+  inline static std::string SettingsTitle = "设置";
+  inline static std::string Language = "语言";
+  inline static std::string DeviceSetting = "设备";
+  inline static std::string DeviceSim = "模拟设备";
+  inline static std::string DeviceBluez = "蓝牙设备";
+  inline static std::string SimPattern = "模拟方式";
+  inline static std::string PatternFixed = "固定节奏";
+  inline static std::string PatternPerson = "像真人";
+  inline static std::string BackendAddress = "服务器地址";
+  inline static std::string Sound = "声音";
+  inline static std::string SoundOn = "开";
+  inline static std::string Save = "保存";
+  inline static std::string Back = "返回";
+  inline static std::string SettingsSaved = "设置已保存";
+  inline static std::string RestartNeeded = "设备、模拟方式和声音在重启应用后生效";
+  inline static std::string SettingsNotSaved = "设置未能保存：";
+  inline static std::string AddressRefused = "地址被拒绝：只允许 https 或本机（127.0.0.1、localhost）地址";
 
   // 1 selects English; every other number selects Chinese.
   static void SelectLanguage(int language);

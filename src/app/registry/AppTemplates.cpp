@@ -4,6 +4,8 @@
 #include "app/demo/DemoScene.h"
 #include "app/device/DeviceLinkScene.h"
 #include "app/games/brickball/BrickBallTemplates.h"
+#include "app/account/AccountTemplates.h"
+#include "app/flow/FlowTemplates.h"
 #include "app/games/planewar/PlaneWarTemplates.h"
 #include "app/games/flappybird/FlappyBirdTemplates.h"
 #include "app/games/dropstar/DropStarTemplates.h"
@@ -20,4 +22,6 @@ void RegisterAppTemplates(engine::TemplateRegistry& registry) {
   language::RegisterTemplates(registry);
   records::RegisterTemplates(registry);  // UI_Score
   cadence::RegisterTemplates(registry);
+  account::RegisterTemplates(registry);
+  flow::RegisterTemplates(registry);
 }
