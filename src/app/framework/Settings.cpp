@@ -100,6 +100,7 @@ const std::map<std::string, Rule>& Known() {
       {"simInput", Bool},
       {"simSeed", Seed},
       {"pwSeed", Seed},
+      {"gjSeed", Seed},
       {"cloudOrigin", Origin},
       {"staticOrigin", Origin},
       {"cloudConnectTimeout", Seconds},

@@ -2,6 +2,7 @@
 
 #include "app/demo/DemoScene.h"
 #include "app/device/DeviceLinkScene.h"
+#include "app/games/gripjump/GripJumpTemplates.h"
 #include "app/games/planewar/PlaneWarTemplates.h"
 #include "app/language/LanguageTemplates.h"
 
@@ -9,5 +10,6 @@ void RegisterAppTemplates(engine::TemplateRegistry& registry) {
   demo::RegisterTemplates(registry);
   device::RegisterTemplates(registry);
   planewar::RegisterTemplates(registry);
+  gripjump::RegisterTemplates(registry);
   language::RegisterTemplates(registry);
 }
