@@ -31,6 +31,7 @@ void GJ_GameMain::Awake() {
   if (PW_Score::sportType.empty() && mode == "HandGrip") PW_Score::sportType = mode;
 
   cubes_ = gameObject().Find("Cubes");
+  ground_ = gameObject().Find("Ground");
   if (engine::GameObject* j = gameObject().Find("Jumper")) jumper_ = j->GetComponent<GJ_Jumper>();
   if (!cam)
     if (engine::GameObject* c = gameObject().Find("Main Camera")) cam = c->GetComponent<engine::Camera>();
@@ -104,6 +105,10 @@ void GJ_GameMain::Update() {
     engine::Transform& t = cam->transform();
     const Vec3 p = t.localPosition;
     t.localPosition = p + (CameraGoal() - p) * std::min(1.f, time().deltaTime * kCameraFollow);
+    if (ground_) {
+      engine::Transform& g = ground_->transform();
+      g.localPosition = {t.localPosition.x + kCameraBack, g.localPosition.y, t.localPosition.z + kCameraBack};
+    }
   }
   if (!cubes_) return;
   // The oldest block goes once there are more than seven; one a frame, as a destroy takes effect at frame end.

@@ -65,8 +65,14 @@ void BuildGame(GameObject& root, const Template& cube) {
   camObject.transform().LookAt({0, 0.5f, 0});
   auto& cam = camObject.AddComponent<engine::Camera>();
   cam.orthographic = false;
-  cam.fieldOfView = 40;
+  cam.fieldOfView = 32;
   cam.background = gj_art::Sky();
+
+  // The ground the blocks stand on and a fallen jumper lies on; it slides along under the camera.
+  GameObject& ground = root.AddChild("Ground");
+  ground.transform().localPosition = {0, -0.5f, 0};
+  ground.transform().localScale = {GJ_GameMain::kGroundSize, 1, GJ_GameMain::kGroundSize};
+  ground.AddComponent<engine::MeshRenderer>().color = gj_art::Ground();
 
   // Blocks stand on the ground at y = 0 with their position's y of 1 in this container.
   GameObject& cubes = root.AddChild("Cubes");
