@@ -27,7 +27,7 @@ class GJ_GameMain : public engine::Component {
   static constexpr float kCubeY = 1;
   static constexpr float kMinDistance = 1, kMaxDistance = 3;
   static constexpr float kMinSize = 0.8f, kMaxSize = 1.1f;
-  static constexpr float kGroundSize = 80;
+  static constexpr float kGroundSize = 300;
 
   engine::Template p_cube;
   engine::Template p_GameEnd;
