@@ -182,6 +182,29 @@ TEST_F(GJ_JumperTest, TheRangeGrowsWithTheChargeAndTheFlightTakesAFixedTime) {
   }
 }
 
+TEST_F(GJ_JumperTest, TheShownPositionFollowsBy30TimesTheStepOfTheWayEachStep) {
+  for (float step : {0.02f, 0.01f, 0.05f}) {
+    SCOPED_TRACE(step);
+    scene->SetFixedDeltaTime(step);
+    if (!main) StartAndLand();
+    PlaceTarget(1.5f, 0.5f);
+    jumper->SetHeight(0.6f);
+    jumper->Fly();
+    const float k = std::min(1.f, step * 30);
+    for (int i = 0; i < 10; ++i) {
+      const engine::Vec3 shown = jumper->transform().Position();
+      const int64_t steps = scene->time().fixedStepCount;
+      scene->Tick(step);
+      ASSERT_EQ(scene->time().fixedStepCount, steps + 1);
+      const engine::Vec3 now = jumper->transform().Position();
+      EXPECT_NEAR(now.x, shown.x + (jumper->pos.x - shown.x) * k, 1e-4);
+      EXPECT_NEAR(now.y, shown.y + (jumper->pos.y - shown.y) * k, 1e-4);
+      EXPECT_NEAR(now.z, shown.z + (jumper->pos.z - shown.z) * k, 1e-4);
+    }
+    ASSERT_TRUE(RunUntil([&] { return jumper->state == E_JumperState::stand; }, 2, step));
+  }
+}
+
 TEST_F(GJ_JumperTest, ASomersaultAlongZTurnsAboutX) {
   StartAndLand();
   PlaceTarget(0, 2);
