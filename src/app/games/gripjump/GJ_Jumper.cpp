@@ -49,9 +49,13 @@ void GJ_Jumper::Awake() {
   transform().SetPosition(pos);
 }
 
+namespace {
+// Only a grip's reading is a squeeze; a stepper's is a position, above 0 nearly all the time.
+bool GripSqueezed(const BleDataMode_t* slot) { return slot && slot->gameMode == "HandGrip" && slot->gameData > 0; }
+}  // namespace
+
 bool GJ_Jumper::Squeezed() const {
-  return (dataMode && dataMode->gameData > 0) || (dataMode_2 && dataMode_2->gameData > 0) ||
-         scene().input().GetKey("W");
+  return GripSqueezed(dataMode) || GripSqueezed(dataMode_2) || scene().input().GetKey("W");
 }
 
 void GJ_Jumper::Update() {

@@ -67,7 +67,7 @@ class GJ_Jumper : public engine::Component {
   // The landing test against the target block.
   void OnColision();
 
-  // Either grip squeezed (a reading above 0) or W held.
+  // Either grip squeezed (a reading above 0 from a slot whose device is a hand grip) or W held.
   bool Squeezed() const;
   bool Charging() const { return state == E_JumperState::charge || state == E_JumperState::over_charge; }
 

@@ -151,6 +151,21 @@ TEST_F(GJ_JumperTest, BothGripsAndWTogetherMakeOneCharge) {
   EXPECT_EQ(PW_Score::SportCount, 1);
 }
 
+TEST_F(GJ_JumperTest, AStepperReadingIsNoSqueezeButWStillCharges) {
+  StartAndLand();
+  ScriptSlot(1, "Stepper", 300);
+  ScriptSlot(2, "Stepper", 1);
+  Run(0.5);
+  EXPECT_EQ(jumper->state, E_JumperState::stand);
+  EXPECT_EQ(PW_Score::SportCount, 0);
+  Key("W", true);
+  Run(0.2);
+  EXPECT_EQ(jumper->state, E_JumperState::charge);
+  Key("W", false);
+  scene->Tick(0.01);
+  EXPECT_EQ(jumper->state, E_JumperState::flay);
+}
+
 struct RangeCase {
   double charge;
   float expected;  // about 2.857 x charge
