@@ -4,12 +4,16 @@
 #include "app/device/DeviceLinkScene.h"
 #include "app/games/gripjump/GripJumpTemplates.h"
 #include "app/games/planewar/PlaneWarTemplates.h"
+#include "app/games/flappybird/FlappyBirdTemplates.h"
+#include "app/games/dropstar/DropStarTemplates.h"
 #include "app/language/LanguageTemplates.h"
 
 void RegisterAppTemplates(engine::TemplateRegistry& registry) {
   demo::RegisterTemplates(registry);
   device::RegisterTemplates(registry);
   planewar::RegisterTemplates(registry);
+  flappybird::RegisterTemplates(registry);
+  dropstar::RegisterTemplates(registry);
   gripjump::RegisterTemplates(registry);
   language::RegisterTemplates(registry);
 }
