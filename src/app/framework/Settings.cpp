@@ -100,13 +100,11 @@ const std::map<std::string, Rule>& Known() {
       {"simInput", Bool},
       {"simSeed", Seed},
       {"pwSeed", Seed},
-<<<<<<< HEAD
-      {"gjSeed", Seed},
-=======
       // Flappy Bird and Drop Star: repeatable bars and rows.
       {"fbSeed", Seed},
       {"dsSeed", Seed},
->>>>>>> main
+      // Grip Jump: repeatable blocks.
+      {"gjSeed", Seed},
       {"cloudOrigin", Origin},
       {"staticOrigin", Origin},
       {"cloudConnectTimeout", Seconds},
