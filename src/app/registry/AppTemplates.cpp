@@ -7,6 +7,7 @@
 #include "app/games/flappybird/FlappyBirdTemplates.h"
 #include "app/games/dropstar/DropStarTemplates.h"
 #include "app/language/LanguageTemplates.h"
+#include "app/records/RecordsTemplates.h"
 
 void RegisterAppTemplates(engine::TemplateRegistry& registry) {
   demo::RegisterTemplates(registry);
@@ -16,4 +17,5 @@ void RegisterAppTemplates(engine::TemplateRegistry& registry) {
   dropstar::RegisterTemplates(registry);
   gripjump::RegisterTemplates(registry);
   language::RegisterTemplates(registry);
+  records::RegisterTemplates(registry);  // UI_Score
 }
