@@ -103,6 +103,8 @@ const std::map<std::string, Rule>& Known() {
       // Flappy Bird and Drop Star: repeatable bars and rows.
       {"fbSeed", Seed},
       {"dsSeed", Seed},
+      // Grip Jump: repeatable blocks.
+      {"gjSeed", Seed},
       {"cloudOrigin", Origin},
       {"staticOrigin", Origin},
       {"cloudConnectTimeout", Seconds},

@@ -6,6 +6,7 @@
 #include "app/games/brickball/BrickBallTemplates.h"
 #include "app/account/AccountTemplates.h"
 #include "app/flow/FlowTemplates.h"
+#include "app/games/gripjump/GripJumpTemplates.h"
 #include "app/games/planewar/PlaneWarTemplates.h"
 #include "app/games/flappybird/FlappyBirdTemplates.h"
 #include "app/games/dropstar/DropStarTemplates.h"
@@ -19,6 +20,7 @@ void RegisterAppTemplates(engine::TemplateRegistry& registry) {
   flappybird::RegisterTemplates(registry);
   dropstar::RegisterTemplates(registry);
   brickball::RegisterTemplates(registry);
+  gripjump::RegisterTemplates(registry);
   language::RegisterTemplates(registry);
   records::RegisterTemplates(registry);  // UI_Score
   cadence::RegisterTemplates(registry);
