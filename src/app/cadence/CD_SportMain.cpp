@@ -21,7 +21,10 @@ void CD_SportMain::Awake() {
   data_mode_1 = &c.data_mode_1;
   // Clearing a score nobody has read would lose a play: that happens only once the score was answered and then
   // saved or discarded (on the cadence menu); otherwise it stays on the device to be offered there later.
-  if (CD_ScoreLedger::IsSettled(scoreSport_, c.decice_1.Address())) {
+  if (c.decice_1.sensor.Active()) {
+    // A standard sensor keeps no score of ours: there is nothing to clear or to offer later.
+    log().Info(std::string(className_) + ": standard sensor in slot 1, no stored score");
+  } else if (CD_ScoreLedger::IsSettled(scoreSport_, c.decice_1.Address())) {
     ClearStoredScore();
     cleared_ = true;
     CD_ScoreLedger::MarkUnread(scoreSport_);
@@ -34,6 +37,10 @@ void CD_SportMain::Awake() {
 
 void CD_SportMain::Update() {
   if (leaving_) return;
+  if (sensorMetresAtStart_ < 0) {
+    const StandardSensor& s = BleDeviceControll::GetInstance().decice_1.sensor;
+    if (s.Active() && s.Readings().hasDistance) sensorMetresAtStart_ = s.Readings().distanceMetres;
+  }
   const float dt = static_cast<float>(time().deltaTime);
   if (Count()) stop_delay = kStopDelay;
   stop_delay -= dt;
@@ -45,13 +52,45 @@ void CD_SportMain::Show() {
   const int n = ShownCount();
   if (RunScore) RunScore->text = std::to_string(n);
   if (RunTime) RunTime->text = TimeSwitch(SportSeconds());
-  if (RunLength) RunLength->text = cadence::Kilometres(n, metresPerCount_);
+  if (RunLength) RunLength->text = DistanceText(n);
 }
+
+int32_t CD_SportMain::SensorCount(int64_t total) {
+  if (!sensorPrimed_) {
+    sensorPrimed_ = true;
+    sensorTotal_ = total;
+    return 0;
+  }
+  const int64_t d = total - sensorTotal_;
+  sensorTotal_ = total;
+  if (d <= 0) return 0;
+  return d > INT32_MAX ? INT32_MAX : static_cast<int32_t>(d);
+}
+
+std::string CD_SportMain::DistanceText(int count) const {
+  const StandardSensor& s = BleDeviceControll::GetInstance().decice_1.sensor;
+  if (s.Active() && s.Readings().hasDistance && sensorMetresAtStart_ >= 0) {
+    const double m = s.Readings().distanceMetres - sensorMetresAtStart_;
+    return cadence::Kilometres(static_cast<int64_t>(m < 0 ? 0 : m), 1.0f);
+  }
+  return cadence::Kilometres(count, metresPerCount_);
+}
+
+namespace {
+// " heart=NN" while a standard sensor in either slot reports a heart rate, else "".
+std::string HeartRateText() {
+  BleDeviceControll& c = BleDeviceControll::GetInstance();
+  for (const BleDevice* d : {&c.decice_1, &c.decice_2})
+    if (d->sensor.Active() && d->sensor.Readings().heartRate > 0)
+      return " heart=" + std::to_string(d->sensor.Readings().heartRate);
+  return "";
+}
+}  // namespace
 
 std::string CD_SportMain::SummaryLine() const {
   const int n = ShownCount();
   return std::string(className_) + " " + countWord_ + "=" + std::to_string(n) + " time=" + TimeSwitch(SportSeconds()) +
-         " distance=" + cadence::Kilometres(n, metresPerCount_) + " km";
+         " distance=" + DistanceText(n) + " km" + HeartRateText();
 }
 
 void CD_SportMain::OnMessage(const std::string& name) {

@@ -2,6 +2,7 @@
 // What the run and ride screens share: the three live labels, the exercise clock that stops 20 s after the last
 // counted movement, the parameter button, the exit back to the mode selector, the clearing of the device's
 // stored score at the start (only once that score was read and dealt with) and the runner's summary line.
+#include <cstdint>
 #include <string>
 
 #include "engine/Component.h"
@@ -60,9 +61,18 @@ class CD_SportMain : public engine::Component {
   virtual float SportSeconds() const = 0;
   virtual void AddSportSeconds(float dt) = 0;
   virtual void ClearStoredScore() = 0;
+  // A standard sensor's running total: what it counted since the last call (the first call only takes the
+  // total in, so what came before the screen opened is not counted).
+  int32_t SensorCount(int64_t total);
 
  private:
   void Show();
+  // The distance text: the standard sensor's own distance since the screen opened where it measures one,
+  // else the count at the screen's metres per count.
+  std::string DistanceText(int count) const;
+  bool sensorPrimed_ = false;
+  int64_t sensorTotal_ = 0;
+  double sensorMetresAtStart_ = -1;
 
   const char* className_;
   const char* scoreSport_;

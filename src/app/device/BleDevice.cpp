@@ -4,7 +4,20 @@
 #include "app/device/E_BluetoothBack.h"
 #include "app/device/E_BluetoothSend.h"
 #include "app/protocol/BleDataMap.h"
+#include "app/protocol/DataText.h"
 #include "engine/Log.h"
+
+namespace {
+// The characteristic of a "service,characteristic" text.
+std::string_view CharacteristicOf(const std::string& data) {
+  const size_t comma = data.find(',');
+  return comma == std::string::npos ? std::string_view() : std::string_view(data).substr(comma + 1);
+}
+// The UUID at the head of a frame text.
+std::string_view FrameUuid(const std::string& data) { return std::string_view(data).substr(0, data.find(',')); }
+// Stepper readings a step machine swings between, one side per step.
+constexpr int kStepperSwing = 4000;
+}  // namespace
 
 BleDevice::BleDevice(BleScan& scanner, std::string deviceName)
     : scan(scanner), device(std::make_shared<DeviceFound>(DeviceFound{"", "abc"})), DeviceName(std::move(deviceName)) {}
@@ -33,6 +46,7 @@ void BleDevice::Connect(std::shared_ptr<DeviceFound> device_t) {
 void BleDevice::Disconnect() { Queue(E_BluetoothSend::Disconnect, ""); }
 
 void BleDevice::CallBackData(const std::string& data_name) {
+  if (sensor.Active()) return;
   const std::string data = BleTestData::service_a + "," + BleTestData::characteristic_a + "," +
                            dataMode.CallBackData(data_name);
   Queue(E_BluetoothSend::WriteCharacteristic, data);
@@ -41,6 +55,7 @@ void BleDevice::CallBackData(const std::string& data_name) {
 }
 
 void BleDevice::SetData(const std::string& data_name, const std::string& data) {
+  if (sensor.Active()) return;
   const auto& map = BleDataMap::GetInstance().DataToIndex;
   auto it = map.find(data_name);
   if (it == map.end()) return;
@@ -50,6 +65,7 @@ void BleDevice::SetData(const std::string& data_name, const std::string& data) {
 }
 
 void BleDevice::SendData(const std::string& data) {
+  if (sensor.Active()) return;
   Queue(E_BluetoothSend::WriteCharacteristic, BleTestData::service_a + "," + BleTestData::characteristic_a + "," + data);
 }
 
@@ -58,8 +74,11 @@ void BleDevice::ReceiveData(const std::string& state_r, const std::string& addr,
   if (state_r == E_BluetoothBack::Connect) {
     debugLog += data;
     if (State == E_BleDeviceState::Connectting && data.find(BleTestData::characteristic_a) != std::string::npos) {
+      sensor.Reset(sensors::SensorKind::None);
       State = E_BleDeviceState::Subscribe;
       Queue(E_BluetoothSend::SubscribeCharacteristicWithDeviceAddress, data);
+      CallBackFun("Subscribe", addr);
+    } else if (State == E_BleDeviceState::Connectting && ConnectStandardSensor(data)) {
       CallBackFun("Subscribe", addr);
     }
   } else if (state_r == E_BluetoothBack::Disconnect) {
@@ -69,11 +88,17 @@ void BleDevice::ReceiveData(const std::string& state_r, const std::string& addr,
     debugLog = state_r + "," + data;
   } else if (state_r == E_BluetoothBack::SubscribeWithDeviceAddressSucceeded) {
     State = E_BleDeviceState::Connected;
+    // A standard sensor answers no mode request: its kind decides the mode (none for a heart-rate strap).
+    if (sensor.Active()) dataMode.gameMode = SensorGameMode(sensor.Kind());
     CallBackFun("Connected", addr);
     debugLog = state_r + "," + data;
   } else if (state_r == E_BluetoothBack::ReceiveDataDeviceAddress) {
     CallBackFun(state_r, data);
     debugLog.assign(state_r).append(",").append(data);
+    if (sensor.Active()) {
+      FeedSensor(data);
+      return;
+    }
     dataMode.DataDecoder(data);
     ReceiveDataFun(data);
   } else if (state_r == E_BluetoothBack::DataLenthError || state_r == E_BluetoothBack::DataError) {
@@ -87,4 +112,40 @@ void BleDevice::ScanReceiveData(const std::string& state_r, const std::string& a
     CallBackFun(state_r, addr + "," + data);
   else
     CallBackFun(state_r, "");
+}
+
+bool BleDevice::ConnectStandardSensor(const std::string& data) {
+  const sensors::SensorKind kind = sensors::KindOfMeasurement(sensors::ShortUuid(CharacteristicOf(data)));
+  if (kind == sensors::SensorKind::None) return false;
+  sensor.Reset(kind);
+  stepsShown_ = 0;
+  State = E_BleDeviceState::Subscribe;
+  Queue(E_BluetoothSend::SubscribeCharacteristicWithDeviceAddress, data);
+  if (log_) log_->Info(DeviceName + ": standard sensor " + sensors::KindWord(kind) + " at " + device->address);
+  return true;
+}
+
+void BleDevice::FeedSensor(const std::string& data) {
+  // Other characteristics of the sensor (battery, control point answers) are not its measurement.
+  if (sensors::KindOfMeasurement(sensors::ShortUuid(FrameUuid(data))) != sensor.Kind()) return;
+  const double now = sensorClock ? sensorClock() : 0.0;
+  const uint32_t malformedBefore = sensor.Readings().malformed;
+  const sensors::DecodeStatus s = sensor.FeedText(data, now);
+  if (s != sensors::DecodeStatus::Ok) {
+    // One line for the first bad frame and then every 100th, so a broken sensor cannot flood the log.
+    if (log_ && malformedBefore % 100 == 0)
+      log_->Warning(DeviceName + ": " + sensors::KindWord(sensor.Kind()) + " notification " +
+                    sensors::StatusWord(s) + ": " + data);
+    return;
+  }
+  // A step machine steers the stepper games: each new step swings the reading to the other side.
+  if (std::string_view(SensorGameMode(sensor.Kind())) == "Stepper" && sensor.Readings().steps != stepsShown_) {
+    stepsShown_ = sensor.Readings().steps;
+    stepperLeft_ = !stepperLeft_;
+    const int raw = (stepperLeft_ ? -kStepperSwing : kStepperSwing) + 32768;
+    const std::string frame = DataText::FrameText(BleTestData::characteristic_a,
+                                                  {25, static_cast<uint8_t>(raw & 0xff), static_cast<uint8_t>(raw >> 8)});
+    dataMode.DataDecoder(frame);
+    ReceiveDataFun(frame);
+  }
 }

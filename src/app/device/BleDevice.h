@@ -7,6 +7,7 @@
 #include "app/device/BleScan.h"
 #include "app/device/DeviceFound.h"
 #include "app/device/E_BleDeviceState.h"
+#include "app/device/StandardSensor.h"
 #include "app/protocol/BleDataMode_t.h"
 #include "app/protocol/DataSlot.h"
 #include "app/protocol/Listener.h"
@@ -31,6 +32,11 @@ class BleDevice : public DataSlot {
   BleDataMode_t dataMode;
   std::string debugLog;
   std::string DeviceName;
+  // Set when the slot holds a standard fitness sensor instead of one of our devices: its kind and readings.
+  // Our frames are neither decoded from it nor written to it.
+  StandardSensor sensor;
+  // Seconds on the scene's clock, for the sensors' rate-integrated readings; DeviceLink sets it.
+  std::function<double()> sensorClock;
 
   void SetCallBackFun(KeyValue::Fun fun) { CallBackFun.Set(std::move(fun)); }
   // The listener falls silent once owner (the screen or button that set it) is destroyed.
@@ -56,6 +62,10 @@ class BleDevice : public DataSlot {
   void SetLog(engine::Log* log);
 
  private:
+  bool ConnectStandardSensor(const std::string& data);
+  void FeedSensor(const std::string& data);
+  int64_t stepsShown_ = 0;
+  bool stepperLeft_ = false;
   void Queue(const std::string& action, const std::string& data) { scan.AddSendData(action, device->address, data); }
   engine::Log* log_ = nullptr;
 };

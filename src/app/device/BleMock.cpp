@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "app/device/BleInterfaceMock.h"
+#include "app/device/StandardSensor.h"
 #include "app/framework/PW_Calibration.h"
 #include "app/framework/Settings.h"
 #include "app/framework/PW_View.h"
@@ -42,6 +43,8 @@ std::optional<SimDeviceMode> BleMock::ParseMode(std::string_view word) {
   if (word == "ride") return SimDeviceMode::Ride;
   if (word == "run") return SimDeviceMode::Run;
   if (word == "jump") return SimDeviceMode::Jump;
+  for (int m = static_cast<int>(SimDeviceMode::Hr); m <= static_cast<int>(SimDeviceMode::FtmsBike); ++m)
+    if (word == sensors::KindWord(SensorKindOf(static_cast<SimDeviceMode>(m)))) return static_cast<SimDeviceMode>(m);
   return std::nullopt;
 }
 
@@ -52,8 +55,8 @@ const char* BleMock::ModeWord(SimDeviceMode mode) {
     case SimDeviceMode::Ride: return "ride";
     case SimDeviceMode::Run: return "run";
     case SimDeviceMode::Jump: return "jump";
+    default: return sensors::KindWord(SensorKindOf(mode));
   }
-  return "stepper";
 }
 
 std::optional<SimPattern> BleMock::ParsePattern(std::string_view word) {
@@ -79,8 +82,8 @@ int BleMock::ModeNumber() const {
     case SimDeviceMode::Ride: return 6;
     case SimDeviceMode::Run: return 9;
     case SimDeviceMode::Jump: return 30;
+    default: return 0;  // standard sensors know no mode request
   }
-  return 29;
 }
 
 void BleMock::Awake() {
@@ -108,7 +111,146 @@ void BleMock::Notify(const std::string& address, const std::vector<uint8_t>& fra
   Report(E_BluetoothBack::ReceiveDataDeviceAddress, address, DataText::FrameText(BleTestData::characteristic_a, frame));
 }
 
+sensors::SensorKind BleMock::SensorKindOf(SimDeviceMode mode) {
+  using K = sensors::SensorKind;
+  switch (mode) {
+    case SimDeviceMode::Hr: return K::HeartRate;
+    case SimDeviceMode::Csc: return K::CyclingSpeedCadence;
+    case SimDeviceMode::Rsc: return K::RunningSpeedCadence;
+    case SimDeviceMode::FtmsTreadmill: return K::Treadmill;
+    case SimDeviceMode::FtmsCross: return K::CrossTrainer;
+    case SimDeviceMode::FtmsStep: return K::StepClimber;
+    case SimDeviceMode::FtmsStair: return K::StairClimber;
+    case SimDeviceMode::FtmsRower: return K::Rower;
+    case SimDeviceMode::FtmsBike: return K::IndoorBike;
+    default: return K::None;
+  }
+}
+
+std::string BleMock::AdvertisedName() const {
+  if (SensorKind() == sensors::SensorKind::None) return BleTestData::name;
+  return std::string("Sim ") + sensors::KindWord(SensorKind());
+}
+
+namespace {
+std::string Long(uint16_t id) {
+  const auto a = sensors::LongUuid(id);
+  return std::string(a.begin(), a.end());
+}
+void PutU16(std::vector<uint8_t>& f, uint32_t v) {
+  f.push_back(static_cast<uint8_t>(v & 0xff));
+  f.push_back(static_cast<uint8_t>((v >> 8) & 0xff));
+}
+void PutU24(std::vector<uint8_t>& f, uint32_t v) {
+  PutU16(f, v);
+  f.push_back(static_cast<uint8_t>((v >> 16) & 0xff));
+}
+}  // namespace
+
+std::vector<uint8_t> BleMock::SensorFrame() const {
+  using K = sensors::SensorKind;
+  // paceProgress_ is exercise time at the fixed pace; counts and distances follow from it.
+  const double t = paceProgress_;
+  const auto revs = static_cast<uint32_t>(std::floor(t / kRevolutionSeconds + 1e-9));
+  const auto steps = static_cast<uint32_t>(std::floor(t * kStepsPerSecond + 1e-9));
+  const double rpm = 60.0 / kRevolutionSeconds;
+  const auto seconds = static_cast<uint32_t>(motionSeconds_);
+  std::vector<uint8_t> f;
+  switch (SensorKind()) {
+    case K::HeartRate: {
+      const int bpm = 120 + static_cast<int>(std::lround(15 * std::sin(motionSeconds_ / 20)));
+      f = {0x16, static_cast<uint8_t>(bpm)};  // contact supported and detected, one RR interval
+      PutU16(f, static_cast<uint32_t>(std::lround(60.0 / bpm * 1024)));
+      return f;
+    }
+    case K::CyclingSpeedCadence: {
+      const double wheelMetres = t * kRideMetresPerSecond;
+      const auto wheel = static_cast<uint32_t>(wheelMetres / 2.096);
+      f = {0x03};
+      PutU32(f, wheel);
+      PutU16(f, static_cast<uint32_t>(std::lround(wheel * 2.096 / kRideMetresPerSecond * 1024)) & 0xffff);
+      PutU16(f, revs & 0xffff);
+      PutU16(f, static_cast<uint32_t>(std::lround(revs * kRevolutionSeconds * 1024)) & 0xffff);
+      return f;
+    }
+    case K::RunningSpeedCadence:
+      f = {0x06};  // total distance, running
+      PutU16(f, static_cast<uint32_t>(kRunMetresPerSecond * 256));
+      f.push_back(static_cast<uint8_t>(kStepsPerSecond * 60));
+      PutU32(f, static_cast<uint32_t>(t * kRunMetresPerSecond * 10));
+      return f;
+    case K::Treadmill:
+      PutU16(f, 0x0004 | 0x0400);
+      PutU16(f, static_cast<uint32_t>(kRunMetresPerSecond * 360));
+      PutU24(f, static_cast<uint32_t>(t * kRunMetresPerSecond));
+      PutU16(f, seconds);
+      return f;
+    case K::CrossTrainer:
+      PutU24(f, 0x0004 | 0x0008 | 0x2000);
+      PutU16(f, static_cast<uint32_t>(kRunMetresPerSecond * 360));
+      PutU24(f, static_cast<uint32_t>(t * kRunMetresPerSecond));
+      PutU16(f, static_cast<uint32_t>(kStepsPerSecond * 60));
+      PutU16(f, static_cast<uint32_t>(kStepsPerSecond * 60));
+      PutU16(f, seconds);
+      return f;
+    case K::StepClimber:
+      PutU16(f, 0x0002 | 0x0080);
+      PutU16(f, steps / 16);  // floors
+      PutU16(f, steps & 0xffff);
+      PutU16(f, static_cast<uint32_t>(kStepsPerSecond * 60));
+      PutU16(f, seconds);
+      return f;
+    case K::StairClimber:
+      PutU16(f, 0x0002 | 0x0010 | 0x0080);
+      PutU16(f, steps / 16);
+      PutU16(f, static_cast<uint32_t>(kStepsPerSecond * 60));
+      PutU16(f, (steps / 2) & 0xffff);
+      PutU16(f, seconds);
+      return f;
+    case K::Rower:
+      PutU16(f, 0x0004 | 0x0800);
+      f.push_back(static_cast<uint8_t>(rpm * 2));  // strokes a minute in halves
+      PutU16(f, revs & 0xffff);
+      PutU24(f, static_cast<uint32_t>(t * kRideMetresPerSecond * 0.8));
+      PutU16(f, seconds);
+      return f;
+    case K::IndoorBike:
+      PutU16(f, 0x0004 | 0x0010 | 0x0040 | 0x0800);
+      PutU16(f, static_cast<uint32_t>(kRideMetresPerSecond * 360));
+      PutU16(f, static_cast<uint32_t>(rpm * 2));
+      PutU24(f, static_cast<uint32_t>(t * kRideMetresPerSecond));
+      PutU16(f, 150);
+      PutU16(f, seconds);
+      return f;
+    default: return f;
+  }
+}
+
 void BleMock::DelayFunctionCall(const std::string& action, const std::string& address, const std::string& data) {
+  if (const sensors::SensorKind kind = SensorKind(); kind != sensors::SensorKind::None) {
+    // A standard sensor: its own service and measurement characteristic, no frames of ours.
+    const std::string service = Long(sensors::ServiceOf(kind)), measurement = Long(sensors::MeasurementOf(kind));
+    if (action == E_BluetoothSend::Initialize) {
+      Report(E_BluetoothBack::InitializeSucceeded, "", "");
+    } else if (action == E_BluetoothSend::Scan) {
+      // The advertised services tell the link what it is.
+      SensorSightings::Note(BleTestData::adress, kind);
+      Report(E_BluetoothBack::BluetoothDeviceFound, BleTestData::adress, AdvertisedName());
+    } else if (action == E_BluetoothSend::Connect) {
+      Report(E_BluetoothBack::Connect, BleTestData::adress, Long(0x180F) + "," + Long(0x2A19));  // battery level
+      Report(E_BluetoothBack::Connect, BleTestData::adress, service + "," + measurement);
+    } else if (action == E_BluetoothSend::Disconnect) {
+      connectFlag = false;
+      Report(E_BluetoothBack::Disconnect, address, "");
+    } else if (action == E_BluetoothSend::SubscribeCharacteristicWithDeviceAddress) {
+      connectFlag = true;
+      Report(E_BluetoothBack::SubscribeWithDeviceAddressSucceeded, address, measurement);
+    } else if (action == E_BluetoothSend::UnSubscribeCharacteristic) {
+      connectFlag = false;
+      Report(E_BluetoothBack::UnSubscribeSucceeded, address, measurement);
+    }
+    return;
+  }
   const auto& c = BleTestData::characteristic_a;
   if (action == E_BluetoothSend::Initialize) {
     Report(E_BluetoothBack::InitializeSucceeded, "", "");
@@ -266,7 +408,10 @@ double BleMock::Period() const {
       if (userDriven_) return kUserStepperPeriod;
       return pattern_ == SimPattern::Person ? kPersonStepperPeriod : kStepperPeriod;
     case SimDeviceMode::Grip: return kGripPeriod;
-    default: return kCadencePeriod;
+    case SimDeviceMode::Ride:
+    case SimDeviceMode::Run:
+    case SimDeviceMode::Jump: return kCadencePeriod;
+    default: return kSensorPeriod;
   }
 }
 
@@ -323,6 +468,11 @@ double BleMock::PaceFactor() {
 }
 
 void BleMock::MyFunction() {
+  if (const sensors::SensorKind kind = SensorKind(); kind != sensors::SensorKind::None) {
+    Report(E_BluetoothBack::ReceiveDataDeviceAddress, BleTestData::adress,
+           DataText::FrameText(Long(sensors::MeasurementOf(kind)), SensorFrame()));
+    return;
+  }
   if (mode_ == SimDeviceMode::Stepper && !userDriven_ && pattern_ == SimPattern::Person) {
     personReading_ = StepperReadingAt(*this, swingReach_ * std::sin(swingPhase_));
   }

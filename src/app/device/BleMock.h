@@ -15,11 +15,16 @@
 #include <string_view>
 #include <vector>
 
+#include "app/protocol/sensors/GattSensors.h"
 #include "engine/Component.h"
 
 class BleInterfaceMock;
 
-enum class SimDeviceMode { Stepper, Grip, Ride, Run, Jump };
+// After our own devices, standard fitness sensors: they speak their SIG measurement characteristic instead.
+enum class SimDeviceMode {
+  Stepper, Grip, Ride, Run, Jump,
+  Hr, Csc, Rsc, FtmsTreadmill, FtmsCross, FtmsStep, FtmsStair, FtmsRower, FtmsBike
+};
 // fixed: the plain readings (stepper 1, 0, 1 ...); person: the exercisers.
 enum class SimPattern { Fixed, Person };
 
@@ -33,7 +38,10 @@ class BleMock : public engine::Component {
   static constexpr double kRevolutionSeconds = 1.2;  // ride: 50 rpm
   static constexpr double kStepsPerSecond = 2.5;     // run: 150 steps a minute
   static constexpr double kJumpsPerSecond = 2.0;
-  static constexpr double kScoreTimeUnit = 0.02341;  // seconds per unit of the stored score time
+  static constexpr double kScoreTimeUnit = 0.02341;
+  static constexpr double kSensorPeriod = 0.25;  // standard sensors notify a few times a second
+  static constexpr double kRunMetresPerSecond = 3.0;
+  static constexpr double kRideMetresPerSecond = 5.0;  // seconds per unit of the stored score time
 
   // With no link given, the BleInterfaceMock singleton is taken when the object is created. With no pattern
   // given, the settings "simPattern" (fixed|person) and "simSeed" of the scene choose it.
@@ -62,6 +70,13 @@ class BleMock : public engine::Component {
   void MyFunction();
 
   SimDeviceMode Mode() const { return mode_; }
+  // The standard sensor kind the device plays (None for our own devices).
+  sensors::SensorKind SensorKind() const { return SensorKindOf(mode_); }
+  static sensors::SensorKind SensorKindOf(SimDeviceMode mode);
+  // The name it advertises.
+  std::string AdvertisedName() const;
+  // The measurement notification of a standard sensor mode now.
+  std::vector<uint8_t> SensorFrame() const;
   SimPattern Pattern() const { return pattern_; }
   // The mode number the device answers a mode request with.
   int ModeNumber() const;

@@ -1,5 +1,7 @@
 #include "app/device/BleScan.h"
 
+#include "app/device/StandardSensor.h"
+
 #include "app/device/DeviceSingletons.h"
 #include "app/device/E_BluetoothBack.h"
 #include "app/device/E_BluetoothSend.h"
@@ -43,7 +45,9 @@ void BleScan::ReceiveData(const std::string& state_r, const std::string& address
     if (log_) log_->Warning("Bluetooth could not start: " + data);
     CallBackFun(E_BluetoothBack::InitializeError, address, data);
   } else if (state_r == E_BluetoothBack::BluetoothDeviceFound) {
-    if (data.find("Vormek") == std::string::npos) return;
+    // Our devices by name; standard fitness sensors by the services they advertised.
+    if (data.find("Vormek") == std::string::npos && SensorSightings::KindAt(address) == sensors::SensorKind::None)
+      return;
     debugLog = data;
     CallBackFun(state_r, address, data);
   }

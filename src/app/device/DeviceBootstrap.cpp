@@ -33,7 +33,8 @@ void DeviceBootstrap::OnReport(const std::string& key, const std::string& value)
 
 void DeviceBootstrap::Update() {
   if (!device || device->State != E_BleDeviceState::Connected) return;
-  if (device->dataMode.gameMode.empty()) {
+  // A heart-rate strap has no mode and is ready as it is.
+  if (device->dataMode.gameMode.empty() && !device->sensor.Active()) {
     device->CallBackData("GameMode");
     return;
   }

@@ -24,7 +24,7 @@ DeviceLinkOptions DeviceLink::OptionsFrom(const Settings& settings, Log& log) {
   if (auto m = BleMock::ParseMode(mode))
     o.simMode = *m;
   else
-    log.Warning("setting simMode: '" + mode + "' is not one of stepper, grip, ride, run, jump; using stepper");
+    log.Warning("setting simMode: '" + mode + "' is not one of stepper, grip, ride, run, jump, hr, csc, rsc, ftms-treadmill, ftms-cross, ftms-step, ftms-stair, ftms-rower, ftms-bike; using stepper");
   o.userInput = settings.GetBool("simInput", true);
   return o;
 }
@@ -80,6 +80,7 @@ DeviceLink& DeviceLink::Install(Scene& scene, const DeviceLinkOptions& options) 
     }
   }
   link.pump = &root.AddComponent<BleSendData>(&ctl.scan);
+  for (BleDevice* slot : {&ctl.decice_1, &ctl.decice_2}) slot->sensorClock = [&scene] { return scene.time().time; };
   return link;
 }
 
@@ -97,7 +98,10 @@ std::string DeviceLink::Describe() const {
 
 void DeviceLink::OnDestroy() {
   // The process-wide link objects outlive this scene and its log.
-  BleDeviceControll::GetInstance().SetLog(nullptr);
+  BleDeviceControll& ctl = BleDeviceControll::GetInstance();
+  ctl.SetLog(nullptr);
+  ctl.decice_1.sensorClock = nullptr;
+  ctl.decice_2.sensorClock = nullptr;
   UI_BluetoothInterface& iface = UI_BluetoothInterface::GetInstance();
   iface.SetLog(nullptr);
   if (!Simulated() && options.central && iface.GetCentral() == options.central) iface.SetCentral(nullptr);

@@ -95,7 +95,10 @@ bool IsLoopbackHost(std::string host) {
 const std::map<std::string, Rule>& Known() {
   static const std::map<std::string, Rule> table{
       {"device", OneOf({"sim", "bluez"})},
-      {"simMode", OneOf({"stepper", "grip", "ride", "run", "jump"})},
+      {"simMode", OneOf({"stepper", "grip", "ride", "run", "jump",
+                          // standard fitness sensors
+                          "hr", "csc", "rsc", "ftms-treadmill", "ftms-cross", "ftms-step", "ftms-stair",
+                          "ftms-rower", "ftms-bike"})},
       {"simPattern", OneOf({"fixed", "person"})},
       {"simInput", Bool},
       {"simSeed", Seed},
