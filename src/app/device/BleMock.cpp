@@ -201,7 +201,7 @@ std::vector<uint8_t> BleMock::SensorFrame() const {
       PutU16(f, seconds);
       return f;
     case K::StairClimber:
-      PutU16(f, 0x0002 | 0x0010 | 0x0080);
+      PutU16(f, 0x0002 | 0x0010 | 0x0100);  // elapsed time is bit 8 here
       PutU16(f, steps / 16);
       PutU16(f, static_cast<uint32_t>(kStepsPerSecond * 60));
       PutU16(f, (steps / 2) & 0xffff);
