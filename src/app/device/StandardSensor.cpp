@@ -235,6 +235,7 @@ const char* KindName(SensorKind kind) {
     case SensorKind::StairClimber: return "A stair climber";
     case SensorKind::Rower: return "A rower";
     case SensorKind::IndoorBike: return "An indoor bike";
+    case SensorKind::FitnessMachine: return "A fitness machine";
     default: return "This device";
   }
 }
@@ -256,6 +257,7 @@ const char* SensorMark(SensorKind kind) {
     case SensorKind::StairClimber: return "[FTMS stair climber]";
     case SensorKind::Rower: return "[FTMS rower]";
     case SensorKind::IndoorBike: return "[FTMS bike]";
+    case SensorKind::FitnessMachine: return "[FTMS]";
     default: return "";
   }
 }
@@ -281,6 +283,16 @@ void SensorSightings::Note(const std::string& address, SensorKind kind) {
   if (kind == SensorKind::None) return;
   if (s.size() >= kMaxSightings) s.erase(s.begin());
   s.push_back({address, kind});
+}
+
+SensorKind SensorKindOfServices(const std::vector<std::string>& serviceUuids) {
+  // A machine or cadence sensor that also measures heart rate is shown as what it is for.
+  constexpr SensorKind kOrder[] = {SensorKind::FitnessMachine, SensorKind::CyclingSpeedCadence,
+                                   SensorKind::RunningSpeedCadence, SensorKind::HeartRate};
+  for (SensorKind want : kOrder)
+    for (const std::string& u : serviceUuids)
+      if (sensors::KindOfService(sensors::ShortUuid(u)) == want) return want;
+  return SensorKind::None;
 }
 
 SensorKind SensorSightings::KindAt(const std::string& address) {

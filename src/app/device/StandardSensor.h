@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/protocol/sensors/GattSensors.h"
 
@@ -76,6 +77,9 @@ std::string SensorCannotPlay(sensors::SensorKind kind, std::string_view mode);
 // What the scan list shows beside a device's name: "[HR]", "[CSC]", "[RSC]", "[FTMS]"... and "" for our own
 // devices (kind None).
 const char* SensorMark(sensors::SensorKind kind);
+
+// The kind a device advertising these services is (None: none of the standard services).
+sensors::SensorKind SensorKindOfServices(const std::vector<std::string>& serviceUuids);
 
 // Standard sensors sighted while scanning, by address (the link learns their kind from the advertised
 // services): the scanner keeps them beside our own devices, and the scan list shows SensorMark of their kind.

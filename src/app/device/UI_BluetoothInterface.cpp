@@ -1,5 +1,7 @@
 #include "app/device/UI_BluetoothInterface.h"
 
+#include "app/device/StandardSensor.h"
+
 #include <vector>
 
 #include "app/device/DeviceSingletons.h"
@@ -74,6 +76,13 @@ void UI_BluetoothInterface::SendData(const std::string& action, const std::strin
     options.clearSeenPeripherals = true;
     options.rssiOnly = false;
     options.recordType = 255;
+    central_->SetFoundWithServices([this, alive](const std::string& addr, const std::string& name,
+                                                 const std::vector<std::string>& services) {
+      if (alive.expired()) return;
+      // The scanner keeps standard sensors by the kind noted here.
+      SensorSightings::Note(addr, SensorKindOfServices(services));
+      Report(E_BluetoothBack::BluetoothDeviceFound, addr, name);
+    });
     central_->Scan(options, {[this, alive](const std::string& addr, const std::string& name) {
                                if (!alive.expired()) Report(E_BluetoothBack::BluetoothDeviceFound, addr, name);
                              },

@@ -50,6 +50,15 @@ Bytes ManufacturerBytes(const Props& props) {
   return out;
 }
 
+std::vector<std::string> Uuids(const Props& props) {
+  auto it = props.find("UUIDs");
+  if (it == props.end() || !it->second.containsValueOfType<std::vector<std::string>>()) return {};
+  std::vector<std::string> out = it->second.get<std::vector<std::string>>();
+  for (std::string& u : out)
+    for (char& c : u) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
 std::string ErrorText(const sdbus::Error& e) { return e.getName() + ": " + e.getMessage(); }
 
 bool IsGone(const sdbus::Error& e) {
@@ -225,6 +234,7 @@ void BluezCentral::AddInterfaces(const std::string& path, const Interfaces& inte
       if (auto n = Get<std::string>(props, "Name")) d.name = *n;
       d.rssi = Get<int16_t>(props, "RSSI").value_or(d.rssi);
       d.manufacturer = ManufacturerBytes(props);
+      d.uuids = Uuids(props);
       d.connected = Get<bool>(props, "Connected").value_or(false);
       d.servicesResolved = Get<bool>(props, "ServicesResolved").value_or(false);
     } else if (iface == kGattService) {
@@ -324,6 +334,10 @@ void BluezCentral::OnPropertiesChanged(sdbus::Message& msg) {
     }
     if (auto r = Get<int16_t>(changed, "RSSI")) {
       dev.rssi = *r;
+      sighted = true;
+    }
+    if (changed.count("UUIDs")) {
+      dev.uuids = Uuids(changed);
       sighted = true;
     }
     if (changed.count("ManufacturerData")) {
@@ -452,7 +466,9 @@ void BluezCentral::Sighted(const std::string& devicePath) {
   if (d.address.empty()) return;
   // A nameless device still gets a (empty) name text.
   const std::string name = d.name.value_or("");
-  if (scan_.foundWithAdvert && (!d.manufacturer.empty() || !scan_.found))
+  if (foundWithServices_ && !d.uuids.empty())
+    Defer([cb = foundWithServices_, a = d.address, name, u = d.uuids] { cb(a, name, u); });
+  else if (scan_.foundWithAdvert && (!d.manufacturer.empty() || !scan_.found))
     Defer([cb = scan_.foundWithAdvert, a = d.address, name, rssi = d.rssi, m = d.manufacturer] { cb(a, name, rssi, m); });
   else if (scan_.found)
     Defer([cb = scan_.found, a = d.address, name] { cb(a, name); });

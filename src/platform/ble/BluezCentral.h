@@ -42,6 +42,7 @@ class BluezCentral : public Central {
   void SetConnectionPriority(ConnectionPriority priority) override;
   void Scan(const ScanOptions& options, ScanCallbacks callbacks) override;
   void StopScan() override;
+  void SetFoundWithServices(FoundWithServices found) override { foundWithServices_ = std::move(found); }
   void Connect(const std::string& address, ConnectCallbacks callbacks) override;
   void Disconnect(const std::string& address, AddressDone done) override;
   void Subscribe(const std::string& address, const std::string& service, const std::string& characteristic,
@@ -64,11 +65,13 @@ class BluezCentral : public Central {
   const std::string& PriorityNote() const { return priorityNote_; }
 
  private:
+  FoundWithServices foundWithServices_;
   struct DeviceObj {
     std::string address;
     std::optional<std::string> name;
     int16_t rssi = 0;
     Bytes manufacturer;
+    std::vector<std::string> uuids;  // advertised services, lower case
     bool connected = false;
     bool servicesResolved = false;
   };

@@ -46,6 +46,10 @@ struct ScanCallbacks {
       foundWithAdvert;
 };
 
+// A sighting with the service UUIDs the device advertises (128-bit lower-case texts).
+using FoundWithServices =
+    std::function<void(const std::string& address, const std::string& name, const std::vector<std::string>& services)>;
+
 struct ConnectCallbacks {
   std::function<void(const std::string& address, const std::string& service, const std::string& characteristic)>
       characteristicDiscovered;
@@ -73,6 +77,9 @@ class Central {
   virtual void SetConnectionPriority(ConnectionPriority priority) = 0;
   virtual void Scan(const ScanOptions& options, ScanCallbacks callbacks) = 0;
   virtual void StopScan() = 0;
+  // While set, a sighting of a device that advertises service UUIDs comes here instead of to the scan's found
+  // callbacks (backends that cannot tell the services ignore it). Empty to stop.
+  virtual void SetFoundWithServices(FoundWithServices found) { (void)found; }
   virtual void Connect(const std::string& address, ConnectCallbacks callbacks) = 0;
   virtual void Disconnect(const std::string& address, AddressDone done) = 0;
   virtual void Subscribe(const std::string& address, const std::string& service, const std::string& characteristic,

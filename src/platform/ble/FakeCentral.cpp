@@ -98,6 +98,13 @@ bool FakeCentral::Advertise(const std::string& address, const std::string& name)
   return true;
 }
 
+bool FakeCentral::AdvertiseServices(const std::string& address, const std::string& name,
+                                    const std::vector<std::string>& uuids) {
+  if (!scanning_ || !foundWithServices_) return false;
+  queue_.push_back([cb = foundWithServices_, address, name, uuids] { cb(address, name, uuids); });
+  return true;
+}
+
 bool FakeCentral::AdvertiseWithData(const std::string& address, const std::string& name, int rssi,
                                     const Bytes& advert) {
   if (!scanning_ || !scan_.foundWithAdvert) return false;

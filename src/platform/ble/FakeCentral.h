@@ -28,6 +28,7 @@ class FakeCentral : public Central {
   void SetConnectionPriority(ConnectionPriority priority) override { priorities.push_back(priority); }
   void Scan(const ScanOptions& options, ScanCallbacks callbacks) override;
   void StopScan() override;
+  void SetFoundWithServices(FoundWithServices found) override { foundWithServices_ = std::move(found); }
   void Connect(const std::string& address, ConnectCallbacks callbacks) override;
   void Disconnect(const std::string& address, AddressDone done) override;
   void Subscribe(const std::string& address, const std::string& service, const std::string& characteristic,
@@ -46,6 +47,7 @@ class FakeCentral : public Central {
   bool SucceedInitialize();
   bool FailInitialize(const std::string& error);
   bool Advertise(const std::string& address, const std::string& name);
+  bool AdvertiseServices(const std::string& address, const std::string& name, const std::vector<std::string>& uuids);
   bool AdvertiseWithData(const std::string& address, const std::string& name, int rssi, const Bytes& advert);
   bool Discover(const std::string& address, const std::string& service, const std::string& characteristic) {
     return Discover(address, service, characteristic, true);
@@ -87,6 +89,7 @@ class FakeCentral : public Central {
   std::deque<std::function<void()>> queue_;
   std::vector<InitCallbacks> inits_;
   bool scanning_ = false;
+  FoundWithServices foundWithServices_;
   ScanCallbacks scan_;
   std::map<std::string, ConnectCallbacks> connections_;
   std::map<std::string, std::deque<AddressDone>> disconnects_;

@@ -217,6 +217,33 @@ TEST_F(SensorSlotTest, StepClimberSubscribesToItsMeasurementAndSwingsTheStepper)
   EXPECT_EQ(slot.sensor.Readings().malformed, 1u);
 }
 
+TEST_F(SensorSlotTest, ScanKeepsStandardSensorsByServiceAndOursByName) {
+  SensorSightings::Clear();
+  std::vector<std::string> found;
+  ctl.decice_1.SetCallBackFun([&](const std::string& k, const std::string& v) {
+    if (k == "BluetoothDeviceFound") found.push_back(v);
+  });
+  ctl.decice_1.Scan();
+  Run(0.1);
+  ASSERT_TRUE(fake.SucceedInitialize());
+  Run(0.1);
+  ASSERT_TRUE(fake.IsScanning());
+  ASSERT_TRUE(fake.AdvertiseServices("A1", "Polar H10", {Long(0x180D)}));
+  ASSERT_TRUE(fake.AdvertiseServices("A2", "Wahoo CADENCE", {Long(0x180F), Long(0x1816)}));
+  ASSERT_TRUE(fake.AdvertiseServices("A3", "KICKR", {Long(0x180D), Long(0x1826)}));
+  ASSERT_TRUE(fake.AdvertiseServices("A4", "Speaker", {Long(0x110B)}));
+  ASSERT_TRUE(fake.Advertise("A5", "TV"));
+  ASSERT_TRUE(fake.AdvertiseServices("A6", "VormekAnd_7", {Long(0xFFF0)}));
+  Run(0.05);
+  EXPECT_EQ(found, (std::vector<std::string>{"A1,Polar H10", "A2,Wahoo CADENCE", "A3,KICKR", "A6,VormekAnd_7"}));
+  // What the scan list shows beside the name.
+  EXPECT_STREQ(SensorMark(SensorSightings::KindAt("A1")), "[HR]");
+  EXPECT_STREQ(SensorMark(SensorSightings::KindAt("A2")), "[CSC]");
+  EXPECT_STREQ(SensorMark(SensorSightings::KindAt("A3")), "[FTMS]") << "the machine, not its heart-rate service";
+  EXPECT_STREQ(SensorMark(SensorSightings::KindAt("A6")), "");
+  SensorSightings::Clear();
+}
+
 TEST_F(SensorSlotTest, OurOwnDeviceStillConnectsAsBefore) {
   BleDevice& slot = ctl.decice_1;
   slot.Connect(DeviceFound{"Vormek_1", "11:00:00:00:00:01"});

@@ -96,6 +96,7 @@ constexpr KindRow kKinds[] = {
     {SensorKind::StairClimber, 0x1826, 0x2AD0, "ftms-stair"},
     {SensorKind::Rower, 0x1826, 0x2AD1, "ftms-rower"},
     {SensorKind::IndoorBike, 0x1826, 0x2AD2, "ftms-bike"},
+    {SensorKind::FitnessMachine, 0x1826, 0, "ftms"},
 };
 const KindRow* RowOf(SensorKind k) {
   for (const KindRow& r : kKinds)
@@ -105,6 +106,7 @@ const KindRow* RowOf(SensorKind k) {
 }  // namespace
 
 SensorKind KindOfMeasurement(uint16_t c) {
+  if (c == 0) return SensorKind::None;
   for (const KindRow& r : kKinds)
     if (r.measurement == c) return r.kind;
   return SensorKind::None;
@@ -114,6 +116,7 @@ uint16_t MeasurementOf(SensorKind k) {
   return r ? r->measurement : 0;
 }
 SensorKind KindOfService(uint16_t s) {
+  if (s == 0x1826) return SensorKind::FitnessMachine;
   for (const KindRow& r : kKinds)
     if (r.service == s) return r.kind;
   return SensorKind::None;

@@ -31,6 +31,7 @@ enum class SensorKind : uint8_t {
   StairClimber,         // 0x2AD0
   Rower,                // 0x2AD1
   IndoorBike,           // 0x2AD2
+  FitnessMachine,       // service 0x1826 seen in an advertisement; the data characteristic tells which machine
 };
 
 // 16-bit UUID of a 128-bit text in the Bluetooth base UUID ("00002a37-0000-1000-8000-00805f9b34fb"), any case;
@@ -41,12 +42,12 @@ std::array<char, 36> LongUuid(uint16_t uuid16);
 SensorKind KindOfMeasurement(uint16_t characteristic);
 // The measurement characteristic of a kind (0 for None).
 uint16_t MeasurementOf(SensorKind kind);
-// Heart rate, CSC, RSC or Fitness Machine service: the kind it stands for (Fitness Machine: Treadmill, the
-// machine's own data characteristic decides after connecting); None for other services.
+// Heart rate, CSC, RSC or Fitness Machine service: the kind it stands for (FitnessMachine until the machine's
+// data characteristic tells which); None for other services.
 SensorKind KindOfService(uint16_t service);
 uint16_t ServiceOf(SensorKind kind);
 // Short word for logs and settings: "hr", "csc", "rsc", "ftms-treadmill", "ftms-cross", "ftms-step",
-// "ftms-stair", "ftms-rower", "ftms-bike"; "" for None.
+// "ftms-stair", "ftms-rower", "ftms-bike", "ftms"; "" for None.
 const char* KindWord(SensorKind kind);
 
 struct HeartRateMeasurement {

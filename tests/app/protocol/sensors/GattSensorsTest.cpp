@@ -52,7 +52,10 @@ TEST(GattUuid, KindsByServiceAndMeasurement) {
     EXPECT_STREQ(KindWord(r.kind), r.word);
   }
   EXPECT_EQ(KindOfService(0x180D), SensorKind::HeartRate);
-  EXPECT_EQ(KindOfService(0x1826), SensorKind::Treadmill);
+  EXPECT_EQ(KindOfService(0x1826), SensorKind::FitnessMachine);
+  EXPECT_EQ(ServiceOf(SensorKind::FitnessMachine), 0x1826);
+  EXPECT_EQ(MeasurementOf(SensorKind::FitnessMachine), 0);
+  EXPECT_EQ(KindOfMeasurement(0), SensorKind::None);
   EXPECT_EQ(KindOfService(0xFFF0), SensorKind::None);
   EXPECT_EQ(KindOfMeasurement(0xFFF1), SensorKind::None);
 }
