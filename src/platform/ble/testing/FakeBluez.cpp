@@ -120,6 +120,7 @@ void FakeBluez::BuildDevice(Device& d) {
   o.registerProperty("Alias").onInterface(kDevice).withGetter([dev] { return dev->name.value_or(dev->address); });
   o.registerProperty("Adapter").onInterface(kDevice).withGetter([] { return sdbus::ObjectPath(kAdapterPath); });
   o.registerProperty("RSSI").onInterface(kDevice).withGetter([dev] { return dev->rssi; });
+  o.registerProperty("UUIDs").onInterface(kDevice).withGetter([dev] { return dev->uuids; });
   o.registerProperty("ManufacturerData").onInterface(kDevice).withGetter([dev] { return Manufacturer(dev->manufacturer); });
   o.registerProperty("Connected").onInterface(kDevice).withGetter([dev] { return dev->connected; });
   o.registerProperty("ServicesResolved").onInterface(kDevice).withGetter([dev] { return dev->resolved; });
@@ -206,8 +207,8 @@ void FakeBluez::BuildGatt(Device& d) {
   };
   service(base + "/service0001", "00001800-0000-1000-8000-00805f9b34fb");
   characteristic(base + "/service0001/char0002", base + "/service0001", "00002a00-0000-1000-8000-00805f9b34fb", false);
-  service(base + "/service000a", "0000fff0-0000-1000-8000-00805f9b34fb");
-  characteristic(base + "/service000a/char000b", base + "/service000a", "0000fff1-0000-1000-8000-00805f9b34fb", true);
+  service(base + "/service000a", d.service);
+  characteristic(base + "/service000a/char000b", base + "/service000a", d.characteristic, true);
 }
 
 void FakeBluez::RemoveGatt(Device& d) {
@@ -221,6 +222,19 @@ void FakeBluez::AddDevice(const std::string& address, std::optional<std::string>
   d.address = address;
   d.name = std::move(name);
   d.manufacturer = std::move(manufacturer);
+  BuildDevice(d);
+  d.object->emitInterfacesAddedSignal();
+}
+
+void FakeBluez::AddSensor(const std::string& address, const std::string& name, const std::string& service,
+                          const std::string& characteristic) {
+  if (!bus_ || Find(address)) return;
+  Device& d = devices_[address];
+  d.address = address;
+  d.name = name;
+  d.uuids = {service};
+  d.service = service;
+  d.characteristic = characteristic;
   BuildDevice(d);
   d.object->emitInterfacesAddedSignal();
 }

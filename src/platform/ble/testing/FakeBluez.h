@@ -46,6 +46,10 @@ class FakeBluez {
 
   // A device is seen (InterfacesAdded); a name of nullopt leaves the Name property out, as BlueZ does.
   void AddDevice(const std::string& address, std::optional<std::string> name, Bytes manufacturer = {});
+  // A standard fitness sensor: it advertises `service` (its UUIDs property) and carries that service with the
+  // notifying `characteristic` instead of 0xFFF0/0xFFF1 (128-bit lower-case texts).
+  void AddSensor(const std::string& address, const std::string& name, const std::string& service,
+                 const std::string& characteristic);
   // Another advertisement of a known device (its RSSI changes).
   void Advertise(const std::string& address);
   void SetName(const std::string& address, const std::string& name);
@@ -54,7 +58,7 @@ class FakeBluez {
   void DropLink(const std::string& address);
   void SetPowered(bool on);
   void RemoveAdapter();
-  // One notification of 0xFFF1 (only while notifying, as the real stack).
+  // One notification of 0xFFF1, or of a sensor's measurement (only while notifying, as the real stack).
   bool Notify(const std::string& address, const Bytes& value);
 
   std::string DevicePath(const std::string& address) const;
@@ -80,6 +84,9 @@ class FakeBluez {
     std::string address;
     std::optional<std::string> name;
     Bytes manufacturer;
+    std::vector<std::string> uuids;  // advertised services
+    std::string service = "0000fff0-0000-1000-8000-00805f9b34fb";
+    std::string characteristic = "0000fff1-0000-1000-8000-00805f9b34fb";
     int16_t rssi = -60;
     bool connected = false;
     bool resolved = false;
