@@ -9,6 +9,7 @@
 #include "RecordingSlot.h"
 #include "app/protocol/BleDataMode.h"
 #include "app/protocol/BleDataMode_t.h"
+#include "app/protocol/sensors/GattSensors.h"
 
 #ifndef __SANITIZE_ADDRESS__
 namespace {
@@ -50,6 +51,33 @@ TEST(DecoderAllocation, LiveFramesDecodeWithoutAllocating) {
     }
   EXPECT_EQ(gAllocations - before, 0);
   EXPECT_NE(sum, 0);
+#endif
+}
+
+TEST(DecoderAllocation, StandardSensorMeasurementsDecodeWithoutAllocating) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "allocation counting is off under AddressSanitizer";
+#else
+  const uint8_t hr[] = {0x19, 0x2C, 0x01, 0x10, 0x00, 0x00, 0x04};
+  const uint8_t csc[] = {0x03, 1, 0, 0, 0, 0, 4, 1, 0, 0, 4};
+  const uint8_t rsc[] = {0x07, 0, 3, 174, 110, 0, 20, 0, 0, 0};
+  const uint8_t bike[] = {0x54, 0x08, 0xC4, 0x09, 0xB4, 0x00, 0x10, 0x27, 0x00, 0x96, 0x00, 0x58, 0x02};
+  const uint8_t bad[] = {0x01};
+  sensors::HeartRateMeasurement h;
+  sensors::CscMeasurement c;
+  sensors::RscMeasurement r;
+  sensors::FitnessMachineData f;
+  int ok = 0;
+  const long before = gAllocations;
+  for (int round = 0; round < 1000; ++round) {
+    ok += sensors::DecodeHeartRate(hr, h) == sensors::DecodeStatus::Ok;
+    ok += sensors::DecodeCsc(csc, c) == sensors::DecodeStatus::Ok;
+    ok += sensors::DecodeRsc(rsc, r) == sensors::DecodeStatus::Ok;
+    ok += sensors::DecodeFitnessMachine(sensors::SensorKind::IndoorBike, bike, f) == sensors::DecodeStatus::Ok;
+    ok += sensors::DecodeFitnessMachine(sensors::SensorKind::Treadmill, bad, f) == sensors::DecodeStatus::Ok;
+  }
+  EXPECT_EQ(gAllocations - before, 0);
+  EXPECT_EQ(ok, 4000);
 #endif
 }
 
