@@ -48,11 +48,27 @@ void CD_SportMain::Update() {
   Show();
 }
 
+namespace {
+// The heart rate a standard sensor in either slot reports, 0 while none does.
+int HeartRate() {
+  BleDeviceControll& c = BleDeviceControll::GetInstance();
+  for (const BleDevice* d : {&c.decice_1, &c.decice_2})
+    if (d->sensor.Active() && d->sensor.Readings().heartRate > 0) return d->sensor.Readings().heartRate;
+  return 0;
+}
+std::string HeartRateText() {
+  const int bpm = HeartRate();
+  return bpm > 0 ? " heart=" + std::to_string(bpm) : "";
+}
+}  // namespace
+
 void CD_SportMain::Show() {
   const int n = ShownCount();
   if (RunScore) RunScore->text = std::to_string(n);
   if (RunTime) RunTime->text = TimeSwitch(SportSeconds());
   if (RunLength) RunLength->text = DistanceText(n);
+  if (const int bpm = HeartRate(); bpm > 0 && statusText)
+    statusText->text = UI_Language::SensorHeartRate + " " + std::to_string(bpm);
 }
 
 int32_t CD_SportMain::SensorCount(int64_t total) {
@@ -75,17 +91,6 @@ std::string CD_SportMain::DistanceText(int count) const {
   }
   return cadence::Kilometres(count, metresPerCount_);
 }
-
-namespace {
-// " heart=NN" while a standard sensor in either slot reports a heart rate, else "".
-std::string HeartRateText() {
-  BleDeviceControll& c = BleDeviceControll::GetInstance();
-  for (const BleDevice* d : {&c.decice_1, &c.decice_2})
-    if (d->sensor.Active() && d->sensor.Readings().heartRate > 0)
-      return " heart=" + std::to_string(d->sensor.Readings().heartRate);
-  return "";
-}
-}  // namespace
 
 std::string CD_SportMain::SummaryLine() const {
   const int n = ShownCount();

@@ -191,6 +191,8 @@ const Row kCadenceRows[] = {
     {&UI_Language::CadenceDiscard, "放弃", "Discard"},
     {&UI_Language::CadenceMenuTitle, "踏频设备", "Cadence device"},
     {&UI_Language::CadenceScoreKept, "设备中的成绩尚未读取，已保留在设备中", "The score stored on the device has not been read yet; it stays on the device"},
+    // Standard fitness sensors.
+    {&UI_Language::SensorHeartRate, "心率", "Heart rate"},
 };
 
 }  // namespace

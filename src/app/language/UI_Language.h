@@ -143,6 +143,8 @@ class UI_Language {
   inline static std::string CadenceDiscard = "放弃";
   inline static std::string CadenceMenuTitle = "踏频设备";
   inline static std::string CadenceScoreKept = "设备中的成绩尚未读取，已保留在设备中";
+  // Standard fitness sensors (heart-rate straps and the like) on the cadence screens.
+  inline static std::string SensorHeartRate = "心率";
   // Account, start-up and settings screens.
   inline static std::string Password_not_remembered = "密码未记住：系统密钥环（Secret Service）不可用，下次需重新输入";
   inline static std::string EmailOptional = "邮箱(可选)";

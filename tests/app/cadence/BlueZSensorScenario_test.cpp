@@ -117,6 +117,8 @@ TEST_F(BlueZSensorScenarioTest, AStrapAndACadenceSensorAreFoundConnectedAndRideT
   const std::string line = ride->SummaryLine();
   EXPECT_NE(line.find("revolutions=5"), std::string::npos) << line;
   EXPECT_NE(line.find("heart=128"), std::string::npos) << line;
+  ASSERT_NE(ride->statusText, nullptr);
+  EXPECT_EQ(ride->statusText->text, UI_Language::SensorHeartRate + " 128") << "the strap in slot 2 shows on screen";
 
   // A malformed measurement is counted and rides nothing.
   ASSERT_TRUE(fake->Notify(cadence, {2, 9}));
