@@ -212,6 +212,34 @@ TEST_F(BlueZCentralTest, DiscoveryReportsDevicesWithAndWithoutNamesAndALateName)
   EXPECT_EQ(heard.found.size(), 5u) << "nothing is reported once the scan stopped";
 }
 
+// A device that advertises services is reported with them (lower case) while a services listener is set; the
+// others as before. Its GATT holds the advertised service with its notifying measurement.
+TEST_F(BlueZCentralTest, AdvertisedServicesReachTheServicesListener) {
+  const std::string hrs = "0000180d-0000-1000-8000-00805f9b34fb", hrm = "00002a37-0000-1000-8000-00805f9b34fb";
+  std::vector<std::pair<std::string, std::vector<std::string>>> withServices;
+  Initialize();
+  rig.central->SetFoundWithServices([&](const std::string& a, const std::string& n, const std::vector<std::string>& u) {
+    withServices.push_back({a + " " + n, u});
+  });
+  rig.central->Scan({}, heard.Scan());
+  ASSERT_TRUE(rig.Until([&] { return rig.fake->Discovering(); }));
+  rig.fake->AddSensor(kAddr2, "HRM", "0000180D-0000-1000-8000-00805F9B34FB", hrm);
+  rig.fake->AddDevice(kAddr, "VormekAnd_12");
+  ASSERT_TRUE(rig.Until([&] { return !withServices.empty() && !heard.found.empty(); }));
+  Barrier();
+  ASSERT_EQ(withServices.size(), 1u);
+  EXPECT_EQ(withServices[0].first, kAddr2 + " HRM");
+  EXPECT_EQ(withServices[0].second, (std::vector<std::string>{hrs}));
+  EXPECT_EQ(heard.found, (std::vector<Pair>{{kAddr, "VormekAnd_12"}}));
+  rig.central->StopScan();
+  rig.central->SetFoundWithServices(nullptr);
+  rig.central->Connect(kAddr2, heard.Connect());
+  ASSERT_TRUE(rig.Until([&] { return heard.characteristics.size() >= 2; }));
+  EXPECT_NE(std::find(heard.characteristics.begin(), heard.characteristics.end(), kAddr2 + " " + hrs + " " + hrm),
+            heard.characteristics.end())
+      << "the measurement is among the characteristics, its service in lower case";
+}
+
 TEST_F(BlueZCentralTest, ManufacturerDataIsPassedThrough) {
   Initialize();
   rig.central->Scan({}, heard.Scan());
