@@ -90,3 +90,6 @@ void Note(const std::string& address, sensors::SensorKind kind);
 sensors::SensorKind KindAt(const std::string& address);
 void Clear();
 }  // namespace SensorSightings
+
+// For the scan list: the mark to show beside a found device's name ("[HR]", "[CSC]", ...; "" for ours).
+inline const char* SensorMarkAt(const std::string& address) { return SensorMark(SensorSightings::KindAt(address)); }

@@ -241,6 +241,8 @@ TEST_F(SensorSlotTest, ScanKeepsStandardSensorsByServiceAndOursByName) {
   EXPECT_STREQ(SensorMark(SensorSightings::KindAt("A2")), "[CSC]");
   EXPECT_STREQ(SensorMark(SensorSightings::KindAt("A3")), "[FTMS]") << "the machine, not its heart-rate service";
   EXPECT_STREQ(SensorMark(SensorSightings::KindAt("A6")), "");
+  EXPECT_STREQ(SensorMarkAt("A2"), "[CSC]");
+  EXPECT_STREQ(SensorMarkAt("A5"), "");
   SensorSightings::Clear();
 }
 
