@@ -107,6 +107,8 @@ const std::map<std::string, Rule>& Known() {
       {"allowInsecureCloud", Bool},
       {"dataDir", AnyText},
       {"outboxFile", AnyText},
+      // device menus: the account treated as having a hand grip; "" switches it off
+      {"builtInAccount", AnyText},
   };
   return table;
 }
