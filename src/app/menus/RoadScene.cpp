@@ -12,6 +12,7 @@
 #include "app/device/BleDeviceControll.h"
 #include "app/device/BleTestData.h"
 #include "app/framework/score/PWUI_GameEnd.h"
+#include "app/framework/score/PW_Score.h"
 #include "app/games/planewar/PW_Enemy.h"
 #include "app/games/planewar/PW_GameMain.h"
 #include "app/games/planewar/PW_Plane.h"
@@ -32,11 +33,21 @@
 #include "engine/Shell.h"
 
 namespace menus {
+namespace {
+// The first component of that type whose object is not on its way out (a switched-away screen lingers until
+// the end of the frame).
+template <class T>
+T* Live(engine::Scene& s) {
+  for (T* c : s.FindObjectsOfType<T>())
+    if (!c->gameObject().IsDestroying()) return c;
+  return nullptr;
+}
+}  // namespace
 
 std::string RoadTotals::Line() const {
   char buf[160];
-  std::snprintf(buf, sizeof buf, "records today: %d plays, %lld moves, %.2f min exercise, %lld points", plays, moves,
-                static_cast<double>(seconds) / 60.0, points);
+  std::snprintf(buf, sizeof buf, "records today: %d %s, %lld moves, %.2f min exercise, %lld points", plays,
+                plays == 1 ? "record" : "records", moves, static_cast<double>(seconds) / 60.0, points);
   return buf;
 }
 
@@ -117,13 +128,13 @@ engine::Routine RoadDriver::Play() {
   DeviceLink* link = DeviceLink::Find(s);
   BleMock* mock = link ? link->mock : nullptr;
   if (!mock) co_return;
-  constexpr double kSwing = 1.2;     // world units to each side of the centre
-  constexpr double kSwingTime = 0.6;  // seconds per side
+  constexpr double kSwing = 2.5;     // world units to each side of the centre
+  constexpr double kSwingTime = 0.5;  // seconds per side
   double side = 1, centre = 0;
   double nextSwing = time().time + kSwingTime;
-  while (s.FindObjectOfType<PW_GameMain>() && !s.FindObjectOfType<PWUI_GameEnd>()) {
+  while (Live<PW_GameMain>(s) && !Live<PWUI_GameEnd>(s)) {
     co_await engine::NextFrame();
-    auto* plane = s.FindObjectOfType<PW_Plane>();
+    auto* plane = Live<PW_Plane>(s);
     engine::Camera* cam = s.MainCamera();
     if (!plane || !cam) continue;
     if (time().time >= nextSwing) {
@@ -143,7 +154,7 @@ engine::Routine RoadDriver::Play() {
         const double ahead = std::clamp(above / 2, 0.0, 1.0);
         for (double x : {static_cast<double>(q.x), e->x + e->x_speed * ahead}) {
           const double gap = std::max(0.0, std::abs(c - x) - kSwing);
-          if (gap < 1.3) cost += (1.3 - gap) * (7 - above);
+          if (gap < 1.0) cost += (1.0 - gap) * (7 - above);
         }
       }
       if (cost < bestCost) {
@@ -175,15 +186,15 @@ engine::Routine RoadDriver::Drive() {
   // No device is stored yet, so the mode selector opens the stand-in menu, which leads to the Bluetooth page.
   s.Instantiate("UIG_ModeSlect");
   Say("UIG_ModeSlect");
-  co_await WaitFor([&] { return s.FindObjectOfType<UI_None>() != nullptr; }, kStepLimit, &ok);
+  co_await WaitFor([&] { return Live<UI_None>(s) != nullptr; }, kStepLimit, &ok);
   if (!ok) co_return Fail("the mode selector did not open UI_None");
   Say("UI_None");
-  s.FindObjectOfType<UI_None>()->OnToBluetooth();
-  co_await WaitFor([&] { return s.FindObjectOfType<UI_Blutooth>() != nullptr; }, kStepLimit, &ok);
+  Live<UI_None>(s)->OnToBluetooth();
+  co_await WaitFor([&] { return Live<UI_Blutooth>(s) != nullptr; }, kStepLimit, &ok);
   if (!ok) co_return Fail("UI_Blutooth did not open");
   Say("UI_Blutooth");
-  s.FindObjectOfType<UI_Blutooth>()->OnConnect("Device_1");
-  co_await WaitFor([&] { return s.FindObjectOfType<BlutoothScan>() != nullptr; }, kStepLimit, &ok);
+  Live<UI_Blutooth>(s)->OnConnect("Device_1");
+  co_await WaitFor([&] { return Live<BlutoothScan>(s) != nullptr; }, kStepLimit, &ok);
   if (!ok) co_return Fail("the scan list did not open");
   Say("BlutoothScan");
   ButtonFun* pick = nullptr;
@@ -197,31 +208,39 @@ engine::Routine RoadDriver::Drive() {
   if (!ok) co_return Fail("no device was found by the scan");
   Say("ButtonFun: " + pick->device->name + " (" + pick->device->address + ")");
   pick->OnClick();
-  co_await WaitFor([&] { return s.FindObjectOfType<BlutoothScan>() == nullptr; }, kStepLimit, &ok);
+  co_await WaitFor([&] { return Live<BlutoothScan>(s) == nullptr; }, kStepLimit, &ok);
   if (!ok) co_return Fail("slot 1 did not connect with a known mode");
   Say("gameMode: " + s.prefs().GetString("gameMode", ""));
 
-  s.FindObjectOfType<UI_Blutooth>()->OnExit();
-  co_await WaitFor([&] { return s.FindObjectOfType<UIG_Stepper>() != nullptr; }, kStepLimit, &ok);
+  Live<UI_Blutooth>(s)->OnExit();
+  co_await WaitFor([&] { return Live<UIG_Stepper>(s) != nullptr; }, kStepLimit, &ok);
   if (!ok) co_return Fail("the mode selector did not open the stepper menu");
   Say("UIG_ModeSlect");
   Say("UIG_Stepper");
 
-  s.FindObjectOfType<UIG_Stepper>()->OnSlectGmae("PlaneWar");
-  co_await WaitFor([&] { return s.FindObjectOfType<PW_GameMain>() != nullptr; }, kStepLimit, &ok);
-  if (!ok) co_return Fail("the stepper menu did not open Plane War");
-  Say("PW_GameMain");
-  StartRoutine(Play());
-  co_await WaitFor([&] { return s.FindObjectOfType<PWUI_GameEnd>() != nullptr; }, kGameLimit, &ok);
-  if (!ok) co_return Fail("Plane War did not come to its end panel");
-  Say("PWUI_GameEnd");
-  s.FindObjectOfType<PWUI_GameEnd>()->OnExit();
-  co_await WaitFor([&] { return s.FindObjectOfType<UIG_Stepper>() != nullptr; }, kStepLimit, &ok);
+  Live<UIG_Stepper>(s)->OnSlectGmae("PlaneWar");
+  // A rammed plane ends a play early; like a user, the road plays again from the end panel until a minute of
+  // exercise is in the sums, and uploads them all on exit.
+  for (int play = 1;; ++play) {
+    co_await WaitFor([&] { return Live<PW_GameMain>(s) != nullptr; }, kStepLimit, &ok);
+    if (!ok) co_return Fail("Plane War did not start");
+    Say("PW_GameMain");
+    StartRoutine(Play());
+    co_await WaitFor([&] { return Live<PWUI_GameEnd>(s) != nullptr; }, kGameLimit, &ok);
+    if (!ok) co_return Fail("Plane War did not come to its end panel");
+    Say("PWUI_GameEnd");
+    if (PW_Score::SportTime_sum >= kPlaySeconds || play >= kMaxPlays) break;
+    auto* panel = Live<PWUI_GameEnd>(s);
+    co_await engine::Wait(panel->GuardTime() + 0.1);
+    if (auto* again = Live<PWUI_GameEnd>(s)) again->OnStartGame();
+  }
+  Live<PWUI_GameEnd>(s)->OnExit();
+  co_await WaitFor([&] { return Live<UIG_Stepper>(s) != nullptr; }, kStepLimit, &ok);
   if (!ok) co_return Fail("the end panel did not return to the menu after the upload");
   Say("UIG_ModeSlect");
   Say("UIG_Stepper");
 
-  UIG_Stepper* menu = s.FindObjectOfType<UIG_Stepper>();
+  UIG_Stepper* menu = Live<UIG_Stepper>(s);
   if (reg.Has(kRecords)) {
     menu->OnToScore();
     Say(std::string(kRecords));

@@ -27,6 +27,9 @@ class RoadDriver : public engine::Component {
   // Simulated seconds each step may take before the road gives up on it.
   static constexpr double kStepLimit = 30;
   static constexpr double kGameLimit = 90;
+  // Exercise time the plays add up to before the road leaves the game, and the most plays it makes for it.
+  static constexpr double kPlaySeconds = 60;
+  static constexpr int kMaxPlays = 8;
   std::string userName = "roaduser01";
   std::string password = "road-password-1";
   bool Finished() const { return finished_; }
