@@ -9,13 +9,14 @@ using engine::GameObject;
 
 namespace menus {
 namespace {
-void Prefer(GameObject& o, float w, float h, float flexW, float flexH) {
+engine::LayoutElement& Prefer(GameObject& o, float w, float h, float flexW, float flexH) {
   auto& e = o.AddComponent<engine::LayoutElement>();
   e.preferredWidth = w;
   e.preferredHeight = h;
   e.minHeight = h > 0 ? h * 0.6f : -1;
   e.flexibleWidth = flexW;
   e.flexibleHeight = flexH;
+  return e;
 }
 }  // namespace
 
@@ -45,7 +46,8 @@ MenuFrame BuildMenuFrame(GameObject& root, const std::string& title, int columns
   auto& h = bar.AddComponent<engine::HorizontalLayoutGroup>();
   h.spacing = 16;
   h.childForceExpandWidth = true;
-  Prefer(bar, -1, 72, 1, 0);
+  // Rows take the column's width, whatever their children would like: narrow windows shrink them.
+  Prefer(bar, 0, 72, 1, 0).minWidth = 0;
   f.bar = &bar;
 
   GameObject& grid = column.AddChild("Games");
@@ -56,15 +58,16 @@ MenuFrame BuildMenuFrame(GameObject& root, const std::string& title, int columns
   g.cellSize = {300, 150};
   g.spacing = {24, 24};
   g.fitWidth = true;
-  Prefer(grid, -1, 330, 1, 1);
+  Prefer(grid, 0, 330, 1, 1).minWidth = 0;
   f.grid = &grid;
   return f;
 }
 
 engine::Button& ToolButton(MenuFrame& f, const std::string& name, const std::string& caption, Color color) {
-  auto& b = uib::MakeButton(*f.bar, name, caption, uib::kCenter, {0, 0}, {220, 72}, color);
-  Prefer(b.gameObject(), 220, 72, 1, 0);
-  if (auto* t = CaptionOf(b.gameObject())) t->fontSize = 26;
+  auto& b = uib::MakeButton(*f.bar, name, caption, uib::kCenter, {0, 0}, {160, 72}, color);
+  Prefer(b.gameObject(), 160, 72, 1, 0);
+  b.gameObject().GetComponent<engine::LayoutElement>()->minWidth = 120;
+  if (auto* t = CaptionOf(b.gameObject())) t->fontSize = 22;
   return b;
 }
 
