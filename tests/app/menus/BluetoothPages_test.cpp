@@ -66,10 +66,11 @@ TEST_F(BluetoothPages, TheSimulatedDeviceIsListedConnectedAndItsModeAndRecordSto
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(b->device->name, BleTestData::name);
   EXPECT_EQ(b->gameObject().Find("Text")->GetComponent<engine::Text>()->text, BleTestData::name);
+  const std::shared_ptr<DeviceFound> record = b->device;
   b->OnClick();
   ASSERT_TRUE(TickUntil([&] { return Live<BlutoothScan>() == nullptr; }));
   EXPECT_EQ(Slot(1).State, E_BleDeviceState::Connected);
-  EXPECT_EQ(Slot(1).device, b->device) << "the slot keeps the button's own record";
+  EXPECT_EQ(Slot(1).device, record) << "the slot keeps the button's own record";
   EXPECT_EQ(prefs.GetString("gameMode"), "Stepper");
   EXPECT_EQ(prefs.GetString("BleName_1"), BleTestData::name);
   EXPECT_EQ(prefs.GetString("BleAddress_1"), BleTestData::adress);
