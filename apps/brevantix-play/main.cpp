@@ -88,7 +88,11 @@ int main(int argc, char** argv) {
     roadBackend = std::make_unique<RoadBackend>();
     if (!roadBackend->Start()) return 2;
     if (options.cloudOrigin.empty()) options.cloudOrigin = roadBackend->Origin();
-    if (options.dataDir.empty()) options.dataDir = (roadBackend->Dir() / "app").string();
+    if (options.dataDir.empty()) {
+      options.dataDir = (roadBackend->Dir() / "app").string();
+      // Plays kept by earlier runs must not go to the throwaway backend (and out of the user's outbox).
+      options.sets.insert(options.sets.begin(), "outboxFile=" + (roadBackend->Dir() / "outbox.json").string());
+    }
     std::cout << "road: brevantix-cloud on " << options.cloudOrigin << std::endl;
   }
 
