@@ -182,7 +182,14 @@ void BuildDevicePrompt(GameObject& root) {
 void BuildBluetoothPage(GameObject& root) {
   MenuFrame f = BuildMenuFrame(root, UI_Language::BluetoothTitle, 1, "UI_Blutooth");
   auto& page = root.AddComponent<UI_Blutooth>();
-  ToolButton(f, "Exit", UI_Language::Exit, kExitColor).onClick.AddListener([&page] { page.OnExit(); });
+  auto& exit = ToolButton(f, "Exit", UI_Language::Exit, kExitColor);
+  exit.onClick.AddListener([&page] { page.OnExit(); });
+  // One button alone in the row keeps its own width, at the right.
+  exit.gameObject().GetComponent<engine::LayoutElement>()->flexibleWidth = 0;
+  exit.gameObject().GetComponent<engine::LayoutElement>()->preferredWidth = 220;
+  auto* row = f.bar->GetComponent<engine::HorizontalLayoutGroup>();
+  row->childForceExpandWidth = false;
+  row->childAlignment = engine::ChildAlignment::MiddleRight;
   // The slot buttons sit in the column itself, so a hidden second slot gives its room back.
   auto slotButton = [&](const char* name, const char* arg) -> engine::Text* {
     auto& b = uib::MakeButton(*f.column, name, UI_Language::ClickConnect, uib::kCenter, {0, 0}, {600, 120});
