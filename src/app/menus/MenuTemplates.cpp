@@ -18,6 +18,7 @@
 #include "app/menus/UI_Blutooth.h"
 #include "app/menus/UI_None.h"
 #include "app/menus/UI_SportSlect.h"
+#include "app/web/WebTest.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "engine/ui/Layout.h"
@@ -71,8 +72,8 @@ void BuildHandGrip(GameObject& root) {
   m.p_GripJump = T(root, "GripJump");
   m.p_DouYin = T(root, "DouYin");
   m.p_TikTok = T(root, "TikTok");
-  // The link checker the video choices may run first; nothing starts it yet.
-  root.AddChild("WebTest");
+  // The link checker the video choices may run first (with OnCheck as its answer); nothing starts it yet.
+  root.AddChild("WebTest").AddComponent<WebTest>();
 }
 
 void BuildStepper(GameObject& root) {

@@ -14,6 +14,7 @@
 #include "app/menus/UI_Blutooth.h"
 #include "app/menus/UI_None.h"
 #include "app/menus/UI_SportSlect.h"
+#include "app/web/WebTest.h"
 #include "MenuWorld.h"
 
 namespace {
@@ -159,6 +160,8 @@ TEST_F(MenuRouting, TheBuiltInAccountPlaysOnTheHandGripMenuWithoutADeviceOnly) {
 TEST_F(MenuRouting, AHandGripChoiceIsIgnoredWhileTheLinkCheckRuns) {
   ScriptSlot(1, "HandGrip");
   auto& menu = *Open("UIG_HandGrip")->GetComponent<UIG_HandGrip>();
+  ASSERT_NE(menu.gameObject().Find("WebTest"), nullptr);
+  EXPECT_NE(menu.gameObject().Find("WebTest")->GetComponent<WebTest>(), nullptr) << "the checker is on the menu";
   menu.web_test_lock = true;
   menu.OnSlectGmae("TikTok");
   Tick();
