@@ -63,6 +63,35 @@ class UI_Language {
   // Our own key: shown when the backend refuses an account call as one guess too many.
   inline static std::string Too_many_attempts_try_again_later = "尝试次数过多，请稍后再试";
 
+  // Records panel: captions, period names, state messages.
+  inline static std::string RecordsTitle = "运动记录";
+  inline static std::string RecordsTotal = "合计";
+  inline static std::string RecordsMeanPerDay = "平均（每个运动日）";
+  inline static std::string RecordsMeanPerMonth = "平均（每个运动月）";
+  inline static std::string RecordsPrevious = "上一段";
+  inline static std::string RecordsNext = "下一段";
+  inline static std::string RecordsLoading = "正在加载…";
+  inline static std::string RecordsNoData = "这段时间没有运动记录";
+  inline static std::string RecordsNotLoggedIn = "请先登入，才能查看运动记录";
+  inline static std::string RecordsConnectDevice = "请先连接设备：记录按设备类型查看";
+  inline static std::string RecordsBadReply = "服务器的回复无法读取，显示的仍是之前的数据";
+  inline static std::string RecordsKeptPrevious = "显示的仍是之前的数据";
+  inline static std::string RecordsDevice = "设备：";
+  inline static std::string RecordsLastDevice = "（上次连接）";
+  inline static std::string RecordsMinutes = "分钟";
+  inline static std::string RecordsHours = "小时";
+  inline static std::string RecordsWeekdays = "一,二,三,四,五,六,日";
+  inline static std::string RecordsMonths = "1月,2月,3月,4月,5月,6月,7月,8月,9月,10月,11月,12月";
+  inline static std::string RecordsModeStepper = "踏步机";
+  inline static std::string RecordsModeHandGrip = "握力器";
+  inline static std::string RecordsModeRun = "跑步";
+  inline static std::string RecordsModeRide = "骑行";
+  inline static std::string RecordsModeJump = "跳绳";
+  inline static std::string RecordsDateFormat = "%M%D日";
+  inline static std::string RecordsMonthFormat = "%Y年%M";
+  inline static std::string RecordsYearFormat = "%Y年";
+  inline static std::string RecordsServerFailed = "服务器未能查询记录";
+
   // Texts of the shared game pieces beyond the table above (end-of-game panel, score bars, upload notices,
   // simulated-device start, calibration messages), switched with it.
   inline static std::string GameOver = "游戏结束";

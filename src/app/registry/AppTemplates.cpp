@@ -2,14 +2,22 @@
 
 #include "app/demo/DemoScene.h"
 #include "app/device/DeviceLinkScene.h"
+#include "app/games/brickball/BrickBallTemplates.h"
 #include "app/games/planewar/PlaneWarTemplates.h"
+#include "app/games/flappybird/FlappyBirdTemplates.h"
+#include "app/games/dropstar/DropStarTemplates.h"
 #include "app/language/LanguageTemplates.h"
 #include "app/menus/MenuTemplates.h"
+#include "app/records/RecordsTemplates.h"
 
 void RegisterAppTemplates(engine::TemplateRegistry& registry) {
   demo::RegisterTemplates(registry);
   device::RegisterTemplates(registry);
   planewar::RegisterTemplates(registry);
+  flappybird::RegisterTemplates(registry);
+  dropstar::RegisterTemplates(registry);
+  brickball::RegisterTemplates(registry);
   language::RegisterTemplates(registry);
+  records::RegisterTemplates(registry);  // UI_Score
   menus::RegisterTemplates(registry);
 }

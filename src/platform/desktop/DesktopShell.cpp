@@ -259,6 +259,16 @@ struct DesktopShell::Impl {
   bool OnKey(Gtk::EventControllerKey* controller, guint keyval, bool down) {
     const std::string name = EngineKeyName(keyval);
     inputSeen = true;
+    // Modifiers are held state for the engine and stay visible to the input method, whose compose
+    // sequences (Ctrl+Shift+U) watch their presses and releases.
+    if (name == "Shift" || name == "Control") {
+      if (scene && (down ? heldKeys.insert(name).second : heldKeys.erase(name) > 0)) scene->InjectKey({name, down});
+      if (imActive && im) {
+        GdkEvent* event = gtk_event_controller_get_current_event(GTK_EVENT_CONTROLLER(controller->gobj()));
+        if (event) return gtk_im_context_filter_keypress(im, event);
+      }
+      return false;
+    }
     // A key the engine saw go down hears its release even if a text field took the focus meanwhile, so
     // nothing stays held.
     if (!down && scene && heldKeys.erase(name)) {
@@ -654,6 +664,28 @@ void DesktopShell::OpenUrl(const std::string& url) {
 void DesktopShell::Quit() {
   impl_->quitRequested = true;
   if (impl_->app && impl_->window) impl_->app->quit();
+}
+
+void DesktopShell::SetClipboardText(const std::string& text) {
+  if (!impl_->window) return engine::Shell::SetClipboardText(text);
+  gdk_clipboard_set_text(gtk_widget_get_clipboard(GTK_WIDGET(impl_->window->gobj())), text.c_str());
+}
+
+void DesktopShell::RequestClipboardText(std::function<void(const std::string&)> done) {
+  if (!impl_->window) return engine::Shell::RequestClipboardText(std::move(done));
+  // The session answers later on the main loop; an empty or non-text clipboard answers "".
+  auto* pending = new std::function<void(const std::string&)>(std::move(done));
+  gdk_clipboard_read_text_async(
+      gtk_widget_get_clipboard(GTK_WIDGET(impl_->window->gobj())), nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<std::function<void(const std::string&)>> answer(
+            static_cast<std::function<void(const std::string&)>*>(data));
+        char* text = gdk_clipboard_read_text_finish(GDK_CLIPBOARD(source), result, nullptr);
+        const std::string value = text ? text : "";
+        g_free(text);
+        (*answer)(value);
+      },
+      pending);
 }
 
 void DesktopShell::Report(std::string_view line) {

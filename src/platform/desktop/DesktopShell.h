@@ -85,6 +85,9 @@ class DesktopShell : public engine::Shell {
   void OpenUrl(const std::string& url) override;
   void Quit() override;
   void Report(std::string_view line) override;
+  // The desktop session's clipboard while the window is open; the in-process one before.
+  void SetClipboardText(const std::string& text) override;
+  void RequestClipboardText(std::function<void(const std::string&)> done) override;
   void PlaceNativeView(const std::string& id, const std::string& kind, engine::NativeViewRect rect) override;
   void ShowNativeView(const std::string& id, bool visible) override;
   void RemoveNativeView(const std::string& id) override;

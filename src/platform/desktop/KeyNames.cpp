@@ -18,6 +18,9 @@ std::string EngineKeyName(unsigned int keyval) {
     case GDK_KEY_Tab: case GDK_KEY_KP_Tab: case GDK_KEY_ISO_Left_Tab: return "Tab";
     case GDK_KEY_Home: case GDK_KEY_KP_Home: return "Home";
     case GDK_KEY_End: case GDK_KEY_KP_End: return "End";
+    // Held modifiers: the UI kit reads them for Shift+Tab, selection and the clipboard keys.
+    case GDK_KEY_Shift_L: case GDK_KEY_Shift_R: return "Shift";
+    case GDK_KEY_Control_L: case GDK_KEY_Control_R: return "Control";
     default: break;
   }
   if (keyval >= GDK_KEY_F1 && keyval <= GDK_KEY_F12) {

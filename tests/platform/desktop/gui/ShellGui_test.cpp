@@ -281,6 +281,34 @@ TEST_F(ShellGui, TypedTextAndInputMethodReachTheFocusedField) {
   EXPECT_TRUE(keys->seen.empty()) << "typing into a field is not game input";
 }
 
+TEST_F(ShellGui, CopyAndPasteGoThroughTheDesktopClipboard) {
+  std::string copied;
+  bool asked = false;
+  Run({{"focus the field",
+        [&] {
+          scene->InjectPointer({PointerEvent::Type::Down, 450, 120});
+          scene->InjectPointer({PointerEvent::Type::Up, 450, 120});
+        },
+        [&] { return scene->ui().WantsText(); }},
+       Command("type", OnWindow(kTitle, "windowfocus --sync %1 type --delay 30 'ab'"),
+               [&] { return field->text == "ab"; }),
+       Command("select all and copy", OnWindow(kTitle, "key --delay 60 ctrl+a ctrl+c"), [&] {
+         if (!asked) {
+           asked = true;
+           shell->RequestClipboardText([&](const std::string& t) {
+             copied = t;
+             asked = t != "ab";  // ask again until the copy has reached the session
+           });
+         }
+         return copied == "ab";
+       }),
+       {"another program copies", [&] { shell->SetClipboardText("xyz"); }, [] { return true; }},
+       Command("paste over the selection", OnWindow(kTitle, "key --delay 60 ctrl+a ctrl+v"),
+               [&] { return field->text == "xyz"; })});
+  EXPECT_EQ(copied, "ab");
+  EXPECT_EQ(field->text, "xyz");
+}
+
 TEST_F(ShellGui, GameKeysArriveAsEngineKeyNames) {
   Run({Wait("mapped", [&] { return shell->FramesPainted() >= 2; }),
        Command("keys", OnWindow(kTitle, "windowfocus --sync %1 key --delay 60 w Left space"),
