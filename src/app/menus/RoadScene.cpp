@@ -26,6 +26,7 @@
 #include "app/menus/UIG_Stepper.h"
 #include "app/menus/UI_Blutooth.h"
 #include "app/menus/UI_None.h"
+#include "app/records/ScorePanel.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
@@ -244,6 +245,18 @@ engine::Routine RoadDriver::Drive() {
   if (reg.Has(kRecords)) {
     menu->OnToScore();
     Say(std::string(kRecords));
+    // The panel's own figures for the week that holds today, once its query has been answered.
+    co_await WaitFor(
+        [&] {
+          auto* panel = Live<ScorePanel>(s);
+          return panel && panel->Status().empty() && !panel->SumText("sportTime").empty();
+        },
+        kStepLimit, &ok);
+    if (auto* panel = Live<ScorePanel>(s); ok && panel)
+      Say(std::string(kRecords) + " this week: " + panel->SumText("sportTime") + ", " +
+          panel->SumText("sportData") + ", " + panel->SumText("gameData"));
+    else
+      Say(std::string(kRecords) + ": the panel showed no records (" + (panel ? panel->Status() : "gone") + ")");
   } else {
     Say(std::string(kRecords) + ": not available, today's records read directly");
   }

@@ -118,7 +118,7 @@ TEST_F(Road, WalksFromTheStartToTodaysRecords) {
   for (const char* line : {"UI_Agreement", "UI_SignIn", "account: roaduser01", "UIG_ModeSlect", "UI_None",
                            "UI_Blutooth", "BlutoothScan", "ButtonFun: VormekAnd_12", "gameMode: Stepper",
                            "UIG_ModeSlect", "UIG_Stepper", "PW_GameMain", "PWUI_GameEnd", "UIG_ModeSlect",
-                           "UIG_Stepper", "UI_Score", "records today:"}) {
+                           "UIG_Stepper", "UI_Score", "UI_Score this week:", "records today:"}) {
     const size_t i = Find(line, at);
     ASSERT_NE(i, std::string::npos) << "missing after report " << at << ": " << line;
     at = i + 1;
