@@ -116,6 +116,7 @@ const std::map<std::string, Rule>& Known() {
       {"settingsFile", AnyText},
       {"sound", Bool},
       {"captureOnPress", Bool},
+      // device menus: the account treated as having a hand grip; "" switches it off
       {"builtInAccount", AnyText},
   };
   return table;

@@ -11,6 +11,7 @@
 #include "app/games/flappybird/FlappyBirdTemplates.h"
 #include "app/games/dropstar/DropStarTemplates.h"
 #include "app/language/LanguageTemplates.h"
+#include "app/menus/MenuTemplates.h"
 #include "app/records/RecordsTemplates.h"
 
 void RegisterAppTemplates(engine::TemplateRegistry& registry) {
@@ -26,4 +27,5 @@ void RegisterAppTemplates(engine::TemplateRegistry& registry) {
   cadence::RegisterTemplates(registry);
   account::RegisterTemplates(registry);
   flow::RegisterTemplates(registry);
+  menus::RegisterTemplates(registry);
 }

@@ -1,0 +1,270 @@
+#include "app/menus/RoadScene.h"
+
+#include <chrono>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+
+#include "app/cloud/CloudFunRequest.h"
+#include "app/cloud/CloudFunUrl.h"
+#include "app/cloud/CloudRecords.h"
+#include "app/device/BleDeviceControll.h"
+#include "app/device/BleTestData.h"
+#include "app/framework/score/PWUI_GameEnd.h"
+#include "app/framework/score/PW_Score.h"
+#include "app/games/planewar/PW_Enemy.h"
+#include "app/games/planewar/PW_GameMain.h"
+#include "app/games/planewar/PW_Plane.h"
+#include "app/device/BleMock.h"
+#include "app/device/DeviceLink.h"
+#include "engine/Camera.h"
+#include "app/menus/BlutoothScan.h"
+#include "app/menus/ButtonFun.h"
+#include "app/menus/MenuTemplates.h"
+#include "app/menus/UIG_ModeSlect.h"
+#include "app/menus/UIG_Stepper.h"
+#include "app/menus/UI_Blutooth.h"
+#include "app/menus/UI_None.h"
+#include "app/records/ScorePanel.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Prefs.h"
+#include "engine/Scene.h"
+#include "engine/Shell.h"
+
+namespace menus {
+namespace {
+// The first component of that type whose object is not on its way out (a switched-away screen lingers until
+// the end of the frame).
+template <class T>
+T* Live(engine::Scene& s) {
+  for (T* c : s.FindObjectsOfType<T>())
+    if (!c->gameObject().IsDestroying()) return c;
+  return nullptr;
+}
+}  // namespace
+
+std::string RoadTotals::Line() const {
+  char buf[160];
+  std::snprintf(buf, sizeof buf, "records today: %d %s, %lld moves, %.2f min exercise, %lld points", plays,
+                plays == 1 ? "record" : "records", moves, static_cast<double>(seconds) / 60.0, points);
+  return buf;
+}
+
+void RegisterRoad(engine::TemplateRegistry& registry) {
+  registry.Register("road", [](engine::GameObject& root) { root.AddComponent<RoadDriver>(); });
+}
+
+void RoadDriver::Start() { StartRoutine(Drive()); }
+
+void RoadDriver::Say(const std::string& line) { scene().shell().Report(line); }
+
+void RoadDriver::Fail(const std::string& why) {
+  failed_ = true;
+  finished_ = true;
+  Say("road stopped: " + why);
+  scene().shell().Quit();
+}
+
+engine::Routine RoadDriver::WaitFor(std::function<bool()> done, double limit, bool* ok) {
+  const double deadline = time().time + limit;
+  std::function<bool()> doneOrLate = [&] { return done() || time().time > deadline; };
+  co_await engine::WaitUntil(doneOrLate);
+  *ok = done();
+}
+
+engine::Routine RoadDriver::MakeAccount(bool* ok) {
+  CloudUserDataSignIn body;
+  body.userName = userName;
+  body.password = password;
+  std::string reply;
+  bool answered = false;
+  co_await CloudFunRequest::CallCloudFunction(CloudFunUrl::gameSignIn(scene()), body.ToText(),
+                                              [&](const std::string& d) {
+                                                reply = d;
+                                                answered = true;
+                                              });
+  *ok = false;
+  if (!answered || CloudFunRequest::IsFailure(reply)) co_return;
+  auto back = CloudFunRequest::ParseReply<CloudCallBackLogInData>(reply, log());
+  if (!back || back->state != E_LogInState::signin_success || back->_id.empty()) co_return;
+  scene().prefs().SetStrings({{"_id", back->_id}, {"userName", userName}});
+  *ok = true;
+}
+
+engine::Routine RoadDriver::ReadToday(bool* ok) {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t t = std::chrono::system_clock::to_time_t(now);
+  std::tm local{};
+  localtime_r(&t, &local);
+  local.tm_hour = local.tm_min = local.tm_sec = 0;
+  local.tm_isdst = -1;
+  const std::int64_t midnight = static_cast<std::int64_t>(std::mktime(&local)) * 1000;
+  CloudGetData q;
+  q.userid = scene().prefs().GetString("_id", "");
+  q.sportType = "Stepper";
+  q.timeRange = "week";
+  q.startTime = midnight;
+  q.endTime = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() + 60000;
+  std::string reply;
+  co_await CloudFunRequest::CallCloudFunction(CloudFunUrl::gameGetSportData(scene()), q.ToText(),
+                                              [&](const std::string& d) { reply = d; });
+  *ok = false;
+  if (reply.empty() || CloudFunRequest::IsFailure(reply)) co_return;
+  auto back = CloudFunRequest::ParseReply<CloudSportDataBack>(reply, log());
+  if (!back) co_return;
+  totals_ = {};
+  for (const auto& r : back->data) {
+    ++totals_.plays;
+    totals_.moves += r.sportData;
+    totals_.seconds += r.sportTime;
+    totals_.points += r.gameData;
+  }
+  *ok = true;
+}
+
+engine::Routine RoadDriver::Play() {
+  engine::Scene& s = scene();
+  DeviceLink* link = DeviceLink::Find(s);
+  BleMock* mock = link ? link->mock : nullptr;
+  if (!mock) co_return;
+  constexpr double kSwing = 2.5;     // world units to each side of the centre
+  constexpr double kSwingTime = 0.5;  // seconds per side
+  double side = 1, centre = 0;
+  double nextSwing = time().time + kSwingTime;
+  while (Live<PW_GameMain>(s) && !Live<PWUI_GameEnd>(s)) {
+    co_await engine::NextFrame();
+    auto* plane = Live<PW_Plane>(s);
+    engine::Camera* cam = s.MainCamera();
+    if (!plane || !cam) continue;
+    if (time().time >= nextSwing) {
+      side = -side;
+      nextSwing = time().time + kSwingTime;
+    }
+    const double hw = cam->HalfWidth();
+    const double py = plane->transform().Position().y;
+    // The centre whose whole swing keeps clear of the enemies coming down close above the plane.
+    double best = centre, bestCost = 1e18;
+    for (double c = -(hw - kSwing - 0.5); c <= hw - kSwing - 0.5; c += 0.25) {
+      double cost = 0.05 * std::abs(c - centre);
+      for (auto* e : s.FindObjectsOfType<PW_Enemy>()) {
+        const auto q = e->transform().Position();
+        const double above = q.y - py;
+        if (above < -1 || above > 6) continue;
+        const double ahead = std::clamp(above / 2, 0.0, 1.0);
+        for (double x : {static_cast<double>(q.x), e->x + e->x_speed * ahead}) {
+          const double gap = std::max(0.0, std::abs(c - x) - kSwing);
+          if (gap < 1.0) cost += (1.0 - gap) * (7 - above);
+        }
+      }
+      if (cost < bestCost) {
+        bestCost = cost;
+        best = c;
+      }
+    }
+    centre = best;
+    mock->SetUserPosition(BleMock::StepperReadingAt(*this, (centre + side * kSwing) / hw));
+  }
+}
+
+engine::Routine RoadDriver::Drive() {
+  engine::Scene& s = scene();
+  auto& reg = s.templates();
+  bool ok = false;
+
+  // Start-up: the agreement and the account. Their screens belong to the start-up and account areas; where
+  // one is not in this build the road does its part directly.
+  if (reg.Has("UI_Agreement")) Say("UI_Agreement: present, not driven by the road yet; agreement stored directly");
+  else Say("UI_Agreement: not available, agreement stored directly");
+  s.prefs().SetString("UserAgreement", "agree");
+  if (reg.Has("UI_SignIn")) Say("UI_SignIn: present, not driven by the road yet; account made directly");
+  else Say("UI_SignIn: not available, account made directly");
+  co_await MakeAccount(&ok);
+  if (!ok) co_return Fail("the backend did not make the account '" + userName + "'");
+  Say("account: " + userName);
+
+  // No device is stored yet, so the mode selector opens the stand-in menu, which leads to the Bluetooth page.
+  s.Instantiate("UIG_ModeSlect");
+  Say("UIG_ModeSlect");
+  co_await WaitFor([&] { return Live<UI_None>(s) != nullptr; }, kStepLimit, &ok);
+  if (!ok) co_return Fail("the mode selector did not open UI_None");
+  Say("UI_None");
+  Live<UI_None>(s)->OnToBluetooth();
+  co_await WaitFor([&] { return Live<UI_Blutooth>(s) != nullptr; }, kStepLimit, &ok);
+  if (!ok) co_return Fail("UI_Blutooth did not open");
+  Say("UI_Blutooth");
+  Live<UI_Blutooth>(s)->OnConnect("Device_1");
+  co_await WaitFor([&] { return Live<BlutoothScan>(s) != nullptr; }, kStepLimit, &ok);
+  if (!ok) co_return Fail("the scan list did not open");
+  Say("BlutoothScan");
+  ButtonFun* pick = nullptr;
+  co_await WaitFor(
+      [&] {
+        for (auto* b : s.FindObjectsOfType<ButtonFun>())
+          if (b->device->name.find("Vormek") != std::string::npos) pick = b;
+        return pick != nullptr;
+      },
+      kStepLimit, &ok);
+  if (!ok) co_return Fail("no device was found by the scan");
+  Say("ButtonFun: " + pick->device->name + " (" + pick->device->address + ")");
+  pick->OnClick();
+  co_await WaitFor([&] { return Live<BlutoothScan>(s) == nullptr; }, kStepLimit, &ok);
+  if (!ok) co_return Fail("slot 1 did not connect with a known mode");
+  Say("gameMode: " + s.prefs().GetString("gameMode", ""));
+
+  Live<UI_Blutooth>(s)->OnExit();
+  co_await WaitFor([&] { return Live<UIG_Stepper>(s) != nullptr; }, kStepLimit, &ok);
+  if (!ok) co_return Fail("the mode selector did not open the stepper menu");
+  Say("UIG_ModeSlect");
+  Say("UIG_Stepper");
+
+  Live<UIG_Stepper>(s)->OnSlectGmae("PlaneWar");
+  // A rammed plane ends a play early; like a user, the road plays again from the end panel until a minute of
+  // exercise is in the sums, and uploads them all on exit.
+  for (int play = 1;; ++play) {
+    co_await WaitFor([&] { return Live<PW_GameMain>(s) != nullptr; }, kStepLimit, &ok);
+    if (!ok) co_return Fail("Plane War did not start");
+    Say("PW_GameMain");
+    StartRoutine(Play());
+    co_await WaitFor([&] { return Live<PWUI_GameEnd>(s) != nullptr; }, kGameLimit, &ok);
+    if (!ok) co_return Fail("Plane War did not come to its end panel");
+    Say("PWUI_GameEnd");
+    if (PW_Score::SportTime_sum >= kPlaySeconds || play >= kMaxPlays) break;
+    auto* panel = Live<PWUI_GameEnd>(s);
+    co_await engine::Wait(panel->GuardTime() + 0.1);
+    if (auto* again = Live<PWUI_GameEnd>(s)) again->OnStartGame();
+  }
+  Live<PWUI_GameEnd>(s)->OnExit();
+  co_await WaitFor([&] { return Live<UIG_Stepper>(s) != nullptr; }, kStepLimit, &ok);
+  if (!ok) co_return Fail("the end panel did not return to the menu after the upload");
+  Say("UIG_ModeSlect");
+  Say("UIG_Stepper");
+
+  UIG_Stepper* menu = Live<UIG_Stepper>(s);
+  if (reg.Has(kRecords)) {
+    menu->OnToScore();
+    Say(std::string(kRecords));
+    // The panel's own figures for the week that holds today, once its query has been answered.
+    co_await WaitFor(
+        [&] {
+          auto* panel = Live<ScorePanel>(s);
+          return panel && panel->Status().empty() && !panel->SumText("sportTime").empty();
+        },
+        kStepLimit, &ok);
+    if (auto* panel = Live<ScorePanel>(s); ok && panel)
+      Say(std::string(kRecords) + " this week: " + panel->SumText("sportTime") + ", " +
+          panel->SumText("sportData") + ", " + panel->SumText("gameData"));
+    else
+      Say(std::string(kRecords) + ": the panel showed no records (" + (panel ? panel->Status() : "gone") + ")");
+  } else {
+    Say(std::string(kRecords) + ": not available, today's records read directly");
+  }
+  co_await ReadToday(&ok);
+  if (!ok) co_return Fail("the backend did not answer the records query");
+  Say(totals_.Line());
+  finished_ = true;
+  s.shell().Quit();
+}
+
+}  // namespace menus
