@@ -37,6 +37,9 @@ bool RoadBackend::Start() {
   ss.threads = 2;
   ss.ioThreads = 1;
   ss.accessLog = false;
+  // The update check reads the manifest the backend serves; a fresh one names this version.
+  ss.staticDir = dir_ / "static";
+  server::CloudServer::EnsureDefaultManifest(ss.staticDir, *log_);
   server_ = std::make_unique<server::CloudServer>(*service_, *log_, ss);
   port_ = server_->Bind();
   if (port_ <= 0) {

@@ -102,6 +102,7 @@ int main(int argc, char** argv) {
     roadBackend = std::make_unique<RoadBackend>();
     if (!roadBackend->Start()) return 2;
     if (options.cloudOrigin.empty()) options.cloudOrigin = roadBackend->Origin();
+    if (options.staticOrigin.empty()) options.staticOrigin = roadBackend->Origin();
     if (options.dataDir.empty()) {
       options.dataDir = (roadBackend->Dir() / "app").string();
       // Plays kept by earlier runs must not go to the throwaway backend (and out of the user's outbox).

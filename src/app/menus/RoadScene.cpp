@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <optional>
 
 #include "app/cloud/CloudFunRequest.h"
 #include "app/cloud/CloudFunUrl.h"
@@ -26,6 +27,14 @@
 #include "app/menus/UIG_Stepper.h"
 #include "app/menus/UI_Blutooth.h"
 #include "app/menus/UI_None.h"
+#include "app/menus/UI_SportSlect.h"
+#include "app/account/UI_LogIn.h"
+#include "app/account/UI_SignIn.h"
+#include "app/flow/UI_Agreement.h"
+#include "app/flow/UI_Update.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
 #include "app/records/ScorePanel.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -74,23 +83,35 @@ engine::Routine RoadDriver::WaitFor(std::function<bool()> done, double limit, bo
   *ok = done();
 }
 
-engine::Routine RoadDriver::MakeAccount(bool* ok) {
-  CloudUserDataSignIn body;
-  body.userName = userName;
-  body.password = password;
-  std::string reply;
-  bool answered = false;
-  co_await CloudFunRequest::CallCloudFunction(CloudFunUrl::gameSignIn(scene()), body.ToText(),
-                                              [&](const std::string& d) {
-                                                reply = d;
-                                                answered = true;
-                                              });
+engine::Routine RoadDriver::Tap(engine::GameObject* target, bool* ok) {
   *ok = false;
-  if (!answered || CloudFunRequest::IsFailure(reply)) co_return;
-  auto back = CloudFunRequest::ParseReply<CloudCallBackLogInData>(reply, log());
-  if (!back || back->state != E_LogInState::signin_success || back->_id.empty()) co_return;
-  scene().prefs().SetStrings({{"_id", back->_id}, {"userName", userName}});
+  if (!target) co_return;
+  // Two frames so that the layout groups have placed the screen.
+  co_await engine::NextFrame();
+  co_await engine::NextFrame();
+  if (target->IsDestroying()) co_return;
+  const auto* rt = target->GetComponent<engine::RectTransform>();
+  const auto* canvas = target->GetComponentInParent<engine::Canvas>();
+  if (!rt || !canvas) co_return;
+  const engine::Vec2 c = rt->GetRect().Center();
+  const float k = canvas->ScaleFactor();
+  const float x = c.x * k, y = static_cast<float>(scene().ScreenHeight()) - c.y * k;
+  scene().InjectPointer({engine::PointerEvent::Type::Move, x, y, 0});
+  scene().InjectPointer({engine::PointerEvent::Type::Down, x, y, 0});
+  co_await engine::NextFrame();
+  scene().InjectPointer({engine::PointerEvent::Type::Up, x, y, 0});
+  co_await engine::NextFrame();
   *ok = true;
+}
+
+engine::Routine RoadDriver::Type(engine::InputField* field, std::string text, bool* ok) {
+  *ok = false;
+  if (!field) co_return;
+  co_await Tap(&field->gameObject(), ok);
+  if (!*ok) co_return;
+  scene().InjectText(text);
+  co_await engine::NextFrame();
+  *ok = field->text == text;
 }
 
 engine::Routine RoadDriver::ReadToday(bool* ok) {
@@ -164,7 +185,12 @@ engine::Routine RoadDriver::Play() {
       }
     }
     centre = best;
-    mock->SetUserPosition(BleMock::StepperReadingAt(*this, (centre + side * kSwing) / hw));
+    // The pointer is the simulated device's input once it has pressed the start-up screens, so the swing goes
+    // through it as well as to the device.
+    const double at = std::clamp((centre + side * kSwing) / hw, -1.0, 1.0);
+    const float px = static_cast<float>((at + 1) / 2 * s.ScreenWidth());
+    s.InjectPointer({engine::PointerEvent::Type::Move, px, static_cast<float>(s.ScreenHeight()) / 2, 0});
+    mock->SetUserPosition(BleMock::StepperReadingAt(*this, static_cast<float>(at)));
   }
 }
 
@@ -173,24 +199,61 @@ engine::Routine RoadDriver::Drive() {
   auto& reg = s.templates();
   bool ok = false;
 
-  // Start-up: the agreement and the account. Their screens belong to the start-up and account areas; where
-  // one is not in this build the road does its part directly.
-  if (reg.Has("UI_Agreement")) Say("UI_Agreement: present, not driven by the road yet; agreement stored directly");
-  else Say("UI_Agreement: not available, agreement stored directly");
-  s.prefs().SetString("UserAgreement", "agree");
-  if (reg.Has("UI_SignIn")) Say("UI_SignIn: present, not driven by the road yet; account made directly");
-  else Say("UI_SignIn: not available, account made directly");
-  co_await MakeAccount(&ok);
-  if (!ok) co_return Fail("the backend did not make the account '" + userName + "'");
-  Say("account: " + userName);
+  // Start-up: the app's first scene, driven as a user would, by pointer and typed text.
+  if (!reg.Has("start")) co_return Fail("the start-up flow is not in this build");
+  s.Instantiate("start");
+  co_await WaitFor([&] { return Live<UI_Agreement>(s) != nullptr; }, kStepLimit, &ok);
+  if (!ok) co_return Fail("the start-up flow did not open UI_Agreement");
+  Say("UI_Agreement");
+  co_await Tap(Live<UI_Agreement>(s)->gameObject().FindDeep("AgreeButton"), &ok);
+  if (!ok) co_return Fail("UI_Agreement has no agree button to press");
+  // The update screen may be gone again within a frame or two once the manifest is in: remember what it read.
+  std::optional<CloudVersion> manifest;
+  bool sawUpdate = false;
+  co_await WaitFor(
+      [&] {
+        for (auto* u : s.FindObjectsOfType<UI_Update>()) {
+          sawUpdate = true;
+          if (u->backData) manifest = u->backData;
+        }
+        return Live<UI_SignIn>(s) != nullptr || Live<UI_LogIn>(s) != nullptr;
+      },
+      kStepLimit, &ok);
+  if (!sawUpdate && s.prefs().GetString("UserAgreement") != "agree")
+    co_return Fail("UI_Agreement did not take the agreement");
+  Say(std::string("UI_Update: ") +
+      (manifest ? "manifest version " + manifest->version + ", no upgrade offered" : "no manifest, going on"));
+  if (!ok) co_return Fail("the update screen did not go on to registration");
+  auto* signIn = Live<UI_SignIn>(s);
+  if (!signIn) co_return Fail("the update screen opened the log-in screen for a new user");
+  Say("UI_SignIn");
+  co_await Type(signIn->userNameInput, userName, &ok);
+  if (ok) co_await Type(signIn->passwordInput, password, &ok);
+  if (!ok) co_return Fail("UI_SignIn did not take the typed name and password");
+  co_await Tap(signIn->signInButton ? &signIn->signInButton->gameObject() : nullptr, &ok);
+  if (!ok) co_return Fail("UI_SignIn has no registration button to press");
+  co_await WaitFor(
+      [&] {
+        auto* live = Live<UI_SignIn>(s);
+        if (!s.prefs().GetString("_id").empty()) return true;
+        // An answer that refused or failed shows its words and gives the button back.
+        return live && live->signInButton && live->signInButton->interactable && live->debugLog &&
+               !live->debugLog->text.empty();
+      },
+      kStepLimit, &ok);
+  if (s.prefs().GetString("_id").empty()) {
+    auto* live = Live<UI_SignIn>(s);
+    const std::string words = live && live->debugLog ? live->debugLog->text : "";
+    co_return Fail("the backend did not make the account '" + userName + "'" + (words.empty() ? "" : ": " + words));
+  }
+  Say("account: " + s.prefs().GetString("userName"));
 
-  // No device is stored yet, so the mode selector opens the stand-in menu, which leads to the Bluetooth page.
-  s.Instantiate("UIG_ModeSlect");
-  Say("UIG_ModeSlect");
-  co_await WaitFor([&] { return Live<UI_None>(s) != nullptr; }, kStepLimit, &ok);
-  if (!ok) co_return Fail("the mode selector did not open UI_None");
-  Say("UI_None");
-  Live<UI_None>(s)->OnToBluetooth();
+  // After registration the sport selection; its Bluetooth button opens the Bluetooth page.
+  co_await WaitFor([&] { return Live<UI_SportSlect>(s) != nullptr; }, kStepLimit, &ok);
+  if (!ok) co_return Fail("registration did not go on to UI_SportSlect");
+  Say("UI_SportSlect");
+  co_await Tap(Live<UI_SportSlect>(s)->gameObject().FindDeep("ConnectBluetooth"), &ok);
+  if (!ok) co_return Fail("UI_SportSlect has no Bluetooth button to press");
   co_await WaitFor([&] { return Live<UI_Blutooth>(s) != nullptr; }, kStepLimit, &ok);
   if (!ok) co_return Fail("UI_Blutooth did not open");
   Say("UI_Blutooth");

@@ -1,13 +1,18 @@
 #pragma once
 // The "road" scene: walks a new user's typical road through the app headless on the simulated device: the
-// agreement, an account, the Bluetooth page and scan list, the stepper menu, sixty seconds of Plane War, the
-// end panel's upload, and the records, reporting one line per screen reached and, last, today's totals from
-// the backend. Steps whose screens are not in this build are done directly and say so.
+// start-up flow (the agreement, the update check, registration), the Bluetooth page and scan list, the stepper
+// menu, sixty seconds of Plane War, the end panel's upload, and the records, reporting one line per screen
+// reached and, last, today's totals from the backend. The start-up screens are pressed and typed into through
+// the engine's input, as a user's pointer and keyboard would.
 #include <functional>
 #include <string>
 
 #include "engine/Component.h"
 #include "engine/TemplateRegistry.h"
+
+namespace engine {
+class InputField;
+}
 
 namespace menus {
 
@@ -40,7 +45,10 @@ class RoadDriver : public engine::Component {
  private:
   engine::Routine Drive();
   engine::Routine WaitFor(std::function<bool()> done, double limit, bool* ok);
-  engine::Routine MakeAccount(bool* ok);
+  // Presses the object like a pointer: down and up at its rectangle's centre.
+  engine::Routine Tap(engine::GameObject* target, bool* ok);
+  // Focuses the field by a press and types the text into it.
+  engine::Routine Type(engine::InputField* field, std::string text, bool* ok);
   engine::Routine ReadToday(bool* ok);
   // Plays the simulated stepper like a person while the game runs: swings from side to side (the exercise the
   // game counts) and steps away from enemies close above the plane.

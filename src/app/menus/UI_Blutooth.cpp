@@ -6,6 +6,7 @@
 #include "app/language/UI_Language.h"
 #include "app/menus/BlutoothScan.h"
 #include "app/menus/MenuAccount.h"
+#include "app/menus/UI_SportSlect.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
@@ -58,6 +59,10 @@ void UI_Blutooth::OnConnect(const std::string& device) {
 }
 
 void UI_Blutooth::OnExit() {
-  engine::GameObject* o = menus::ReplaceScreen(gameObject(), p_UIG_ModeSlect);
+  // Opened over the sport selection (after registration), the page takes the selection's place: the menus and
+  // games that follow must not hang below a screen that is no longer shown.
+  engine::GameObject* screen = &gameObject();
+  if (engine::GameObject* p = screen->Parent(); p && p->GetComponent<UI_SportSlect>()) screen = p;
+  engine::GameObject* o = menus::ReplaceScreen(*screen, p_UIG_ModeSlect);
   if (!o) log().Error("UI_Blutooth: no mode selector to go back to");
 }

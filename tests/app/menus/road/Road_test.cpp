@@ -51,6 +51,8 @@ class Road : public ::testing::Test {
     ss.port = 0;
     ss.threads = 2;
     ss.accessLog = false;
+    ss.staticDir = dir / "static";
+    server::CloudServer::EnsureDefaultManifest(ss.staticDir, serverLog.Log());
     backend = std::make_unique<server::CloudServer>(*service, serverLog.Log(), ss);
     port = backend->Bind();
     ASSERT_GT(port, 0);
@@ -62,6 +64,7 @@ class Road : public ::testing::Test {
     settings.Set("pwSeed", "7");
     settings.Set("outboxFile", (dir / "outbox.json").string());
     settings.Set("cloudOrigin", "http://127.0.0.1:" + std::to_string(port));
+    settings.Set("staticOrigin", "http://127.0.0.1:" + std::to_string(port));
     scene = std::make_unique<engine::Scene>(engine::SceneServices{&log, &prefs, nullptr, &shell});
     scene->services().Set<Settings>(&settings);
     scene->services().Set<platform::HttpClient>(http.get());
@@ -115,8 +118,8 @@ TEST_F(Road, WalksFromTheStartToTodaysRecords) {
 
   // One line per screen, in the order of the road.
   size_t at = 0;
-  for (const char* line : {"UI_Agreement", "UI_SignIn", "account: roaduser01", "UIG_ModeSlect", "UI_None",
-                           "UI_Blutooth", "BlutoothScan", "ButtonFun: VormekAnd_12", "gameMode: Stepper",
+  for (const char* line : {"UI_Agreement", "UI_Update: manifest version 2, no upgrade offered", "UI_SignIn",
+                           "account: roaduser01", "UI_SportSlect", "UI_Blutooth", "BlutoothScan", "ButtonFun: VormekAnd_12", "gameMode: Stepper",
                            "UIG_ModeSlect", "UIG_Stepper", "PW_GameMain", "PWUI_GameEnd", "UIG_ModeSlect",
                            "UIG_Stepper", "UI_Score", "UI_Score this week:", "records today:"}) {
     const size_t i = Find(line, at);
@@ -152,7 +155,8 @@ TEST_F(Road, ADeadBackendStopsTheRoadWithAClearLine) {
   auto* driver = road->GetComponent<menus::RoadDriver>();
   ASSERT_TRUE(platform::testing::TickUntil(*scene, [&] { return driver->Finished(); }, 0.01, 60));
   EXPECT_TRUE(driver->Failed());
-  EXPECT_EQ(shell.reports.back(), "road stopped: the backend did not make the account 'roaduser01'");
+  EXPECT_EQ(shell.reports.back().rfind("road stopped: the backend did not make the account 'roaduser01': ", 0), 0u)
+      << shell.reports.back();
   EXPECT_TRUE(prefs.GetString("_id").empty());
 }
 
