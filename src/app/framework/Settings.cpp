@@ -118,6 +118,9 @@ const std::map<std::string, Rule>& Known() {
       {"captureOnPress", Bool},
       // device menus: the account treated as having a hand grip; "" switches it off
       {"builtInAccount", AnyText},
+      // the road scene: a folder for a picture of each screen it reaches, and the exercise time it plays for
+      {"roadCaptures", AnyText},
+      {"roadPlaySeconds", Seconds},
   };
   return table;
 }

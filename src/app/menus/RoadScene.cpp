@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <optional>
 
 #include "app/cloud/CloudFunRequest.h"
@@ -18,6 +19,7 @@
 #include "app/games/planewar/PW_GameMain.h"
 #include "app/games/planewar/PW_Plane.h"
 #include "app/device/BleMock.h"
+#include "app/framework/Settings.h"
 #include "app/device/DeviceLink.h"
 #include "engine/Camera.h"
 #include "app/menus/BlutoothScan.h"
@@ -67,7 +69,31 @@ void RegisterRoad(engine::TemplateRegistry& registry) {
 
 void RoadDriver::Start() { StartRoutine(Drive()); }
 
-void RoadDriver::Say(const std::string& line) { scene().shell().Report(line); }
+void RoadDriver::Say(const std::string& line) {
+  scene().shell().Report(line);
+  const auto* settings = scene().services().Get<Settings>();
+  const std::string dir = settings ? settings->Get("roadCaptures") : "";
+  // Screen lines are a class name alone: "UI_SignIn", not "account: ..." or "UI_Score this week: ...".
+  if (dir.empty() || line.empty() || line.find_first_of(" :") != std::string::npos) return;
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  char name[160];
+  std::snprintf(name, sizeof name, "%02d_%s.png", ++captures_, line.c_str());
+  StartRoutine(Capture((std::filesystem::path(dir) / name).string(), line == "PW_GameMain" ? 3.0 : 0.0));
+}
+
+engine::Routine RoadDriver::Capture(std::string path, double after) {
+  // A screen is laid out in its first frames; a game is worth a picture once it is under way.
+  co_await engine::NextFrame();
+  co_await engine::NextFrame();
+  if (after > 0) co_await engine::Wait(after);
+  if (scene().shell().CaptureScreen(path)) scene().shell().Report("capture: " + path);
+}
+
+double RoadDriver::PlaySeconds() {
+  const auto* settings = scene().services().Get<Settings>();
+  return settings ? settings->GetNumber("roadPlaySeconds", kPlaySeconds) : kPlaySeconds;
+}
 
 void RoadDriver::Fail(const std::string& why) {
   failed_ = true;
@@ -293,7 +319,7 @@ engine::Routine RoadDriver::Drive() {
     co_await WaitFor([&] { return Live<PWUI_GameEnd>(s) != nullptr; }, kGameLimit, &ok);
     if (!ok) co_return Fail("Plane War did not come to its end panel");
     Say("PWUI_GameEnd");
-    if (PW_Score::SportTime_sum >= kPlaySeconds || play >= kMaxPlays) break;
+    if (PW_Score::SportTime_sum >= PlaySeconds() || play >= kMaxPlays) break;
     auto* panel = Live<PWUI_GameEnd>(s);
     co_await engine::Wait(panel->GuardTime() + 0.1);
     if (auto* again = Live<PWUI_GameEnd>(s)) again->OnStartGame();

@@ -53,11 +53,16 @@ class RoadDriver : public engine::Component {
   // Plays the simulated stepper like a person while the game runs: swings from side to side (the exercise the
   // game counts) and steps away from enemies close above the plane.
   engine::Routine Play();
+  // Reports a line; a line that names a screen also pictures it when the "roadCaptures" setting names a folder.
   void Say(const std::string& line);
+  // The exercise time to play for: the "roadPlaySeconds" setting, or kPlaySeconds.
+  double PlaySeconds();
+  engine::Routine Capture(std::string path, double after);
   void Fail(const std::string& why);
   bool finished_ = false;
   bool failed_ = false;
   RoadTotals totals_;
+  int captures_ = 0;
 };
 
 }  // namespace menus
