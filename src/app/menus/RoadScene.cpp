@@ -69,21 +69,25 @@ void RegisterRoad(engine::TemplateRegistry& registry) {
 
 void RoadDriver::Start() { StartRoutine(Drive()); }
 
-void RoadDriver::Say(const std::string& line) {
-  scene().shell().Report(line);
+void RoadDriver::Say(const std::string& line) { scene().shell().Report(line); }
+
+engine::Routine RoadDriver::Show(std::string screen) {
+  Say(screen);
   const auto* settings = scene().services().Get<Settings>();
   const std::string dir = settings ? settings->Get("roadCaptures") : "";
-  // Screen lines are a class name alone: "UI_SignIn", not "account: ..." or "UI_Score this week: ...".
-  if (dir.empty() || line.empty() || line.find_first_of(" :") != std::string::npos) return;
+  if (dir.empty()) co_return;
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   char name[160];
-  std::snprintf(name, sizeof name, "%02d_%s.png", ++captures_, line.c_str());
-  StartRoutine(Capture((std::filesystem::path(dir) / name).string(), line == "PW_GameMain" ? 3.0 : 0.0));
+  std::snprintf(name, sizeof name, "%02d_%s.png", ++captures_, screen.c_str());
+  const std::string path = (std::filesystem::path(dir) / name).string();
+  // A game is worth a picture once it is under way, and the road plays on meanwhile.
+  if (screen == "PW_GameMain") StartRoutine(Capture(path, 3.0));
+  else co_await Capture(path, 0);
 }
 
 engine::Routine RoadDriver::Capture(std::string path, double after) {
-  // A screen is laid out in its first frames; a game is worth a picture once it is under way.
+  // A screen is laid out in its first frames.
   co_await engine::NextFrame();
   co_await engine::NextFrame();
   if (after > 0) co_await engine::Wait(after);
@@ -230,7 +234,7 @@ engine::Routine RoadDriver::Drive() {
   s.Instantiate("start");
   co_await WaitFor([&] { return Live<UI_Agreement>(s) != nullptr; }, kStepLimit, &ok);
   if (!ok) co_return Fail("the start-up flow did not open UI_Agreement");
-  Say("UI_Agreement");
+  co_await Show("UI_Agreement");
   co_await Tap(Live<UI_Agreement>(s)->gameObject().FindDeep("AgreeButton"), &ok);
   if (!ok) co_return Fail("UI_Agreement has no agree button to press");
   // The update screen may be gone again within a frame or two once the manifest is in: remember what it read.
@@ -252,7 +256,7 @@ engine::Routine RoadDriver::Drive() {
   if (!ok) co_return Fail("the update screen did not go on to registration");
   auto* signIn = Live<UI_SignIn>(s);
   if (!signIn) co_return Fail("the update screen opened the log-in screen for a new user");
-  Say("UI_SignIn");
+  co_await Show("UI_SignIn");
   co_await Type(signIn->userNameInput, userName, &ok);
   if (ok) co_await Type(signIn->passwordInput, password, &ok);
   if (!ok) co_return Fail("UI_SignIn did not take the typed name and password");
@@ -277,16 +281,17 @@ engine::Routine RoadDriver::Drive() {
   // After registration the sport selection; its Bluetooth button opens the Bluetooth page.
   co_await WaitFor([&] { return Live<UI_SportSlect>(s) != nullptr; }, kStepLimit, &ok);
   if (!ok) co_return Fail("registration did not go on to UI_SportSlect");
-  Say("UI_SportSlect");
+  co_await Show("UI_SportSlect");
   co_await Tap(Live<UI_SportSlect>(s)->gameObject().FindDeep("ConnectBluetooth"), &ok);
   if (!ok) co_return Fail("UI_SportSlect has no Bluetooth button to press");
   co_await WaitFor([&] { return Live<UI_Blutooth>(s) != nullptr; }, kStepLimit, &ok);
   if (!ok) co_return Fail("UI_Blutooth did not open");
-  Say("UI_Blutooth");
-  Live<UI_Blutooth>(s)->OnConnect("Device_1");
+  co_await Show("UI_Blutooth");
+  co_await Tap(Live<UI_Blutooth>(s)->gameObject().FindDeep("BtnDevice_1"), &ok);
+  if (!ok) co_return Fail("UI_Blutooth has no button for device 1");
   co_await WaitFor([&] { return Live<BlutoothScan>(s) != nullptr; }, kStepLimit, &ok);
   if (!ok) co_return Fail("the scan list did not open");
-  Say("BlutoothScan");
+  co_await Show("BlutoothScan");
   ButtonFun* pick = nullptr;
   co_await WaitFor(
       [&] {
@@ -297,16 +302,18 @@ engine::Routine RoadDriver::Drive() {
       kStepLimit, &ok);
   if (!ok) co_return Fail("no device was found by the scan");
   Say("ButtonFun: " + pick->device->name + " (" + pick->device->address + ")");
-  pick->OnClick();
+  co_await Tap(&pick->gameObject(), &ok);
+  if (!ok) co_return Fail("the scan list's device button cannot be pressed");
   co_await WaitFor([&] { return Live<BlutoothScan>(s) == nullptr; }, kStepLimit, &ok);
   if (!ok) co_return Fail("slot 1 did not connect with a known mode");
   Say("gameMode: " + s.prefs().GetString("gameMode", ""));
 
-  Live<UI_Blutooth>(s)->OnExit();
+  co_await Tap(Live<UI_Blutooth>(s)->gameObject().FindDeep("Exit"), &ok);
+  if (!ok) co_return Fail("UI_Blutooth has no exit button");
   co_await WaitFor([&] { return Live<UIG_Stepper>(s) != nullptr; }, kStepLimit, &ok);
   if (!ok) co_return Fail("the mode selector did not open the stepper menu");
-  Say("UIG_ModeSlect");
-  Say("UIG_Stepper");
+  co_await Show("UIG_ModeSlect");
+  co_await Show("UIG_Stepper");
 
   Live<UIG_Stepper>(s)->OnSlectGmae("PlaneWar");
   // A rammed plane ends a play early; like a user, the road plays again from the end panel until a minute of
@@ -314,11 +321,11 @@ engine::Routine RoadDriver::Drive() {
   for (int play = 1;; ++play) {
     co_await WaitFor([&] { return Live<PW_GameMain>(s) != nullptr; }, kStepLimit, &ok);
     if (!ok) co_return Fail("Plane War did not start");
-    Say("PW_GameMain");
+    co_await Show("PW_GameMain");
     StartRoutine(Play());
     co_await WaitFor([&] { return Live<PWUI_GameEnd>(s) != nullptr; }, kGameLimit, &ok);
     if (!ok) co_return Fail("Plane War did not come to its end panel");
-    Say("PWUI_GameEnd");
+    co_await Show("PWUI_GameEnd");
     if (PW_Score::SportTime_sum >= PlaySeconds() || play >= kMaxPlays) break;
     auto* panel = Live<PWUI_GameEnd>(s);
     co_await engine::Wait(panel->GuardTime() + 0.1);
@@ -327,13 +334,13 @@ engine::Routine RoadDriver::Drive() {
   Live<PWUI_GameEnd>(s)->OnExit();
   co_await WaitFor([&] { return Live<UIG_Stepper>(s) != nullptr; }, kStepLimit, &ok);
   if (!ok) co_return Fail("the end panel did not return to the menu after the upload");
-  Say("UIG_ModeSlect");
-  Say("UIG_Stepper");
+  co_await Show("UIG_ModeSlect");
+  co_await Show("UIG_Stepper");
 
   UIG_Stepper* menu = Live<UIG_Stepper>(s);
   if (reg.Has(kRecords)) {
     menu->OnToScore();
-    Say(std::string(kRecords));
+    co_await Show(kRecords);
     // The panel's own figures for the week that holds today, once its query has been answered.
     co_await WaitFor(
         [&] {

@@ -53,8 +53,10 @@ class RoadDriver : public engine::Component {
   // Plays the simulated stepper like a person while the game runs: swings from side to side (the exercise the
   // game counts) and steps away from enemies close above the plane.
   engine::Routine Play();
-  // Reports a line; a line that names a screen also pictures it when the "roadCaptures" setting names a folder.
   void Say(const std::string& line);
+  // Reports a screen reached by its main class, and pictures it when the "roadCaptures" setting names a folder
+  // (before the road acts on it).
+  engine::Routine Show(std::string screen);
   // The exercise time to play for: the "roadPlaySeconds" setting, or kPlaySeconds.
   double PlaySeconds();
   engine::Routine Capture(std::string path, double after);
