@@ -8,6 +8,7 @@
 #include "app/menus/ButtonFun.h"
 #include "app/menus/UIG_Stepper.h"
 #include "app/menus/UI_Blutooth.h"
+#include "app/menus/UI_SportSlect.h"
 #include "engine/Transform.h"
 #include "MenuWorld.h"
 
@@ -81,6 +82,25 @@ TEST_F(BluetoothPages, TheSimulatedDeviceIsListedConnectedAndItsModeAndRecordSto
   Page().OnExit();
   Tick(3);
   EXPECT_NE(Live<UIG_Stepper>(), nullptr) << "the page's exit opens the stored mode's menu";
+  EXPECT_EQ(Live<UIG_Stepper>()->gameObject().Parent(), screens);
+}
+
+// After registration the page opens over the sport selection; its exit must not leave the menus and games
+// hanging below a selection screen nobody sees any more.
+TEST_F(BluetoothPages, ExitFromThePageOverTheSportSelectionReplacesTheSelection) {
+  prefs.SetString("gameMode", "Stepper");
+  engine::GameObject* selection = Open("UI_SportSlect");
+  ASSERT_NE(selection, nullptr);
+  selection->GetComponent<UI_SportSlect>()->OnToBluetooth();
+  Tick();
+  UI_Blutooth* page = Live<UI_Blutooth>();
+  ASSERT_NE(page, nullptr);
+  ASSERT_EQ(page->gameObject().Parent(), selection);
+  page->OnExit();
+  Tick(3);
+  EXPECT_EQ(Live<UI_SportSlect>(), nullptr) << "the selection gave way with the page";
+  EXPECT_EQ(Live<UI_Blutooth>(), nullptr);
+  ASSERT_NE(Live<UIG_Stepper>(), nullptr);
   EXPECT_EQ(Live<UIG_Stepper>()->gameObject().Parent(), screens);
 }
 
