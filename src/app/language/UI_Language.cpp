@@ -101,6 +101,11 @@ const Row kOwnRows[] = {
     {&UI_Language::CalibrationStored, "校准已保存", "Calibration stored"},
     {&UI_Language::CalibrationReset, "重新测量", "Reset"},
     {&UI_Language::CalibrationStore, "保存", "Store"},
+    // Video feed screens
+    {&UI_Language::VideoCount, "视频", "Videos"},
+    {&UI_Language::LikeCount, "点赞", "Likes"},
+    {&UI_Language::VideoMenu, "菜单", "Menu"},
+    {&UI_Language::NoWebView, "无法显示网页", "The web page cannot be shown"},
 };
 
 }  // namespace

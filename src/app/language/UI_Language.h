@@ -86,6 +86,12 @@ class UI_Language {
   inline static std::string CalibrationReset = "重新测量";
   inline static std::string CalibrationStore = "保存";
 
+  // Video feed screens (grip keys): counter captions and the notice when no web view can be shown.
+  inline static std::string VideoCount = "视频";
+  inline static std::string LikeCount = "点赞";
+  inline static std::string VideoMenu = "菜单";
+  inline static std::string NoWebView = "无法显示网页";
+
   // 1 selects English; every other number selects Chinese.
   static void SelectLanguage(int language);
   static void SelectEnglish();

@@ -4,10 +4,12 @@
 #include "app/device/DeviceLinkScene.h"
 #include "app/games/planewar/PlaneWarTemplates.h"
 #include "app/language/LanguageTemplates.h"
+#include "app/video/VideoTemplates.h"
 
 void RegisterAppTemplates(engine::TemplateRegistry& registry) {
   demo::RegisterTemplates(registry);
   device::RegisterTemplates(registry);
   planewar::RegisterTemplates(registry);
   language::RegisterTemplates(registry);
+  video::RegisterTemplates(registry);
 }
