@@ -66,7 +66,7 @@ void BuildScreen(GameObject& root, const std::string& service) {
   auto& menu = uib::MakeButton(band, "ReadExit", UI_Language::VideoMenu, uib::kTopRight, {-200, -30}, {160, 70},
                                Color::Rgb(90, 100, 120));
   menu.onClick.AddListener([&screen] { screen.OnReadExit(); });
-  auto& exit = uib::MakeButton(band, "ButtonExit", UI_Language::Exit, uib::kTopRight, {-20, -30}, {160, 70},
+  auto& exit = uib::MakeButton(root, "ButtonExit", UI_Language::Exit, uib::kTopRight, {-20, -30}, {160, 70},
                                Color::Rgb(200, 70, 60));
   exit.onClick.AddListener([&screen] { screen.OnExit(); });
   screen.exitButton = &exit;
