@@ -8,10 +8,30 @@
 #include "brevantix/Version.h"
 #include "platform/audio/SdlAudioBackend.h"
 #include "platform/desktop/DesktopShell.h"
+#include "platform/webview/WebKitWebView.h"
 
 namespace {
 // Opened when --scene is not given: the app's start screen once it is registered, the demo until then.
 constexpr const char* kStartScenes[] = {"start", "demo"};
+
+// The window shell with web views hosted over it: native views of kind "webview" are WebKit views.
+class AppShell : public platform::DesktopShell {
+ public:
+  using DesktopShell::DesktopShell;
+  void PlaceNativeView(const std::string& id, const std::string& kind, engine::NativeViewRect rect) override {
+    if (kind == "webview" && webViews) webViews->HostPlace(id, rect);
+    else DesktopShell::PlaceNativeView(id, kind, rect);
+  }
+  void ShowNativeView(const std::string& id, bool visible) override {
+    if (webViews) webViews->HostShow(id, visible);
+    DesktopShell::ShowNativeView(id, visible);
+  }
+  void RemoveNativeView(const std::string& id) override {
+    if (webViews) webViews->HostRemove(id);
+    DesktopShell::RemoveNativeView(id);
+  }
+  platform::webview::WebKitWebViewHost* webViews = nullptr;
+};
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -45,10 +65,17 @@ int main(int argc, char** argv) {
   desktop.fullscreen = fullscreen;
   desktop.width = std::stoi(size.substr(0, size.find('x')));
   desktop.height = std::stoi(size.substr(size.find('x') + 1));
-  platform::DesktopShell shell(desktop);
+  AppShell shell(desktop);
   platform::SdlAudioBackend audio;
+  // Made before the runtime, so it outlives the scene's views.
+  engine::Log* webLog = nullptr;
+  platform::webview::WebKitWebViewHost webViews(shell, shell, [&webLog](bool error, const std::string& text) {
+    if (webLog) error ? webLog->Error(text) : webLog->Info(text);
+  });
+  shell.webViews = &webViews;
   Runtime rt(options, shell, &audio);
   shell.SetLog(rt.log);
+  webLog = &rt.log;
   if (!rt.started) return 2;  // a refused setting, already reported
   if (listScenes) {
     for (auto& n : rt.scene->templates().Names()) std::cout << n << "\n";
@@ -65,6 +92,8 @@ int main(int argc, char** argv) {
     return 3;
   }
   audio.Open(rt.log);
+  rt.scene->services().Set<platform::webview::WebViewHost>(&webViews);
+  rt.scene->AddFrameHook([&webViews] { webViews.Poll(); });
   rt.scene->SetScreenSize(desktop.width, desktop.height);
   if (!rt.OpenScene(sceneName)) return 2;
 
