@@ -12,7 +12,7 @@ transition:background .2s}
 </style></head>
 <body>
 <div id="video"></div>
-<div id="bar"><div id="heart">&#9825;</div><div id="likes">0</div><div id="sound">&#128266;</div></div>
+<div id="bar"><div id="heart">&#9825;</div><div id="likes">0</div><div id="sound">&#9834;</div></div>
 <div id="info"></div>
 <script>
 (function(){
@@ -24,7 +24,7 @@ function draw(){
   v.textContent=(s.paused?'\u23F8 ':'')+'Video '+(s.index+1);
   document.getElementById('heart').innerHTML=s.liked[s.index]?'&#10084;':'&#9825;';
   document.getElementById('likes').textContent=String(s.likes);
-  document.getElementById('sound').innerHTML=s.muted?'&#128263;':'&#128266;';
+  document.getElementById('sound').innerHTML=s.muted?'&#215;&#9834;':'&#9834;';
   document.getElementById('info').textContent='keys: '+s.keys.slice(-6).join(' ');
 }
 document.addEventListener('keydown',function(e){

@@ -19,6 +19,7 @@
 #include "engine/Shell.h"
 #include "engine/WeakRef.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 
 namespace {
@@ -88,6 +89,11 @@ void VideoGrip::OnWord(const std::string& word) {
 
 void VideoGrip::Update() {
   dy_time += time().deltaTime;
+  if (band) {
+    const auto* canvas = gameObject().GetComponent<engine::Canvas>();
+    const float scale = canvas ? canvas->ScaleFactor() : 1.f;
+    if (scale > 0) band->sizeDelta.y = static_cast<float>(TT_VideoPlayer::TopBand(scene().ScreenWidth())) / scale;
+  }
   Refresh();
 }
 

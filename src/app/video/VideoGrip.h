@@ -14,6 +14,7 @@ class TT_VideoPlayer;
 namespace engine {
 class Text;
 class Button;
+class RectTransform;
 }  // namespace engine
 
 class VideoGrip : public engine::Component {
@@ -31,6 +32,8 @@ class VideoGrip : public engine::Component {
   engine::Text* DyHart = nullptr;
   engine::Button* exitButton = nullptr;
   engine::Text* statusText = nullptr;
+  // The band above the page: kept as tall as the band the web view leaves free.
+  engine::RectTransform* band = nullptr;
   float dy_time = 0;
   int32_t dy_sport = 0;
   int32_t dy_play = 0;

@@ -32,11 +32,12 @@ std::string FeedUrl(const Settings* settings, const std::string& service) {
 
 namespace {
 
-engine::Text& Counter(GameObject& band, const std::string& name, const std::string& caption, float x,
+// One caption and value at a fraction of the band's width, so the four fit a narrow screen too.
+engine::Text& Counter(GameObject& band, const std::string& name, const std::string& caption, float fraction,
                       engine::Text*& value) {
-  GameObject& box = uib::Box(band, name + "Box", uib::kTopLeft, {x, -20}, {240, 110});
-  uib::Label(box, name + "Caption", caption, uib::kTop, {0, 0}, {240, 40}, 24, Color::Rgb(200, 210, 225));
-  value = &uib::Label(box, name, "0", uib::kTop, {0, -42}, {240, 60}, 40, Color{1, 1, 1, 1});
+  GameObject& box = uib::Box(band, name + "Box", {fraction, 1}, {0, -16}, {200, 110});
+  uib::Label(box, name + "Caption", caption, uib::kTop, {0, 0}, {200, 40}, 24, Color::Rgb(200, 210, 225));
+  value = &uib::Label(box, name, "0", uib::kTop, {0, -42}, {200, 60}, 34, Color{1, 1, 1, 1});
   value->bold = true;
   return *value;
 }
@@ -45,10 +46,16 @@ template <class Screen>
 void BuildScreen(GameObject& root, const std::string& service) {
   uib::MakeCanvas(root);
   uib::Panel(root, "Background", Color::Rgb(18, 20, 28));
-  GameObject& band = uib::Box(root, "Band", uib::kTop, {0, 0}, {1280, 170});
+  GameObject& band = root.AddChild("Band");
+  auto& bandRect = band.AddComponent<engine::RectTransform>();
+  bandRect.anchorMin = {0, 1};
+  bandRect.anchorMax = {1, 1};
+  bandRect.pivot = {0.5f, 1};
+  bandRect.sizeDelta = {0, 180};
   band.AddComponent<engine::Image>().color = Color::Rgb(30, 36, 52);
 
-  GameObject& player = uib::Box(root, "VileoPlay", uib::kBottom, {0, 0}, {1280, 540});
+  GameObject& player = root.AddChild("VileoPlay");
+  player.AddComponent<engine::RectTransform>().Stretch();
   auto& feedNote = uib::Label(player, "FeedNote", service, uib::kCenter, {0, 0}, {1000, 60}, 28,
                               Color::Rgb(120, 130, 150));
   feedNote.raycastTarget = false;
@@ -56,17 +63,18 @@ void BuildScreen(GameObject& root, const std::string& service) {
   tt.videoUrl = FeedUrl(root.scene().services().Get<Settings>(), service);
 
   auto& screen = root.AddComponent<Screen>();
-  Counter(band, "DyTime", UI_Language::Time, 20, screen.DyTime).text = "00:00:00";
-  Counter(band, "DySport", UI_Language::MovementNumber, 270, screen.DySport);
-  Counter(band, "DyPlay", UI_Language::VideoCount, 520, screen.DyPlay);
-  Counter(band, "DyHart", UI_Language::LikeCount, 770, screen.DyHart);
-  screen.statusText = &uib::Label(band, "Status", "", uib::kBottom, {0, -40}, {1200, 36}, 22,
+  screen.band = &bandRect;
+  Counter(band, "DyTime", UI_Language::Time, 0.03f, screen.DyTime).text = "00:00:00";
+  Counter(band, "DySport", UI_Language::MovementNumber, 0.25f, screen.DySport);
+  Counter(band, "DyPlay", UI_Language::VideoCount, 0.45f, screen.DyPlay);
+  Counter(band, "DyHart", UI_Language::LikeCount, 0.65f, screen.DyHart);
+  screen.statusText = &uib::Label(band, "Status", "", uib::kBottomLeft, {20, 4}, {700, 36}, 22,
                                   Color::Rgb(240, 200, 120));
 
-  auto& menu = uib::MakeButton(band, "ReadExit", UI_Language::VideoMenu, uib::kTopRight, {-200, -30}, {160, 70},
+  auto& menu = uib::MakeButton(band, "ReadExit", UI_Language::VideoMenu, uib::kTopRight, {-20, -15}, {130, 60},
                                Color::Rgb(90, 100, 120));
   menu.onClick.AddListener([&screen] { screen.OnReadExit(); });
-  auto& exit = uib::MakeButton(root, "ButtonExit", UI_Language::Exit, uib::kTopRight, {-20, -30}, {160, 70},
+  auto& exit = uib::MakeButton(root, "ButtonExit", UI_Language::Exit, uib::kTopRight, {-20, -90}, {130, 60},
                                Color::Rgb(200, 70, 60));
   exit.onClick.AddListener([&screen] { screen.OnExit(); });
   screen.exitButton = &exit;
