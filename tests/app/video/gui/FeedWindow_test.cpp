@@ -14,6 +14,7 @@
 #include "app/device/E_BleDeviceState.h"
 #include "app/framework/Settings.h"
 #include "app/framework/score/PW_Score.h"
+#include "app/framework/score/ScoreTestWorld.h"
 #include "app/video/DouYinGrip.h"
 #include "app/video/LocalFeedPage.h"
 #include "app/video/TT_VideoPlayer.h"
@@ -23,6 +24,7 @@
 #include "engine/Prefs.h"
 #include "engine/Scene.h"
 #include "engine/TemplateRegistry.h"
+#include "engine/ui/Selectable.h"
 #include "platform/desktop/DesktopShell.h"
 #include "platform/webview/WebKitWebView.h"
 
@@ -107,6 +109,8 @@ class FeedWindow : public ::testing::Test {
     PW_Score::sportType = "HandGrip";
     settings.Set("device", "scripted");
     settings.Set("videoFeed", "local");
+    outbox = std::filesystem::path(GuiEnvironment::session->Home()) / "outbox.json";
+    settings.Set("outboxFile", outbox.string());
     platform::DesktopOptions o;
     o.title = "Brevantix feed test";
     o.appId = "org.brevantix.FeedTest";
@@ -120,6 +124,7 @@ class FeedWindow : public ::testing::Test {
     scene->SetScreenSize(720, 720);
     scene->services().Set<Settings>(&settings);
     scene->services().Set<platform::webview::WebViewHost>(views.get());
+    scene->services().Set<UploadTransport>(&transport);
     scene->AddFrameHook([v = views.get()] { v->Poll(); });
     video::RegisterTemplates(scene->templates());
     auto& slot = BleDeviceControll::GetInstance().decice_1;
@@ -180,12 +185,15 @@ class FeedWindow : public ::testing::Test {
   DouYinGrip* screen = nullptr;
   nlohmann::json state;
   bool asking_ = false;
+  ScriptedTransport transport;
+  std::filesystem::path outbox;
 };
 
 TEST_F(FeedWindow, SqueezesPageAndLikeTheLocalFeedInTheRealWebView) {
   Clock::time_point opened, reloaded;
   double coldMs = 0, warmMs = 0;
   RGB first, after;
+  std::vector<int> counts;
   const char* keep = std::getenv("BX_FEED_SHOTS");  // a folder to keep the window's pictures in
   const std::string shots = keep ? keep : (GuiEnvironment::session->Home() / "feed").string();
   std::filesystem::create_directories(shots);
@@ -236,6 +244,16 @@ TEST_F(FeedWindow, SqueezesPageAndLikeTheLocalFeedInTheRealWebView) {
        },
        nullptr},
       FirstPaint("first paint after a reload", &reloaded, &warmMs),
+      {"show the exit button and press it twice",
+       [&] {
+         counts = {screen->dy_sport, screen->dy_play, screen->dy_hart};
+         transport.holdReplies = true;
+         screen->OnReadExit();
+         screen->exitButton->Click();
+         screen->exitButton->Click();  // while the upload is under way
+         transport.Release();
+       },
+       [&] { return !transport.sent.empty() && !screen->UploadPending(); }},
   };
   const int status = guitest::RunSteps(*shell, *scene, std::move(steps));
   EXPECT_EQ(status, 0);
@@ -244,14 +262,17 @@ TEST_F(FeedWindow, SqueezesPageAndLikeTheLocalFeedInTheRealWebView) {
   EXPECT_EQ(state["keys"], nlohmann::json::array({"ArrowDown", "ArrowDown", "KeyZ", "ArrowUp"}));
   EXPECT_EQ(state["index"], 1) << "two videos on, one back";
   EXPECT_EQ(state["likes"], 1);
-  EXPECT_EQ(screen->dy_sport, 5) << "1 + 1 + 2 + 1";
-  EXPECT_EQ(screen->dy_play, 1);
-  EXPECT_EQ(screen->dy_hart, 1);
+  EXPECT_EQ(counts, (std::vector<int>{5, 1, 1})) << "squeezes 1 + 1 + 2 + 1, videos, likes";
   // The page's first video is red (#c0392b), its second blue (#2980b9): the view is placed and painted.
   EXPECT_GT(first.r, 150) << first.r << "," << first.g << "," << first.b;
   EXPECT_LT(first.b, 100);
   EXPECT_GT(after.b, 150) << after.r << "," << after.g << "," << after.b;
   EXPECT_LT(after.r, 100);
+  ASSERT_EQ(transport.sent.size(), 1u) << "one play, one record";
+  const auto record = nlohmann::json::parse(transport.sent[0].body);
+  EXPECT_EQ(record["gameType"], "DouYin");
+  EXPECT_EQ(record["sportData"], 5);
+  EXPECT_EQ(record["gameData"], 1);
   RecordProperty("first_paint_ms", std::to_string(coldMs));
   RecordProperty("reload_paint_ms", std::to_string(warmMs));
   std::printf("web view first paint of the local feed: %.0f ms (a reload, same run: %.0f ms, ratio %.2f)\n", coldMs,
