@@ -7,7 +7,9 @@
 #include "app/web/WebTest.h"
 #include "apps/common/Runtime.h"
 #include "brevantix/Version.h"
+#include "engine/GameObject.h"
 #include "engine/Shell.h"
+#include "engine/ui/Selectable.h"
 #include "platform/http/CurlHttpClient.h"
 #include "platform/webview/RecordingWebView.h"
 #include "render/SceneRenderer.h"
@@ -54,6 +56,14 @@ int RunLinkCheck(Runtime& rt, const std::string& url, double timeout) {
   std::cout << word << std::endl;
   return word == "ok" ? 0 : word == "fail" ? 1 : 2;
 }
+
+// Presses the running game's end control (the score display's "EndButton") as a click would; false when the
+// screen has none that can be pressed.
+bool PressEndControl(engine::Scene& scene) {
+  for (auto* button : scene.FindObjectsOfType<engine::Button>())
+    if (button->gameObject().name == "EndButton" && !button->gameObject().IsDestroying() && button->Click()) return true;
+  return false;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -76,6 +86,10 @@ int main(int argc, char** argv) {
   cli.add_option("--timeout", linkTimeout, "Limit of --check-link in seconds")
       ->check(CLI::NonNegativeNumber)
       ->capture_default_str();
+  double endAfter = -1;
+  cli.add_option("--end-after", endAfter,
+                 "Press the game's end control after this many simulated seconds, where the game has one")
+      ->check(CLI::NonNegativeNumber);
   AddRuntimeOptions(cli, options);
   cli.set_version_flag("--version", std::string("brevantix-play ") + BX_VERSION);
   CLI11_PARSE(cli, argc, argv);
@@ -104,6 +118,10 @@ int main(int argc, char** argv) {
   for (int64_t i = 0; i < frames && !shell.quitRequested; ++i) {
     if (realTime) std::this_thread::sleep_until(start + std::chrono::duration<double>(i * dt));
     scene.Tick(dt);
+    if (endAfter >= 0 && scene.time().time >= endAfter) {
+      if (!PressEndControl(scene)) std::printf("end-after: the screen at %.2f s has no end control\n", scene.time().time);
+      endAfter = -1;
+    }
   }
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (!captureFile.empty()) {

@@ -1,7 +1,10 @@
 // The desktop app: one window running the scene with the renderer, sound and (by default) the simulated device.
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <regex>
 
 #include "apps/common/Runtime.h"
@@ -14,24 +17,6 @@ namespace {
 // Opened when --scene is not given: the app's start screen once it is registered, the demo until then.
 constexpr const char* kStartScenes[] = {"start", "demo"};
 
-// The window shell with web views hosted over it: native views of kind "webview" are WebKit views.
-class AppShell : public platform::DesktopShell {
- public:
-  using DesktopShell::DesktopShell;
-  void PlaceNativeView(const std::string& id, const std::string& kind, engine::NativeViewRect rect) override {
-    if (kind == "webview" && webViews) webViews->HostPlace(id, rect);
-    else DesktopShell::PlaceNativeView(id, kind, rect);
-  }
-  void ShowNativeView(const std::string& id, bool visible) override {
-    if (webViews) webViews->HostShow(id, visible);
-    DesktopShell::ShowNativeView(id, visible);
-  }
-  void RemoveNativeView(const std::string& id) override {
-    if (webViews) webViews->HostRemove(id);
-    DesktopShell::RemoveNativeView(id);
-  }
-  platform::webview::WebKitWebViewHost* webViews = nullptr;
-};
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -56,6 +41,10 @@ int main(int argc, char** argv) {
       ->capture_default_str();
   cli.add_flag("--time-first-frame", timeFirstFrame, "Print the time from start to the first painted frame");
   cli.add_flag("--list-scenes", listScenes, "Print the scenes that can be opened and exit");
+  double statsAfter = 0;
+  cli.add_option("--frame-stats", statsAfter,
+                 "Run this many seconds, print frames painted and presented and the CPU time per frame, then exit")
+      ->check(CLI::PositiveNumber);
   RuntimeOptions options;
   AddRuntimeOptions(cli, options);
   cli.set_version_flag("--version", std::string("brevantix ") + BX_VERSION);
@@ -65,14 +54,13 @@ int main(int argc, char** argv) {
   desktop.fullscreen = fullscreen;
   desktop.width = std::stoi(size.substr(0, size.find('x')));
   desktop.height = std::stoi(size.substr(size.find('x') + 1));
-  AppShell shell(desktop);
+  platform::DesktopShell shell(desktop);
   platform::SdlAudioBackend audio;
   // Made before the runtime, so it outlives the scene's views.
   engine::Log* webLog = nullptr;
-  platform::webview::WebKitWebViewHost webViews(shell, shell, [&webLog](bool error, const std::string& text) {
+  platform::webview::WebKitWebViewHost webViews(shell, [&webLog](bool error, const std::string& text) {
     if (webLog) error ? webLog->Error(text) : webLog->Info(text);
   });
-  shell.webViews = &webViews;
   Runtime rt(options, shell, &audio);
   shell.SetLog(rt.log);
   webLog = &rt.log;
@@ -98,7 +86,36 @@ int main(int argc, char** argv) {
   if (!rt.OpenScene(sceneName)) return 2;
 
   int exitStatus = 0;
+  // CPU time of the whole process (all threads), for --frame-stats.
+  auto cpuMs = [] {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+  };
+  struct Mark {
+    std::chrono::steady_clock::time_point at;
+    double cpu = 0, render = 0;
+    int64_t painted = 0, presented = 0;
+  };
+  std::optional<Mark> statsFrom;
   shell.OnFramePainted([&](int64_t frame) {
+    // Measured from the 30th frame on, once start-up is over.
+    if (statsAfter > 0 && frame == 30) statsFrom = Mark{std::chrono::steady_clock::now(), cpuMs(), shell.RenderCpuSeconds() * 1e3, frame,
+                       shell.FramesPresented()};
+    if (statsFrom && std::chrono::duration<double>(std::chrono::steady_clock::now() - statsFrom->at).count() >= statsAfter) {
+      const double cpu = cpuMs() - statsFrom->cpu;
+      const double render = shell.RenderCpuSeconds() * 1e3 - statsFrom->render;
+      const int64_t painted = frame - statsFrom->painted, presented = shell.FramesPresented() - statsFrom->presented;
+      std::printf("frame stats: %lld painted, %lld presented in %.1f s, CPU %.1f ms: %.2f ms per painted frame, "
+                  "%.2f ms per presented frame, %.2f ms of it in the renderer per painted frame (GTK renderer: %s)\n",
+                  static_cast<long long>(painted), static_cast<long long>(presented), statsAfter, cpu,
+                  painted ? cpu / painted : 0.0, presented ? cpu / presented : 0.0, painted ? render / painted : 0.0,
+                  shell.GskRenderer().c_str());
+      std::fflush(stdout);
+      statsFrom.reset();
+      statsAfter = 0;
+      shell.Quit();
+    }
     if (frame == 1 && timeFirstFrame) {
       const double ms =
           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - startedAt).count();
@@ -116,5 +133,7 @@ int main(int argc, char** argv) {
     }
   });
   const int status = shell.Run(*rt.scene);
+  // Also after SIGTERM or SIGINT: the preferences are on disk before the scene and its outbox go down.
+  rt.prefs->Save();
   return exitStatus != 0 ? exitStatus : status;
 }

@@ -1,7 +1,10 @@
 // Frame cost of the renderer at 1280x720 on one core: a busy 2D game screen and the UI-heavy demo.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "app/demo/DemoScene.h"
 #include "engine/Camera.h"
@@ -12,6 +15,8 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "render/SceneRenderer.h"
+#include "render/TextCache.h"
+#include "render/UiPainter.h"
 
 using namespace engine;
 
@@ -44,7 +49,7 @@ void BuildBusyScene(Scene& scene, int sprites, int labels) {
       default:
         sh.kind = Shape::Kind::Polygon;
         for (int k = 0; k < 10; ++k) {
-          const float r = k % 2 ? 0.16f : 0.4f, a = k * 3.14159265f / 5;
+          const float r = k % 2 ? 0.16f : 0.4f, a = k * kPi / 5;
           sh.points.push_back({r * std::sin(a), r * std::cos(a)});
         }
     }
@@ -77,16 +82,177 @@ void RenderFrames(benchmark::State& state, Scene& scene) {
   state.counters["texts"] = renderer.LastFrame().ui.texts;
 }
 
+// The floor under our renderer: the same scene's sprites and labels rasterised once, before timing, and copied
+// onto the frame by a plain cairo loop each frame.
+class PreRasterisedFrame {
+ public:
+  explicit PreRasterisedFrame(Scene& scene) {
+    const CameraView view = scene.MainCamera()->View(scene.ScreenWidth(), scene.ScreenHeight());
+    struct Found {
+      const SpriteRenderer* s;
+      float depth;
+    };
+    std::vector<Found> sprites;
+    for (auto* s : scene.FindObjectsOfType<SpriteRenderer>())
+      sprites.push_back({s, view.ToView(s->transform().Position()).z});
+    std::stable_sort(sprites.begin(), sprites.end(), [](const Found& a, const Found& b) {
+      return a.s->sortingOrder != b.s->sortingOrder ? a.s->sortingOrder < b.s->sortingOrder : a.depth > b.depth;
+    });
+    for (const Found& f : sprites) {
+      const Transform& t = f.s->transform();
+      const Vec2 o = view.WorldToScreen(t.Position());
+      const Vec2 ex = view.WorldToScreen(t.TransformPoint({1, 0, 0})) - o;
+      const Vec2 ey = view.WorldToScreen(t.TransformPoint({0, 1, 0})) - o;
+      constexpr int kSide = 80;
+      render::SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kSide, kSide));
+      render::CairoPtr cr(cairo_create(surface.get()));
+      cairo_matrix_t m;
+      cairo_matrix_init(&m, ex.x, ex.y, ey.x, ey.y, kSide / 2, kSide / 2);
+      cairo_transform(cr.get(), &m);
+      const Shape& sh = f.s->shapes.front();
+      if (sh.kind == Shape::Kind::Circle) cairo_arc(cr.get(), 0, 0, sh.radius, 0, 2 * kPi);
+      else if (sh.kind == Shape::Kind::Rect) cairo_rectangle(cr.get(), -sh.size.x / 2, -sh.size.y / 2, sh.size.x, sh.size.y);
+      else {
+        cairo_move_to(cr.get(), sh.points[0].x, sh.points[0].y);
+        for (const Vec2& p : sh.points) cairo_line_to(cr.get(), p.x, p.y);
+        cairo_close_path(cr.get());
+      }
+      cairo_set_source_rgba(cr.get(), sh.fill.r, sh.fill.g, sh.fill.b, sh.fill.a);
+      cairo_fill_preserve(cr.get());
+      if (sh.strokeWidth > 0) {
+        cairo_set_line_width(cr.get(), sh.strokeWidth);
+        cairo_set_source_rgba(cr.get(), sh.stroke.r, sh.stroke.g, sh.stroke.b, sh.stroke.a);
+        cairo_stroke(cr.get());
+      }
+      pieces_.push_back({std::move(surface), std::lround(o.x) - kSide / 2, std::lround(o.y) - kSide / 2});
+    }
+    render::TextCache text;
+    for (auto* t : scene.FindObjectsOfType<Text>()) {
+      const render::PixelRect r = render::UiPixelRect(t->gameObject());
+      render::TextStyle style;
+      style.sizePx = t->fontSize * render::UiScale(t->gameObject());
+      const render::TextBox& box = text.Get(t->text, style);
+      render::SurfacePtr surface(
+          cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(std::ceil(box.width)), int(std::ceil(box.height))));
+      render::CairoPtr cr(cairo_create(surface.get()));
+      cairo_set_source_rgba(cr.get(), t->color.r, t->color.g, t->color.b, t->color.a);
+      pango_cairo_show_layout(cr.get(), box.layout);
+      pieces_.push_back({std::move(surface), std::lround(r.x), std::lround(r.y + (r.height - box.height) / 2)});
+    }
+    background_ = scene.MainCamera()->background;
+  }
+  void Paint(cairo_t* cr) const {
+    cairo_set_source_rgb(cr, background_.r, background_.g, background_.b);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    for (const Piece& p : pieces_) {
+      cairo_set_source_surface(cr, p.surface.get(), p.x, p.y);
+      cairo_paint(cr);
+    }
+  }
+
+ private:
+  struct Piece {
+    render::SurfacePtr surface;
+    long x, y;
+  };
+  std::vector<Piece> pieces_;
+  Color background_;
+};
+
+using Clock = std::chrono::steady_clock;
+
+// To look at the frames: BX_BENCH_CAPTURE_DIR=folder writes each benchmark's last frame there.
+void KeepFrame(render::SceneRenderer& renderer, Scene& scene, const std::string& name) {
+  if (const char* dir = std::getenv("BX_BENCH_CAPTURE_DIR"); dir && *dir)
+    renderer.WritePng(scene, std::string(dir) + "/" + name + ".png");
+}
+
 void BM_BusyGameFrame(benchmark::State& state) {
   Log log;
   log.Capture();
   Scene scene(SceneServices{&log});
   scene.SetScreenSize(1280, 720);
   BuildBusyScene(scene, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-  RenderFrames(state, scene);
+  render::SceneRenderer renderer;
+  render::SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1280, 720));
+  render::CairoPtr cr(cairo_create(surface.get()));
+  renderer.Render(scene, cr.get());  // fonts, layouts and sprite rasters made before timing, as after frame one
+  int64_t frames = 0;
+  const auto began = Clock::now();
+  for (auto _ : state) {
+    scene.Tick(0.016);
+    renderer.Render(scene, cr.get());
+    cairo_surface_flush(surface.get());
+    ++frames;
+  }
+  const double ours = std::chrono::duration<double, std::milli>(Clock::now() - began).count() / std::max<int64_t>(1, frames);
+  state.counters["sprites"] = renderer.LastFrame().world.sprites;
+  state.counters["texts"] = renderer.LastFrame().ui.texts;
+  if (state.range(0) == 0 || state.range(1) == 0) return;
+  KeepFrame(renderer, scene, "busy_2d");
+  // The baseline runs as many frames as the renderer did, in the same process and on the same surface.
+  const PreRasterisedFrame baseline(scene);
+  baseline.Paint(cr.get());
+  const auto baseBegan = Clock::now();
+  for (int64_t i = 0; i < frames; ++i) {
+    baseline.Paint(cr.get());
+    cairo_surface_flush(surface.get());
+  }
+  const double base =
+      std::chrono::duration<double, std::milli>(Clock::now() - baseBegan).count() / std::max<int64_t>(1, frames);
+  state.counters["baseline_ms"] = base;
+  state.counters["ratio_to_baseline"] = base > 0 ? ours / base : 0;
 }
 // The target case first, then its two halves to show where the time goes.
 BENCHMARK(BM_BusyGameFrame)->Args({200, 40})->Args({200, 0})->Args({0, 40})->Unit(benchmark::kMillisecond);
+
+// A jumping game's view: 60 flat blocks (some long platforms) seen from above and behind by a perspective
+// camera, and a jumper standing on one of them.
+void BM_Boxes3dFrame(benchmark::State& state) {
+  Log log;
+  log.Capture();
+  Scene scene(SceneServices{&log});
+  scene.SetScreenSize(1280, 720);
+  GameObject& cam = scene.CreateObject("Main Camera");
+  cam.tag = "MainCamera";
+  cam.transform().localPosition = {-8 + 4, 5, -8 + 4};
+  cam.transform().localRotation = Quat::FromEuler({23.8f, 45, 0});
+  Camera& c = cam.AddComponent<Camera>();
+  c.orthographic = false;
+  c.fieldOfView = 60;
+  // Rows of single blocks alternate with rows of long platforms, none touching another: 4 x (10 + 5) = 60.
+  int made = 0;
+  for (int row = 0; row < 8; ++row) {
+    const bool longRow = row % 2 == 1;
+    for (int k = 0; k < (longRow ? 5 : 10); ++k) {
+      GameObject& b = scene.CreateObject("Cube" + std::to_string(made));
+      b.transform().localPosition = {longRow ? k * 3.2f - 3.2f : k * 1.6f - 4, 0.5f, row * 1.6f - 4};
+      b.transform().localScale = {longRow ? 2.9f : 1.0f + (k % 3) * 0.1f, 0.5f, 1.0f};
+      auto& m = b.AddComponent<MeshRenderer>();
+      m.color = Color::Rgb(200, 180 - 2 * made, 140 + made);
+      m.faceColors = {Color::Rgb(230, 230, 230), Color::Rgb(230, 230, 230), Color::Rgb(255, 255, 255)};
+      ++made;
+    }
+  }
+  GameObject& jumper = scene.CreateObject("Jumper");
+  jumper.transform().localPosition = {0.8f, 1.1f, 0.8f};
+  jumper.transform().localScale = {0.3f, 0.35f * 2, 0.3f};
+  jumper.AddComponent<MeshRenderer>().color = Color::Rgb(60, 60, 90);
+  render::SceneRenderer renderer;
+  render::SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1280, 720));
+  render::CairoPtr cr(cairo_create(surface.get()));
+  renderer.Render(scene, cr.get());
+  for (auto _ : state) {
+    scene.Tick(0.016);
+    renderer.Render(scene, cr.get());
+    cairo_surface_flush(surface.get());
+  }
+  state.counters["faces"] = renderer.LastFrame().world.faces;
+  KeepFrame(renderer, scene, "boxes_3d");
+}
+BENCHMARK(BM_Boxes3dFrame)->Unit(benchmark::kMillisecond);
 
 void BM_DemoUiFrame(benchmark::State& state) {
   Log log;

@@ -61,6 +61,9 @@ class MeshRenderer : public Component {
  public:
   enum class Primitive { Cube, Sphere } primitive = Primitive::Cube;
   Color color{0.8f, 0.8f, 0.8f, 1};
+  // Boxes: a colour per face, +x, -x, +y, -y, +z, -z in local axes, each multiplied by `color`; faces past
+  // the end of the list use `color` alone.
+  std::vector<Color> faceColors;
   bool visible = true;
 };
 

@@ -35,7 +35,7 @@ inline void RoundedRect(cairo_t* cr, const PixelRect& r, double radius) {
     cairo_rectangle(cr, r.x, r.y, r.width, r.height);
     return;
   }
-  constexpr double kPi = 3.14159265358979;
+  constexpr double kPi = engine::kPi;
   cairo_new_sub_path(cr);
   cairo_arc(cr, r.Right() - radius, r.y + radius, radius, -kPi / 2, 0);
   cairo_arc(cr, r.Right() - radius, r.Bottom() - radius, radius, 0, kPi / 2);

@@ -28,6 +28,7 @@ void SceneRenderer::Render(engine::Scene& scene, cairo_t* cr) {
   }
   last_.ui = ui_.Paint(scene, cr);
   cairo_restore(cr);
+  world_.EndFrame();
   text_.EndFrame();
 }
 

@@ -2,12 +2,14 @@
 
 #include <CLI/CLI.hpp>
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "server/CloudServer.h"
 #include "server/CloudService.h"
@@ -15,6 +17,7 @@
 #include "server/OutboxMailer.h"
 #include "server/SmtpMailer.h"
 #include "server/Storage.h"
+#include "server/TrustedProxies.h"
 
 #ifndef BX_SERVER_VERSION
 #define BX_SERVER_VERSION "dev"
@@ -47,6 +50,12 @@ bool SplitListen(const std::string& text, std::string& host, int& port) {
   }
 }
 
+std::string Joined(const std::vector<std::string>& items) {
+  std::string out;
+  for (const auto& i : items) out += (out.empty() ? "" : ", ") + i;
+  return out;
+}
+
 // What the operator may see of a database address: no password.
 std::string ShownDb(const std::string& db) {
   const auto scheme = db.find("://");
@@ -57,16 +66,20 @@ std::string ShownDb(const std::string& db) {
   return db.substr(0, colon) + ":***" + db.substr(at);
 }
 
-// Blocks SIGINT and SIGTERM for the server's threads and turns them into a clean stop.
+// Blocks SIGINT and SIGTERM before any thread starts (the storage and the server start some), so
+// every thread inherits the mask and the signals wait for a thread of our own, which turns them
+// into a clean stop; one that arrives before the server exists stops it as soon as it does.
 class StopOnSignal {
  public:
-  explicit StopOnSignal(CloudServer& server) {
+  StopOnSignal() {
     sigemptyset(&set_);
     sigaddset(&set_, SIGINT);
     sigaddset(&set_, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &set_, &old_);
+  }
+  void Attach(CloudServer& server) {
     waiter_ = std::thread([this, &server] {
-      const timespec tick{0, 200'000'000};
+      const timespec tick{0, 100'000'000};
       while (!done_) {
         if (sigtimedwait(&set_, nullptr, &tick) > 0) {
           server.Stop();
@@ -75,9 +88,13 @@ class StopOnSignal {
       }
     });
   }
-  ~StopOnSignal() {
+  // Before the server goes away.
+  void Detach() {
     done_ = true;
-    waiter_.join();
+    if (waiter_.joinable()) waiter_.join();
+  }
+  ~StopOnSignal() {
+    Detach();
     pthread_sigmask(SIG_SETMASK, &old_, nullptr);
   }
 
@@ -87,6 +104,20 @@ class StopOnSignal {
   std::atomic<bool> done_{false};
   std::thread waiter_;
 };
+
+// Each connection is a descriptor: take what the system allows.
+void RaiseDescriptorLimit(int wanted, ServerLog& log) {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+  if (limit.rlim_cur < limit.rlim_max) {
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &limit);
+    getrlimit(RLIMIT_NOFILE, &limit);
+  }
+  if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < static_cast<rlim_t>(wanted) + 64)
+    log.Warning("only " + std::to_string(limit.rlim_cur) + " file descriptors allowed; --max-connections " +
+                std::to_string(wanted) + " cannot be reached (raise ulimit -n)");
+}
 
 struct Options {
   std::string listen = "127.0.0.1:8787";
@@ -102,6 +133,10 @@ struct Options {
   int loginLimit = 20;
   Argon2Params argon2 = Argon2Params::Owasp();
   bool accessLog = true;
+  std::vector<std::string> trustedProxies;
+  int maxConnections = ServerSettings{}.maxConnections;
+  int maxConnectionsPerAddress = ServerSettings{}.maxConnectionsPerAddress;
+  int ioThreads = ServerSettings{}.ioThreads;
 };
 
 int Serve(const Options& o, std::ostream& out, std::ostream& err) {
@@ -111,7 +146,15 @@ int Serve(const Options& o, std::ostream& out, std::ostream& err) {
     err << "brevantix-cloud: --listen wants HOST:PORT (for example 127.0.0.1:8787), not '" << o.listen << "'\n";
     return 2;
   }
+  std::string badProxy;
+  if (!TrustedProxies::Parse(o.trustedProxies, badProxy)) {
+    err << "brevantix-cloud: --trusted-proxy wants an address or a range such as 10.0.0.0/8, not '" << badProxy
+        << "'\n";
+    return 2;
+  }
+  StopOnSignal stopper;
   ServerLog log;
+  RaiseDescriptorLimit(o.maxConnections, log);
   std::unique_ptr<Storage> storage;
   try {
     storage = Storage::Open(o.db, o.threads);
@@ -154,10 +197,14 @@ int Serve(const Options& o, std::ostream& out, std::ostream& err) {
   settings.maxBodyBytes = o.maxBodyBytes;
   settings.staticDir = o.staticDir;
   settings.accessLog = o.accessLog;
+  settings.trustedProxies = o.trustedProxies;
+  settings.maxConnections = o.maxConnections;
+  settings.maxConnectionsPerAddress = o.maxConnectionsPerAddress;
+  settings.ioThreads = o.ioThreads;
   CloudServer::EnsureDefaultManifest(settings.staticDir, log);
-  CloudServer server(*cloud, log, settings);
-  StopOnSignal stopper(server);
-  const int bound = server.Bind();
+  auto server = std::make_unique<CloudServer>(*cloud, log, settings);
+  stopper.Attach(*server);
+  const int bound = server->Bind();
   if (bound < 0) {
     err << "brevantix-cloud: cannot listen on " << o.listen << "\n";
     return 1;
@@ -170,8 +217,15 @@ int Serve(const Options& o, std::ostream& out, std::ostream& err) {
       << "\n"
       << "  password hashing: argon2id, " << o.argon2.memoryKib << " KiB, " << o.argon2.passes << " passes, "
       << o.argon2.lanes << " lane(s)\n"
+      << "  trusted proxies: " << (o.trustedProxies.empty() ? std::string("none") : Joined(o.trustedProxies)) << "\n"
       << std::flush;
-  const bool ok = server.Listen();
+  const bool ok = server->Listen();
+  stopper.Detach();
+  // Requests are all answered: release the workers, then close the database (the storage
+  // checkpoints and closes its files as it goes).
+  server.reset();
+  cloud.reset();
+  storage.reset();
   log.Info("stopped");
   return ok ? 0 : 1;
 }
@@ -238,7 +292,7 @@ int CloudCli::Run(int argc, const char* const* argv, std::ostream& out, std::ost
       ->check(CLI::IsMember({"required", "try", "off"}))
       ->capture_default_str();
   app.add_option("--mail-from", o.mailFrom, "Sender of the reset-code e-mails")->capture_default_str();
-  app.add_option("--threads", o.threads, "Worker threads (and database connections)")
+  app.add_option("--threads", o.threads, "Workers that run the functions (and database connections); connections do not hold them")
       ->check(CLI::Range(1, 1024))
       ->capture_default_str();
   app.add_option("--max-body-bytes", o.maxBodyBytes, "Largest request body accepted")
@@ -257,6 +311,20 @@ int CloudCli::Run(int argc, const char* const* argv, std::ostream& out, std::ost
       ->check(CLI::Range(1u, 64u))
       ->capture_default_str();
   app.add_flag("!--no-access-log", o.accessLog, "Do not log one line per request");
+  app.add_option("--trusted-proxy", o.trustedProxies,
+                 "Reverse proxy (address or range like 10.0.0.0/8) whose X-Forwarded-For names the client; "
+                 "repeat for several")
+      ->allow_extra_args(false);
+  app.add_option("--max-connections", o.maxConnections, "Open connections in all; more are answered 503")
+      ->check(CLI::Range(1, 1'000'000))
+      ->capture_default_str();
+  app.add_option("--max-connections-per-address", o.maxConnectionsPerAddress,
+                 "Open connections from one client address, an IPv6 /64 counting as one (trusted proxies are exempt)")
+      ->check(CLI::Range(1, 1'000'000))
+      ->capture_default_str();
+  app.add_option("--io-threads", o.ioThreads, "Threads of the event loop that holds the connections")
+      ->check(CLI::Range(1, 64))
+      ->capture_default_str();
 
   std::string user, email;
   auto* setEmail = app.add_subcommand("set-email", "Bind (or with \"\" remove) the e-mail address of an account");

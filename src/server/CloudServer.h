@@ -1,55 +1,77 @@
 #pragma once
-// HTTP front of the backend (cpp-httplib): the cloud functions by POST, the update manifest and
-// any other static file by GET, with body-size, timeout and error handling around them.
+// HTTP front of the backend: the cloud functions by POST, the update manifest and any other
+// static file by GET. One event loop on a few threads holds every connection, however slow; the
+// functions themselves (password hashes, database calls) run on a bounded pool of workers.
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "server/CloudService.h"
 #include "server/ServerLog.h"
-
-namespace httplib {
-class Server;
-}
 
 namespace server {
 
 struct ServerSettings {
   std::string host = "127.0.0.1";
   int port = 8787;  // 0: any free port
-  int threads = 16;
-  std::size_t maxBodyBytes = 64 * 1024;
+  int threads = 16;   // workers running the functions
+  int ioThreads = 2;  // threads of the event loop
+  std::size_t maxBodyBytes = 64 * 1024;  // after removing the chunked coding
+  std::size_t maxHeaderBytes = 16 * 1024;  // request line and header fields together
+  std::size_t maxBufferedBodyBytes = 64u << 20;  // every request body in memory at once
+  std::size_t maxQueuedRequests = 1024;  // running on a worker or waiting for one
+  int maxConnections = 4096;
+  int maxConnectionsPerAddress = 128;  // trusted proxies are exempt
   std::filesystem::path staticDir;  // empty: no static files
   bool accessLog = true;
-  int readTimeoutSeconds = 10;
-  int keepAliveSeconds = 5;
+  // Deadlines for a whole phase of a request, however the bytes trickle in.
+  int headTimeoutSeconds = 10;
+  int bodyTimeoutSeconds = 10;
+  int writeTimeoutSeconds = 10;
+  int keepAliveSeconds = 5;  // idle time between requests on one connection
+  int stopGraceSeconds = 10;  // how long Stop() lets requests in flight finish
+  std::vector<std::string> trustedProxies;  // addresses or ranges whose X-Forwarded-For is believed
 };
 
 class CloudServer {
  public:
+  // Runs one function call on a worker: path, body, client address.
+  using Handler = std::function<Reply(std::string_view, std::string_view, const std::string&)>;
+
+  // Throws std::invalid_argument when a trusted proxy entry is not an address or range.
   CloudServer(CloudService& service, ServerLog& log, ServerSettings settings);
+  CloudServer(Handler handler, ServerLog& log, ServerSettings settings);
   ~CloudServer();
   CloudServer(const CloudServer&) = delete;
   CloudServer& operator=(const CloudServer&) = delete;
 
   // Binds the listening socket; returns the port, or -1 (with a log line) when it cannot.
   int Bind();
-  // Serves until Stop(); false when the server could not run.
+  // Serves until Stop() and every request in flight is answered; false when it could not run.
   bool Listen();
+  // Stops accepting, closes idle connections and lets requests in flight finish. Safe from any
+  // thread, also before Listen().
   void Stop();
   int Port() const { return port_; }
+
+  // What the server holds right now; for operators' checks and tests that wait for a state.
+  struct Load {
+    int connections = 0;
+    std::size_t bufferedBodyBytes = 0;
+    std::size_t queuedRequests = 0;
+  };
+  Load CurrentLoad() const;
 
   // Writes the manifest an up-to-date app expects when the static folder has none.
   static void EnsureDefaultManifest(const std::filesystem::path& staticDir, ServerLog& log);
 
- private:
-  void Route();
+  class Impl;
 
-  CloudService& service_;
-  ServerLog& log_;
-  ServerSettings settings_;
-  std::unique_ptr<httplib::Server> http_;
+ private:
+  std::unique_ptr<Impl> impl_;
   int port_ = -1;
 };
 

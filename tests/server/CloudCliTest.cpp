@@ -29,7 +29,8 @@ CliResult RunCli(std::vector<std::string> args) {
 TEST(CloudCli, HelpAndVersion) {
   const auto help = RunCli({"--help"});
   EXPECT_EQ(help.code, 0);
-  for (const char* word : {"--listen", "--db", "--static-dir", "--smtp-url", "--outbox", "--version", "set-email"})
+  for (const char* word : {"--listen", "--db", "--static-dir", "--smtp-url", "--outbox", "--version", "set-email",
+                           "--trusted-proxy", "--max-connections", "--max-connections-per-address"})
     EXPECT_NE(help.out.find(word), std::string::npos) << word;
   const auto sub = RunCli({"set-email", "--help"});
   EXPECT_EQ(sub.code, 0);
@@ -97,6 +98,11 @@ TEST(CloudCli, ServeRefusesBadSettingsWithAMessage) {
   r = RunCli({"--db", "postgresql://nobody@/none?host=/nonexistent-socket-dir", "--listen", "127.0.0.1:0"});
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("cannot connect"), std::string::npos) << r.err;
+  r = RunCli({"--db", db, "--trusted-proxy", "10.0.0.0/8", "--trusted-proxy", "proxy.example.com"});
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.err.find("'proxy.example.com'"), std::string::npos) << r.err;
+  r = RunCli({"--db", db, "--max-connections", "0"});
+  EXPECT_NE(r.code, 0);
   r = RunCli({"--frobnicate"});
   EXPECT_NE(r.code, 0);
 }

@@ -99,7 +99,7 @@ CpuLoad::~CpuLoad() {
 }
 
 TestServer::TestServer(server::Storage& storage, server::ServiceSettings settings, server::Mailer* mailer,
-                       std::size_t maxBodyBytes) {
+                       std::size_t maxBodyBytes, const Adjust& adjust) {
   staticDir_ = dir.Path() / "static";
   outbox_ = std::make_unique<server::OutboxMailer>(dir.Path() / "outbox", "Brevantix <no-reply@localhost>");
   service_ = std::make_unique<server::CloudService>(storage, mailer ? *mailer : *outbox_, clock, log.Log(),
@@ -110,6 +110,7 @@ TestServer::TestServer(server::Storage& storage, server::ServiceSettings setting
   ss.threads = 8;
   ss.maxBodyBytes = maxBodyBytes;
   ss.staticDir = staticDir_;
+  if (adjust) adjust(ss);
   server::CloudServer::EnsureDefaultManifest(staticDir_, log.Log());
   server_ = std::make_unique<server::CloudServer>(*service_, log.Log(), ss);
   port_ = server_->Bind();
@@ -118,9 +119,11 @@ TestServer::TestServer(server::Storage& storage, server::ServiceSettings setting
   thread_ = std::thread([this] { server_->Listen(); });
 }
 
-TestServer::~TestServer() {
+TestServer::~TestServer() { StopAndWait(); }
+
+void TestServer::StopAndWait() {
   server_->Stop();
-  thread_.join();
+  if (thread_.joinable()) thread_.join();
 }
 
 namespace {

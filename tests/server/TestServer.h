@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -71,8 +72,9 @@ struct HttpReply {
 
 class TestServer {
  public:
+  using Adjust = std::function<void(server::ServerSettings&)>;
   TestServer(server::Storage& storage, server::ServiceSettings settings = FastSettings(),
-             server::Mailer* mailer = nullptr, std::size_t maxBodyBytes = 64 * 1024);
+             server::Mailer* mailer = nullptr, std::size_t maxBodyBytes = 64 * 1024, const Adjust& adjust = {});
   ~TestServer();
 
   int Port() const { return port_; }
@@ -96,6 +98,9 @@ class TestServer {
   server::CapturedLog log;
   TempDir dir;
   const std::filesystem::path& StaticDir() const { return staticDir_; }
+  const server::CloudServer& Transport() const { return *server_; }
+  // Stops the server and waits until Listen() has returned.
+  void StopAndWait();
 
  private:
   std::filesystem::path staticDir_;

@@ -115,6 +115,9 @@ const std::map<std::string, Rule>& Known() {
       {"simInput", Bool},
       {"simSeed", Seed},
       {"pwSeed", Seed},
+      // Flappy Bird and Drop Star: repeatable bars and rows.
+      {"fbSeed", Seed},
+      {"dsSeed", Seed},
       {"cloudOrigin", Origin},
       {"staticOrigin", Origin},
       {"cloudConnectTimeout", Seconds},

@@ -1,7 +1,9 @@
 #include "platform/desktop/DesktopShell.h"
 
+#include <epoxy/gl.h>
 #include <gdkmm/frameclock.h>
 #include <gio/gio.h>
+#include <glib-unix.h>
 #include <glibmm/main.h>
 #include <gtkmm/application.h>
 #include <gtkmm/drawingarea.h>
@@ -11,7 +13,14 @@
 #include <gtkmm/gesturedrag.h>
 #include <gtkmm/overlay.h>
 #include <gtkmm/window.h>
+#include <malloc.h>
 
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <map>
 #include <optional>
 #include <set>
 #include <vector>
@@ -22,6 +31,7 @@
 #include "engine/ui/UIEventSystem.h"
 #include "platform/desktop/FramePacer.h"
 #include "platform/desktop/KeyNames.h"
+#include "platform/desktop/X11Presenter.h"
 #include "render/SceneRenderer.h"
 #include "render/UiPainter.h"
 
@@ -54,6 +64,38 @@ bool IsWebOrMail(const std::string& url) {
   g_free(scheme);
   return lower == "http" || lower == "https" || lower == "mailto";
 }
+
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + t.tv_nsec / 1e9;
+}
+
+// GTK's GL renderer on a software rasteriser costs about twice its cairo renderer per frame: when the display's
+// GL is only software (or missing), and the user has not chosen, the cairo renderer is used. Returns the choice.
+std::string ChooseGskRenderer(engine::Log* log) {
+  if (const char* chosen = std::getenv("GSK_RENDERER"); chosen && *chosen) return chosen;
+  std::string glName;
+  GdkDisplay* display = gdk_display_get_default();
+  GError* error = nullptr;
+  GdkGLContext* gl = display ? gdk_display_create_gl_context(display, &error) : nullptr;
+  if (gl && gdk_gl_context_realize(gl, &error)) {
+    gdk_gl_context_make_current(gl);
+    if (const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER))) glName = name;
+    gdk_gl_context_clear_current();
+  }
+  if (gl) g_object_unref(gl);
+  if (error) g_error_free(error);
+  bool software = glName.empty();
+  for (const char* s : {"llvmpipe", "softpipe", "swrast", "Software", "software"})
+    software = software || glName.find(s) != std::string::npos;
+  if (!software) return "default";
+  setenv("GSK_RENDERER", "cairo", 1);
+  if (log)
+    log->Info("display: " + (glName.empty() ? std::string("no GL") : "software GL (" + glName + ")") +
+              ", drawing the window with cairo");
+  return "cairo";
+}
 }  // namespace
 
 struct DesktopShell::Impl {
@@ -69,7 +111,6 @@ struct DesktopShell::Impl {
   Gtk::Overlay* overlay = nullptr;
   Gtk::DrawingArea* area = nullptr;
   guint tickId = 0;
-  std::vector<sigc::connection> idles;
 
   GtkIMContext* im = nullptr;
   bool imActive = false;
@@ -82,8 +123,31 @@ struct DesktopShell::Impl {
   int dragButton = 0;
   double pointerX = 0, pointerY = 0;
 
-  int64_t framesPainted = 0;
+  // The frame on screen and the one painted next; a new frame equal to the shown one is not presented.
+  render::SurfacePtr shown, next;
+  std::unique_ptr<X11Presenter> presenter;
+  bool presenterTried = false;
+  double renderCpuSeconds = 0;
+  size_t lastDifference = 0;
+  static constexpr int kStillFramesBeforeIdle = 60;
+  int stillFrames = 0;
+  int64_t idleTicks = 0;
+  bool inputSeen = false;
+  int64_t framesPainted = 0, framesPresented = 0;
   std::vector<std::function<void(int64_t)>> frameCallbacks;
+  std::string gskRenderer;
+  int stoppedBySignal = 0;
+  std::vector<guint> signalSources;
+
+  struct NativeView {
+    std::string kind;
+    engine::NativeViewRect rect;
+    bool visible = false;
+    bool unknownKindLogged = false;
+    std::unique_ptr<Gtk::Widget> widget;
+  };
+  NativeViewFactory nativeFactory;
+  std::map<std::string, NativeView> nativeViews;
   bool quitRequested = false;
   guint inhibitCookie = 0;
   bool inhibitWarned = false;
@@ -94,6 +158,7 @@ struct DesktopShell::Impl {
   void Inject(PointerEvent::Type type, double x, double y, int button) {
     pointerX = x;
     pointerY = y;
+    inputSeen = true;
     if (scene) scene->InjectPointer({type, static_cast<float>(x), static_cast<float>(y), button});
   }
 
@@ -110,6 +175,7 @@ struct DesktopShell::Impl {
     window->set_child(*overlay);
     area->set_draw_func(sigc::mem_fun(*this, &Impl::OnDraw));
     area->signal_resize().connect([this](int w, int h) {
+      inputSeen = true;
       if (scene) scene->SetScreenSize(w, h);
     });
     tickId = area->add_tick_callback(sigc::mem_fun(*this, &Impl::OnTick));
@@ -119,6 +185,7 @@ struct DesktopShell::Impl {
     window->property_is_active().signal_changed().connect([this] { OnActiveChanged(); });
     app->add_window(*window);
     if (options.fullscreen) window->fullscreen();
+    for (auto& [id, view] : nativeViews) Realise(id, view);
     window->present();
     area->grab_focus();
     if (self.keepScreenOn_) ApplyInhibit(true);
@@ -168,6 +235,7 @@ struct DesktopShell::Impl {
     scroll->set_flags(Gtk::EventControllerScroll::Flags::VERTICAL);
     scroll->signal_scroll().connect(
         [this](double, double dy) {
+          inputSeen = true;
           if (scene)
             scene->InjectPointer({PointerEvent::Type::Scroll, static_cast<float>(pointerX),
                                   static_cast<float>(pointerY), 0, static_cast<float>(dy)});
@@ -190,6 +258,17 @@ struct DesktopShell::Impl {
 
   bool OnKey(Gtk::EventControllerKey* controller, guint keyval, bool down) {
     const std::string name = EngineKeyName(keyval);
+    inputSeen = true;
+    // Modifiers are held state for the engine and stay visible to the input method, whose compose
+    // sequences (Ctrl+Shift+U) watch their presses and releases.
+    if (name == "Shift" || name == "Control") {
+      if (scene && (down ? heldKeys.insert(name).second : heldKeys.erase(name) > 0)) scene->InjectKey({name, down});
+      if (imActive && im) {
+        GdkEvent* event = gtk_event_controller_get_current_event(GTK_EVENT_CONTROLLER(controller->gobj()));
+        if (event) return gtk_im_context_filter_keypress(im, event);
+      }
+      return false;
+    }
     // A key the engine saw go down hears its release even if a text field took the focus meanwhile, so
     // nothing stays held.
     if (!down && scene && heldKeys.erase(name)) {
@@ -230,6 +309,7 @@ struct DesktopShell::Impl {
     g_signal_connect(im, "commit", G_CALLBACK(+[](GtkIMContext*, const char* text, gpointer data) {
                        auto* self = static_cast<Impl*>(data);
                        self->pendingCommits.emplace_back(text ? text : "");
+                       self->inputSeen = true;
                        self->preeditAfterCommit.reset();
                      }),
                      this);
@@ -249,6 +329,7 @@ struct DesktopShell::Impl {
   // A composition reported after a commit waits until the committed text has reached the field; otherwise
   // the field's insert would wipe it.
   void OnPreedit(const std::string& text) {
+    inputSeen = true;
     if (!pendingCommits.empty()) preeditAfterCommit = text;
     else if (scene) scene->InjectPreedit(text);
   }
@@ -286,26 +367,125 @@ struct DesktopShell::Impl {
       preeditAfterCommit.reset();
     }
     UpdateInputMethod();
-    area->queue_draw();
+    // A screen that has held still for a second is painted on every fourth tick only, until input arrives or
+    // it moves again: a menu waiting for the user then costs next to nothing.
+    const bool idle = stillFrames >= kStillFramesBeforeIdle && !inputSeen && ++idleTicks % 4 != 0;
+    inputSeen = false;
+    if (!idle) PaintFrame();
     if (quitRequested) app->quit();
     return true;
   }
 
-  void OnDraw(const Cairo::RefPtr<Cairo::Context>& cr, int width, int height) {
-    if (!scene) return;
-    cairo_t* c = cr->cobj();
-    cairo_save(c);
-    // Between a resize and the scene hearing of it, stretch rather than leave an unpainted edge.
-    if (width != scene->ScreenWidth() || height != scene->ScreenHeight())
-      cairo_scale(c, double(width) / scene->ScreenWidth(), double(height) / scene->ScreenHeight());
-    renderer.Render(*scene, c);
-    cairo_restore(c);
+  static bool SameSize(cairo_surface_t* s, int w, int h) {
+    return s && cairo_image_surface_get_width(s) == w && cairo_image_surface_get_height(s) == h;
+  }
+
+  // Moving pictures tend to differ where they differed last frame: that stretch is compared first, so a
+  // changed frame rarely pays for a full compare.
+  bool SameContent(cairo_surface_t* a, cairo_surface_t* b) {
+    const size_t size = size_t(cairo_image_surface_get_stride(a)) * cairo_image_surface_get_height(a);
+    const unsigned char *pa = cairo_image_surface_get_data(a), *pb = cairo_image_surface_get_data(b);
+    constexpr size_t kProbe = 16 * 1024;
+    const size_t from = std::min(lastDifference, size), len = std::min(kProbe, size - from);
+    if (std::memcmp(pa + from, pb + from, len) != 0) return false;
+    for (size_t at = 0; at < size; at += kProbe)
+      if (std::memcmp(pa + at, pb + at, std::min(kProbe, size - at)) != 0) {
+        lastDifference = at;
+        return false;
+      }
+    return true;
+  }
+
+  // Paints the scene into the spare image and presents it only if it differs from the one shown: a still
+  // screen then costs one paint and a compare, and the window's own drawing does not run at all.
+  void PaintFrame() {
+    if (!presenterTried && area->get_mapped()) {
+      presenterTried = true;
+      std::string why;
+      presenter = X11Presenter::Create(GTK_WIDGET(area->gobj()), why);
+      if (Log()) {
+        if (presenter) Log()->Info("window: frames go to the window straight from shared memory");
+        else Log()->Debug("window: frames go through GTK (" + why + ")");
+      }
+    }
+    const int w = std::max(1, scene->ScreenWidth()), h = std::max(1, scene->ScreenHeight());
+    if (!SameSize(next.get(), w, h)) {
+      next.reset();
+      if (presenter) next = presenter->NewImage(w, h);
+      if (!next) next.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h));
+    }
+    {
+      const double began = ThreadCpuSeconds();
+      render::CairoPtr cr(cairo_create(next.get()));
+      renderer.Render(*scene, cr.get());
+      renderCpuSeconds += ThreadCpuSeconds() - began;
+    }
+    cairo_surface_flush(next.get());
+    const bool same = SameSize(shown.get(), w, h) && SameContent(shown.get(), next.get());
+    stillFrames = same ? stillFrames + 1 : 0;
+    if (!same) {
+      std::swap(shown, next);
+      // Native views are drawn by GTK over the frame: while one shows, GTK composes the window.
+      if (presenter && !NativeViewShown() && presenter->Present(shown.get())) ++framesPresented;
+      else area->queue_draw();
+    }
     const int64_t frame = ++framesPainted;
-    if (frameCallbacks.empty()) return;
-    idles.push_back(Glib::signal_idle().connect([this, frame] {
-      for (auto& cb : std::vector<std::function<void(int64_t)>>(frameCallbacks)) cb(frame);
-      return false;
-    }));
+    for (auto& cb : std::vector<std::function<void(int64_t)>>(frameCallbacks)) cb(frame);
+  }
+
+  bool NativeViewShown() const {
+    for (const auto& [id, v] : nativeViews)
+      if (v.widget && v.widget->get_visible()) return true;
+    return false;
+  }
+
+  void Realise(const std::string& id, NativeView& v) {
+    if (!overlay) return;
+    if (!v.widget) {
+      v.widget = nativeFactory.Make(v.kind, id);
+      if (!v.widget) {
+        if (!v.unknownKindLogged && Log())
+          Log()->Warning("native view '" + id + "': no view of kind '" + v.kind + "' can be made here");
+        v.unknownKindLogged = true;
+        return;
+      }
+      v.widget->set_halign(Gtk::Align::START);
+      v.widget->set_valign(Gtk::Align::START);
+      overlay->add_overlay(*v.widget);
+    }
+    const engine::NativeViewRect& r = v.rect;
+    const bool sized = r.width > 0 && r.height > 0;
+    if (sized) {
+      v.widget->set_margin_start(std::max(0, r.x));
+      v.widget->set_margin_top(std::max(0, r.y));
+      // A rect reaching left of or above the window keeps its right and bottom edges where they were asked.
+      v.widget->set_size_request(std::max(1, r.width + std::min(0, r.x)), std::max(1, r.height + std::min(0, r.y)));
+    }
+    v.widget->set_visible(v.visible && sized);
+  }
+
+  void Unrealise(NativeView& v) {
+    if (!v.widget) return;
+    if (overlay && v.widget->get_parent() == overlay) overlay->remove_overlay(*v.widget);
+    v.widget.reset();
+  }
+
+  void OnDraw(const Cairo::RefPtr<Cairo::Context>& cr, int width, int height) {
+    cairo_t* c = cr->cobj();
+    if (!shown) {
+      render::SetColor(c, render::SceneRenderer::kNoCameraBackground);
+      cairo_paint(c);
+      return;
+    }
+    const int w = cairo_image_surface_get_width(shown.get()), h = cairo_image_surface_get_height(shown.get());
+    cairo_save(c);
+    // Between a resize and the scene's next frame, stretch rather than leave an unpainted edge.
+    if (width != w || height != h) cairo_scale(c, double(width) / w, double(height) / h);
+    cairo_set_source_surface(c, shown.get(), 0, 0);
+    cairo_set_operator(c, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(c);
+    cairo_restore(c);
+    ++framesPresented;
   }
 
   void ApplyInhibit(bool on) {
@@ -323,8 +503,6 @@ struct DesktopShell::Impl {
   }
 
   void Teardown() {
-    for (auto& c : idles) c.disconnect();
-    idles.clear();
     ApplyInhibit(false);
     if (area && tickId) area->remove_tick_callback(tickId);
     tickId = 0;
@@ -335,13 +513,38 @@ struct DesktopShell::Impl {
       im = nullptr;
     }
     imActive = false;
+    for (auto& [id, view] : nativeViews) Unrealise(view);
     pendingCommits.clear();
     heldKeys.clear();
     dragging = false;
+    for (guint id : signalSources) g_source_remove(id);
+    signalSources.clear();
+    shown.reset();
+    next.reset();
+    presenter.reset();
+    presenterTried = false;
     window.reset();
     overlay = nullptr;
     area = nullptr;
     app.reset();
+  }
+
+  void CatchStopSignals() {
+    for (int sig : {SIGTERM, SIGINT}) {
+      auto* data = new std::pair<Impl*, int>(this, sig);
+      signalSources.push_back(g_unix_signal_add_full(
+          G_PRIORITY_HIGH,
+          sig,
+          +[](gpointer p) -> gboolean {
+            auto* d = static_cast<std::pair<Impl*, int>*>(p);
+            Impl& m = *d->first;
+            if (m.Log()) m.Log()->Info(std::string("stopping on ") + (d->second == SIGTERM ? "SIGTERM" : "SIGINT"));
+            m.stoppedBySignal = d->second;
+            m.self.Quit();
+            return G_SOURCE_CONTINUE;
+          },
+          data, +[](gpointer p) { delete static_cast<std::pair<Impl*, int>*>(p); }));
+    }
   }
 };
 
@@ -361,8 +564,18 @@ int DesktopShell::Run(engine::Scene& scene) {
   }
   scene.SetScreenSize(m.options.width, m.options.height);
   m.framesPainted = 0;
+  m.framesPresented = 0;
+  m.stillFrames = 0;
+  m.stoppedBySignal = 0;
   m.pacer = FramePacer();
   m.quitRequested = false;
+  m.gskRenderer = ChooseGskRenderer(&scene.log());
+  // Where GTK presents the frames, it allocates and frees a window-sized image for each. Kept on the heap
+  // instead of fresh mappings (or a trimmed heap top) each time, they cost no page faults: under Xvfb that was
+  // about half the CPU of a frame.
+  mallopt(M_MMAP_THRESHOLD, 64 << 20);
+  mallopt(M_TRIM_THRESHOLD, 128 << 20);
+  m.CatchStopSignals();
   m.app = Gtk::Application::create(m.options.appId, Gio::Application::Flags::NON_UNIQUE);
   m.app->signal_activate().connect([&m] { m.BuildWindow(); });
   char arg0[] = "brevantix";
@@ -378,6 +591,16 @@ void DesktopShell::OnFramePainted(std::function<void(int64_t)> callback) {
 }
 
 int64_t DesktopShell::FramesPainted() const { return impl_->framesPainted; }
+int64_t DesktopShell::FramesPresented() const { return impl_->framesPresented; }
+double DesktopShell::RenderCpuSeconds() const { return impl_->renderCpuSeconds; }
+const std::string& DesktopShell::GskRenderer() const { return impl_->gskRenderer; }
+int DesktopShell::StoppedBySignal() const { return impl_->stoppedBySignal; }
+NativeViewFactory& DesktopShell::NativeViews() { return impl_->nativeFactory; }
+
+Gtk::Widget* DesktopShell::NativeViewWidget(const std::string& id) {
+  auto it = impl_->nativeViews.find(id);
+  return it != impl_->nativeViews.end() ? it->second.widget.get() : nullptr;
+}
 
 void DesktopShell::RequestSize(int width, int height) {
   if (impl_->window) impl_->window->set_default_size(width, height);
@@ -443,13 +666,56 @@ void DesktopShell::Quit() {
   if (impl_->app && impl_->window) impl_->app->quit();
 }
 
+void DesktopShell::SetClipboardText(const std::string& text) {
+  if (!impl_->window) return engine::Shell::SetClipboardText(text);
+  gdk_clipboard_set_text(gtk_widget_get_clipboard(GTK_WIDGET(impl_->window->gobj())), text.c_str());
+}
+
+void DesktopShell::RequestClipboardText(std::function<void(const std::string&)> done) {
+  if (!impl_->window) return engine::Shell::RequestClipboardText(std::move(done));
+  // The session answers later on the main loop; an empty or non-text clipboard answers "".
+  auto* pending = new std::function<void(const std::string&)>(std::move(done));
+  gdk_clipboard_read_text_async(
+      gtk_widget_get_clipboard(GTK_WIDGET(impl_->window->gobj())), nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<std::function<void(const std::string&)>> answer(
+            static_cast<std::function<void(const std::string&)>*>(data));
+        char* text = gdk_clipboard_read_text_finish(GDK_CLIPBOARD(source), result, nullptr);
+        const std::string value = text ? text : "";
+        g_free(text);
+        (*answer)(value);
+      },
+      pending);
+}
+
 void DesktopShell::Report(std::string_view line) {
   if (auto* log = LogOrNull()) log->Info(line);
 }
 
-// Native views are not hosted by the window yet; the requests are accepted and dropped.
-void DesktopShell::PlaceNativeView(const std::string&, const std::string&, engine::NativeViewRect) {}
-void DesktopShell::ShowNativeView(const std::string&, bool) {}
-void DesktopShell::RemoveNativeView(const std::string&) {}
+void DesktopShell::PlaceNativeView(const std::string& id, const std::string& kind, engine::NativeViewRect rect) {
+  Impl& m = *impl_;
+  auto& v = m.nativeViews[id];
+  if (v.widget && v.kind != kind) m.Unrealise(v);
+  if (v.kind != kind) v.unknownKindLogged = false;
+  v.kind = kind;
+  v.rect = rect;
+  m.Realise(id, v);
+}
+
+void DesktopShell::ShowNativeView(const std::string& id, bool visible) {
+  Impl& m = *impl_;
+  auto it = m.nativeViews.find(id);
+  if (it == m.nativeViews.end()) return;
+  it->second.visible = visible;
+  m.Realise(id, it->second);
+}
+
+void DesktopShell::RemoveNativeView(const std::string& id) {
+  Impl& m = *impl_;
+  auto it = m.nativeViews.find(id);
+  if (it == m.nativeViews.end()) return;
+  m.Unrealise(it->second);
+  m.nativeViews.erase(it);
+}
 
 }  // namespace platform

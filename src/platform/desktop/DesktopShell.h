@@ -1,13 +1,16 @@
 #pragma once
-// The desktop host of a scene: one GTK 4 window whose drawing area the renderer paints on every tick of the
-// display's frame clock. Pointer, touch, keys and input-method text go to the engine; resizing the window
-// resizes the scene's screen; native widgets (the web view) can sit over the drawing area at a pixel rect.
+// The desktop host of a scene: one GTK 4 window showing frames the renderer paints into a reused image on the
+// display's frame clock; a frame equal to the one on screen is not presented again, so a still screen costs
+// little. Pointer, touch, keys and input-method text go to the engine; resizing the window resizes the scene's
+// screen; native views (the web view) sit over the drawing area at a pixel rect. SIGTERM and SIGINT end Run
+// like Quit().
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "engine/Shell.h"
+#include "platform/desktop/NativeViewFactory.h"
 
 namespace Gtk {
 class Widget;
@@ -43,9 +46,13 @@ class DesktopShell : public engine::Shell {
   // Shows the window and runs the scene until Quit() or the window is closed; returns the exit status.
   int Run(engine::Scene& scene);
 
-  // Called after each painted frame with its number, from 1, outside the paint itself.
+  // Called after each painted frame with its number, from 1, outside the paint itself. A frame is painted on
+  // every engine tick; it reaches the window only when it differs from the one shown (FramesPresented).
   void OnFramePainted(std::function<void(int64_t frame)> callback);
   int64_t FramesPainted() const;
+  int64_t FramesPresented() const;
+  // CPU time the renderer has spent painting frames, in seconds (the rest of a frame is the engine and the window).
+  double RenderCpuSeconds() const;
   // Asks the window for a new size (a window manager may change it).
   void RequestSize(int width, int height);
   Gtk::Window* Window();
@@ -54,6 +61,16 @@ class DesktopShell : public engine::Shell {
   // Placing a widget again moves it.
   void PlaceOverlay(Gtk::Widget& widget, int x, int y, int width, int height);
   void RemoveOverlay(Gtk::Widget& widget);
+
+  // Where native views get their widgets; register kinds before they are placed.
+  NativeViewFactory& NativeViews();
+  // The widget of a placed native view while the window is open, else nullptr.
+  Gtk::Widget* NativeViewWidget(const std::string& id);
+  // Which renderer GTK draws the window with, once Run has chosen it ("cairo" when GL is only software and
+  // GSK_RENDERER was not set).
+  const std::string& GskRenderer() const;
+  // The signal that ended the last Run (SIGTERM, SIGINT), or 0.
+  int StoppedBySignal() const;
 
   void SetUrlLauncher(UrlLauncher launcher);
   // Where the shell writes while no scene runs in it (the running scene's log is used otherwise).
@@ -68,6 +85,9 @@ class DesktopShell : public engine::Shell {
   void OpenUrl(const std::string& url) override;
   void Quit() override;
   void Report(std::string_view line) override;
+  // The desktop session's clipboard while the window is open; the in-process one before.
+  void SetClipboardText(const std::string& text) override;
+  void RequestClipboardText(std::function<void(const std::string&)> done) override;
   void PlaceNativeView(const std::string& id, const std::string& kind, engine::NativeViewRect rect) override;
   void ShowNativeView(const std::string& id, bool visible) override;
   void RemoveNativeView(const std::string& id) override;

@@ -18,9 +18,17 @@ std::string EngineKeyName(unsigned int keyval) {
     case GDK_KEY_Tab: case GDK_KEY_KP_Tab: case GDK_KEY_ISO_Left_Tab: return "Tab";
     case GDK_KEY_Home: case GDK_KEY_KP_Home: return "Home";
     case GDK_KEY_End: case GDK_KEY_KP_End: return "End";
+    // Held modifiers: the UI kit reads them for Shift+Tab, selection and the clipboard keys.
+    case GDK_KEY_Shift_L: case GDK_KEY_Shift_R: return "Shift";
+    case GDK_KEY_Control_L: case GDK_KEY_Control_R: return "Control";
     default: break;
   }
-  if (keyval >= GDK_KEY_F1 && keyval <= GDK_KEY_F12) return "F" + std::to_string(keyval - GDK_KEY_F1 + 1);
+  if (keyval >= GDK_KEY_F1 && keyval <= GDK_KEY_F12) {
+    // Appended, not concatenated: g++ 12 at -O3 warns falsely about the operator+ form.
+    std::string name = "F";
+    name.append(std::to_string(keyval - GDK_KEY_F1 + 1));
+    return name;
+  }
   const gunichar c = gdk_keyval_to_unicode(gdk_keyval_to_upper(keyval));
   if (c == 0 || !g_unichar_isprint(c)) return {};
   char utf8[8] = {};

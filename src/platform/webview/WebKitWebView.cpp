@@ -1,5 +1,6 @@
 #include "platform/webview/WebKitWebView.h"
 
+#include <gtkmm/box.h>
 #include <gtkmm/widget.h>
 #include <webkit/webkit.h>
 
@@ -9,13 +10,6 @@
 #include "platform/desktop/DesktopShell.h"
 
 namespace platform::webview {
-
-struct WebKitWebViewHost::Slot {
-  engine::NativeViewRect rect;
-  bool hasRect = false;
-  bool visible = false;
-  bool dirty = true;
-};
 
 namespace {
 
@@ -48,7 +42,12 @@ void ScriptFinished(GObject* source, GAsyncResult* result, gpointer data) {
   if (alive && *alive && call->done) call->done(r);
 }
 
-Gtk::Widget* Wrap(void* widget) { return Glib::wrap(GTK_WIDGET(widget), false); }
+// Takes the widget out of the slot that holds it, if any.
+void Unseat(GtkWidget* w) {
+  GtkWidget* parent = gtk_widget_get_parent(w);
+  if (parent && GTK_IS_BOX(parent)) gtk_box_remove(GTK_BOX(parent), w);
+  else if (parent) gtk_widget_unparent(w);
+}
 
 }  // namespace
 
@@ -56,13 +55,26 @@ std::string WebKitWebViewHost::DataFolder() {
   return std::string(g_get_user_cache_dir()) + "/brevantix/webview";
 }
 
-WebKitWebViewHost::WebKitWebViewHost(engine::Shell& shell, DesktopShell& window, LogFn log)
-    : shell_(shell), window_(window), log_(std::move(log)) {
+WebKitWebViewHost::WebKitWebViewHost(DesktopShell& shell, LogFn log) : shell_(shell), log_(std::move(log)) {
+  // The shell owns the slot; the web view's widget, owned here, sits in it while both live.
+  shell_.NativeViews().Register("webview", [this](const std::string& id) -> std::unique_ptr<Gtk::Widget> {
+    auto box = std::make_unique<Gtk::Box>();
+    box->set_hexpand(true);
+    box->set_vexpand(true);
+    if (auto it = views_.find(id); it != views_.end() && it->second->widget_) {
+      gtk_widget_set_hexpand(GTK_WIDGET(it->second->widget_), TRUE);
+      gtk_widget_set_vexpand(GTK_WIDGET(it->second->widget_), TRUE);
+      Unseat(GTK_WIDGET(it->second->widget_));
+      gtk_box_append(box->gobj(), GTK_WIDGET(it->second->widget_));
+    }
+    return box;
+  });
   if (const char* off = std::getenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS"); off && *off)
     Log(false, "web view: WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS is set: web pages run without WebKit's sandbox");
 }
 
 WebKitWebViewHost::~WebKitWebViewHost() {
+  shell_.NativeViews().Register("webview", [](const std::string&) { return std::unique_ptr<Gtk::Widget>(); });
   // Views outliving their host keep no pointer into it.
   auto views = std::move(views_);
   views_.clear();
@@ -94,43 +106,16 @@ void WebKitWebViewHost::Poll() {
     it->second->CreateWidget();
     if (it->second->widget_) it->second->FinishInitialization();
   }
-  for (auto& [id, slot] : slots_)
-    if (slot->dirty) Apply(id, *slot);
+  for (auto& [id, view] : views_)
+    if (view->widget_ && !gtk_widget_get_parent(GTK_WIDGET(view->widget_))) Seat(id, *view);
 }
 
-void WebKitWebViewHost::HostPlace(const std::string& id, engine::NativeViewRect rect) {
-  auto& slot = slots_[id];
-  if (!slot) slot = std::make_unique<Slot>();
-  slot->rect = rect;
-  slot->hasRect = true;
-  slot->dirty = true;
-  Apply(id, *slot);
-}
-
-void WebKitWebViewHost::HostShow(const std::string& id, bool visible) {
-  auto it = slots_.find(id);
-  if (it == slots_.end()) return;
-  it->second->visible = visible;
-  it->second->dirty = true;
-  Apply(id, *it->second);
-}
-
-void WebKitWebViewHost::HostRemove(const std::string& id) {
-  slots_.erase(id);
-  auto it = views_.find(id);
-  if (it == views_.end() || !it->second->widget_) return;
-  if (gtk_widget_get_parent(GTK_WIDGET(it->second->widget_))) window_.RemoveOverlay(*Wrap(it->second->widget_));
-}
-
-void WebKitWebViewHost::Apply(const std::string& id, Slot& slot) {
-  auto it = views_.find(id);
-  // Until the widget exists and the window is open, the placement waits for a later Poll.
-  if (it == views_.end() || !it->second->widget_ || !window_.Window() || !slot.hasRect) return;
-  Gtk::Widget* w = Wrap(it->second->widget_);
-  window_.PlaceOverlay(*w, slot.rect.x, slot.rect.y, slot.rect.width, slot.rect.height);
-  if (!w->get_parent()) return;
-  w->set_visible(slot.visible);
-  slot.dirty = false;
+void WebKitWebViewHost::Seat(const std::string& id, WebKitView& view) {
+  auto* box = dynamic_cast<Gtk::Box*>(shell_.NativeViewWidget(id));
+  if (!box) return;  // not placed yet, or the window is not open: a later Poll
+  gtk_widget_set_hexpand(GTK_WIDGET(view.widget_), TRUE);
+  gtk_widget_set_vexpand(GTK_WIDGET(view.widget_), TRUE);
+  gtk_box_append(box->gobj(), GTK_WIDGET(view.widget_));
 }
 
 WebKitView::WebKitView(std::string id, WebKitWebViewHost& host, bool javaScript)
@@ -150,8 +135,7 @@ void WebKitView::Release() {
   }
   if (widget_) {
     g_signal_handlers_disconnect_by_data(widget_, this);
-    GtkWidget* w = GTK_WIDGET(widget_);
-    if (host_ && gtk_widget_get_parent(w)) host_->window_.RemoveOverlay(*Wrap(widget_));
+    Unseat(GTK_WIDGET(widget_));
     webkit_web_view_try_close(WEBKIT_WEB_VIEW(widget_));
     g_object_unref(widget_);
     widget_ = nullptr;

@@ -1,8 +1,8 @@
 #pragma once
-// Web views of the desktop program on WebKitGTK 6, placed over the window through the engine's native-view seam
-// (kind "webview"): a view asks the shell to place, show or remove its id, and the shell hands those requests
-// back here (HostPlace/HostShow/HostRemove), where the widget is put on the window's overlay. All toolkit work
-// happens in Poll(), once a frame on the main thread, so a view made before the window opened waits for it.
+// Web views of the desktop program on WebKitGTK 6, placed over the window through the engine's native-view seam:
+// a view asks the shell to place, show or remove its id as kind "webview", and the desktop shell's slot for it
+// (a box this host's kind maker gives the shell) holds the web view's widget. Widgets are made in Poll(), once a
+// frame on the main thread, so a view asked for before the window opened waits for it.
 // A page's powers are kept narrow: http, https and about:blank only, no file access, no new windows (a request
 // for one opens in the same view), and its own data and cache folders under $XDG_CACHE_HOME/brevantix/webview.
 #include <functional>
@@ -24,19 +24,13 @@ class WebKitView;
 class WebKitWebViewHost : public WebViewHost {
  public:
   using LogFn = std::function<void(bool error, const std::string& text)>;
-  // `shell` is where views place themselves (the program's shell, which forwards kind "webview" back here);
-  // `window` is the desktop shell whose overlay holds the widgets.
-  WebKitWebViewHost(engine::Shell& shell, DesktopShell& window, LogFn log = {});
+  // Registers kind "webview" with the shell's native views.
+  explicit WebKitWebViewHost(DesktopShell& shell, LogFn log = {});
   ~WebKitWebViewHost() override;
 
   std::unique_ptr<WebView> Create(const std::string& id) override;
-  // Creates the widgets asked for, ends their initialisation and applies placements; call once a frame.
+  // Creates the widgets asked for, ends their initialisation and puts them in their slots; call once a frame.
   void Poll();
-
-  // The shell side of kind "webview".
-  void HostPlace(const std::string& id, engine::NativeViewRect rect);
-  void HostShow(const std::string& id, bool visible);
-  void HostRemove(const std::string& id);
 
   // A view whose page process died since start (the sandbox refused to start, or a crash); "" while none did.
   const std::string& LastFailure() const { return lastFailure_; }
@@ -45,16 +39,14 @@ class WebKitWebViewHost : public WebViewHost {
 
  private:
   friend class WebKitView;
-  struct Slot;
   void Log(bool error, const std::string& text) const;
-  void Apply(const std::string& id, Slot& slot);
+  // Puts the view's widget into the shell's slot for its id, once both exist.
+  void Seat(const std::string& id, WebKitView& view);
 
-  engine::Shell& shell_;
-  DesktopShell& window_;
+  DesktopShell& shell_;
   LogFn log_;
   std::string lastFailure_;
   std::map<std::string, WebKitView*> views_;
-  std::map<std::string, std::unique_ptr<Slot>> slots_;
   void* session_ = nullptr;  // WebKitNetworkSession*, shared by the views
 };
 

@@ -40,22 +40,6 @@ class GuiEnvironment : public ::testing::Environment {
 };
 [[maybe_unused]] auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new GuiEnvironment);
 
-// The desktop program's shell: native views of kind "webview" are the WebKit host's.
-class WebShell : public platform::DesktopShell {
- public:
-  using DesktopShell::DesktopShell;
-  void PlaceNativeView(const std::string& id, const std::string& kind, engine::NativeViewRect rect) override {
-    if (kind == "webview" && views) views->HostPlace(id, rect);
-  }
-  void ShowNativeView(const std::string& id, bool visible) override {
-    if (views) views->HostShow(id, visible);
-  }
-  void RemoveNativeView(const std::string& id) override {
-    if (views) views->HostRemove(id);
-  }
-  platform::webview::WebKitWebViewHost* views = nullptr;
-};
-
 // Feeds slot 1's listener one scripted grip value per frame, as a device notifying every frame would.
 class Squeezer : public engine::Component {
  public:
@@ -116,10 +100,9 @@ class FeedWindow : public ::testing::Test {
     o.appId = "org.brevantix.FeedTest";
     o.width = 720;
     o.height = 720;
-    shell = std::make_unique<WebShell>(o);
+    shell = std::make_unique<platform::DesktopShell>(o);
     views = std::make_unique<platform::webview::WebKitWebViewHost>(
-        *shell, *shell, [this](bool error, const std::string& text) { error ? log.Error(text) : log.Info(text); });
-    shell->views = views.get();
+        *shell, [this](bool error, const std::string& text) { error ? log.Error(text) : log.Info(text); });
     scene = std::make_unique<engine::Scene>(engine::SceneServices{&log, &prefs, nullptr, shell.get()});
     scene->SetScreenSize(720, 720);
     scene->services().Set<Settings>(&settings);
@@ -134,7 +117,6 @@ class FeedWindow : public ::testing::Test {
   }
   void TearDown() override {
     scene.reset();
-    if (shell) shell->views = nullptr;
     views.reset();
     shell.reset();
     DeviceSingletons::Reset();
@@ -178,7 +160,7 @@ class FeedWindow : public ::testing::Test {
   engine::Log log;
   engine::Prefs prefs{log};
   Settings settings{log};
-  std::unique_ptr<WebShell> shell;
+  std::unique_ptr<platform::DesktopShell> shell;
   std::unique_ptr<platform::webview::WebKitWebViewHost> views;
   std::unique_ptr<engine::Scene> scene;
   Squeezer* squeezer = nullptr;

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "GuiSession.h"
@@ -75,6 +76,34 @@ TEST_F(BrevantixApp, ARealClickOnTheDemoButtonPressesIt) {
   f.Keep("app_demo_pressed");
   // Pressed: the button's colour times the default pressed tint (0.78).
   EXPECT_LE(f.At(34, 100).DistanceTo({51, 104, 190}), 6);
+}
+
+TEST_F(BrevantixApp, TermAndIntSignalsEndItCleanlyWithPreferencesSaved) {
+  if (NeedsDisplay()) GTEST_SKIP() << "no X server for window tests";
+  for (const std::string sig : {"TERM", "INT"}) {
+    SCOPED_TRACE("SIG" + sig);
+    std::error_code ec;
+    fs::remove_all(dir / "data", ec);
+    const fs::path log = dir / "app.log";
+    // The app is stopped by the signal once its window is up; it is killed if it still runs 30 s later.
+    const std::string script = Command("--scene demo --size 640x360") + " >'" + log.string() +
+                               "' 2>&1 & app=$!\n"
+                               "timeout 20 xdotool search --sync --name '^Brevantix$' >/dev/null\n"
+                               "kill -" + sig + " $app\n"
+                               "for i in $(seq 300); do kill -0 $app 2>/dev/null || break; sleep 0.1; done\n"
+                               "kill -KILL $app 2>/dev/null\n"
+                               "wait $app\n"
+                               "echo \"exit=$?\"\n";
+    const fs::path file = dir / "stop.sh";
+    std::ofstream(file) << script;
+    std::string out;
+    RunCommand("bash '" + file.string() + "'", &out);
+    std::string logText;
+    RunCommand("cat '" + log.string() + "'", &logText);
+    EXPECT_NE(out.find("exit=0"), std::string::npos) << out << logText;
+    EXPECT_NE(logText.find("stopping on SIG" + sig), std::string::npos) << logText;
+    EXPECT_TRUE(fs::exists(dir / "data" / "prefs.json")) << logText;
+  }
 }
 
 TEST_F(BrevantixApp, WithoutADisplayItSaysWhatToDo) {

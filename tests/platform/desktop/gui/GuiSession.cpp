@@ -6,6 +6,8 @@
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <algorithm>
 #include <array>
@@ -18,6 +20,21 @@ namespace guitest {
 namespace {
 bool OnPath(const std::string& program) { return RunCommand("command -v " + program + " >/dev/null 2>&1") == 0; }
 }  // namespace
+
+bool ReadScreenPixel(int x, int y, int& r, int& g, int& b) {
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) return false;
+  XImage* img = XGetImage(d, DefaultRootWindow(d), x, y, 1, 1, AllPlanes, ZPixmap);
+  bool ok = false;
+  if (img) {
+    const unsigned long p = XGetPixel(img, 0, 0);
+    r = int((p >> 16) & 0xff), g = int((p >> 8) & 0xff), b = int(p & 0xff);
+    ok = true;
+    XDestroyImage(img);
+  }
+  XCloseDisplay(d);
+  return ok;
+}
 
 int RunCommand(const std::string& command, std::string* output) {
   FILE* p = popen((command + " 2>&1").c_str(), "r");

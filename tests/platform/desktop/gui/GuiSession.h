@@ -30,6 +30,9 @@ class GuiSession {
   pid_t dbus_ = -1;
 };
 
+// The colour of a pixel on the X screen as the server holds it (what a user sees), or false if it cannot be read.
+bool ReadScreenPixel(int x, int y, int& r, int& g, int& b);
+
 // Runs a shell command; returns its exit status and, if asked, what it printed (stdout and stderr).
 int RunCommand(const std::string& command, std::string* output = nullptr);
 // Where the brevantix program of this build is.

@@ -153,6 +153,62 @@ TEST_F(ShellGui, PaintsTheSceneAtTheWindowSize) {
   EXPECT_GT(scene->time().frameCount, 0);
 }
 
+probe::Rgb OnScreen(int x, int y) {
+  probe::Rgb c{-1, -1, -1};
+  guitest::ReadScreenPixel(x, y, c.r, c.g, c.b);
+  return c;
+}
+
+// There is no window manager: the window sits at the screen's top-left corner.
+TEST_F(ShellGui, FramesReachTheScreenAndAStillSceneIsNotPresentedAgain) {
+  int64_t presentedAt10 = -1;
+  Run({Wait("ten frames", [&] { return shell->FramesPainted() >= 10; }),
+       {"note the presented frames", [&] { presentedAt10 = shell->FramesPresented(); }, nullptr},
+       Wait("ten more", [&] { return shell->FramesPainted() >= 20; }),
+       Wait("the button on screen", [&] { return OnScreen(60, 80).DistanceTo(probe::ToRgb(kFace)) <= 4; }),
+       {"move the camera", [&] { camera->background = Color::Rgb(200, 30, 30); },
+        [&] { return OnScreen(700, 400).DistanceTo({200, 30, 30}) <= 4; }}});
+  EXPECT_GE(presentedAt10, 1);
+  // Nothing moved between frame 10 and 20: the window was not given a new picture (one more is allowed for a
+  // draw GTK itself asked for).
+  EXPECT_LE(shell->FramesPresented() - presentedAt10, 2);
+  // Under Xvfb with the cairo renderer, frames go to the window without GTK's per-frame image.
+  EXPECT_TRUE(log.Contains("straight from shared memory"));
+}
+
+TEST_F(ShellGui, NativeViewSitsAtItsRectMovesHidesAndGoes) {
+  const probe::Rgb kView{platform::NativeViewFactory::kTestRgb[0], platform::NativeViewFactory::kTestRgb[1],
+                         platform::NativeViewFactory::kTestRgb[2]};
+  auto boundsIs = [&](const std::string& id, engine::NativeViewRect r) {
+    Gtk::Widget* w = shell->NativeViewWidget(id);
+    if (!w || !w->get_mapped()) return false;
+    graphene_rect_t b;
+    if (!gtk_widget_compute_bounds(w->gobj(), GTK_WIDGET(shell->Window()->gobj()), &b)) return false;
+    return std::lround(b.origin.x) == r.x && std::lround(b.origin.y) == r.y && std::lround(b.size.width) == r.width &&
+           std::lround(b.size.height) == r.height;
+  };
+  // Placed before the window opens: it appears with the window.
+  shell->PlaceNativeView("early", "test", {100, 50, 200, 120});
+  shell->ShowNativeView("early", true);
+  shell->PlaceNativeView("odd", "no-such-kind", {0, 0, 10, 10});
+  shell->ShowNativeView("odd", true);
+  Run({Wait("placed", [&] { return boundsIs("early", {100, 50, 200, 120}); }),
+       Wait("drawn there", [&] { return OnScreen(110, 60).DistanceTo(kView) <= 6 && OnScreen(290, 160).DistanceTo(kView) <= 6; }),
+       {"move it", [&] { shell->PlaceNativeView("early", "test", {400, 200, 100, 60}); },
+        [&] { return boundsIs("early", {400, 200, 100, 60}) && OnScreen(450, 230).DistanceTo(kView) <= 6; }},
+       Wait("the old place shows the scene", [&] { return OnScreen(110, 60).DistanceTo(kView) > 60; }),
+       {"hide it", [&] { shell->ShowNativeView("early", false); },
+        [&] { return !shell->NativeViewWidget("early")->get_mapped() && OnScreen(450, 230).DistanceTo(kView) > 60; }},
+       {"remove it", [&] { shell->RemoveNativeView("early"); }, [&] { return !shell->NativeViewWidget("early"); }},
+       Wait("a frame", [&] { return shell->FramesPainted() >= 3; })});
+  EXPECT_EQ(shell->NativeViewWidget("early"), nullptr);
+  EXPECT_EQ(shell->NativeViewWidget("odd"), nullptr);
+  EXPECT_TRUE(log.Contains("no view of kind 'no-such-kind'"));
+  // Removing an id twice, or one never placed, is allowed.
+  shell->RemoveNativeView("early");
+  shell->RemoveNativeView("never");
+}
+
 TEST_F(ShellGui, PointerFromTheXServerPressesAndClicksTheButton) {
   std::optional<probe::Frame> held, after;
   Run({Command("press over the button", OnWindow(kTitle, "mousemove --window %1 150 110 mousedown 1"),
@@ -223,6 +279,34 @@ TEST_F(ShellGui, TypedTextAndInputMethodReachTheFocusedField) {
   EXPECT_TRUE(sawPreedit);
   EXPECT_TRUE(field->preedit.empty());
   EXPECT_TRUE(keys->seen.empty()) << "typing into a field is not game input";
+}
+
+TEST_F(ShellGui, CopyAndPasteGoThroughTheDesktopClipboard) {
+  std::string copied;
+  bool asked = false;
+  Run({{"focus the field",
+        [&] {
+          scene->InjectPointer({PointerEvent::Type::Down, 450, 120});
+          scene->InjectPointer({PointerEvent::Type::Up, 450, 120});
+        },
+        [&] { return scene->ui().WantsText(); }},
+       Command("type", OnWindow(kTitle, "windowfocus --sync %1 type --delay 30 'ab'"),
+               [&] { return field->text == "ab"; }),
+       Command("select all and copy", OnWindow(kTitle, "key --delay 60 ctrl+a ctrl+c"), [&] {
+         if (!asked) {
+           asked = true;
+           shell->RequestClipboardText([&](const std::string& t) {
+             copied = t;
+             asked = t != "ab";  // ask again until the copy has reached the session
+           });
+         }
+         return copied == "ab";
+       }),
+       {"another program copies", [&] { shell->SetClipboardText("xyz"); }, [] { return true; }},
+       Command("paste over the selection", OnWindow(kTitle, "key --delay 60 ctrl+a ctrl+v"),
+               [&] { return field->text == "xyz"; })});
+  EXPECT_EQ(copied, "ab");
+  EXPECT_EQ(field->text, "xyz");
 }
 
 TEST_F(ShellGui, GameKeysArriveAsEngineKeyNames) {

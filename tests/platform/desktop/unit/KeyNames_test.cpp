@@ -15,12 +15,14 @@ TEST(KeyNames, MapsToolkitKeysToEngineNames) {
       {GDK_KEY_w, "W"},              {GDK_KEY_W, "W"},              {GDK_KEY_a, "A"},
       {GDK_KEY_7, "7"},              {GDK_KEY_KP_3, "3"},           {GDK_KEY_period, "."},
       {GDK_KEY_minus, "-"},          {GDK_KEY_Cyrillic_ya, "Я"},
+      {GDK_KEY_Shift_L, "Shift"},    {GDK_KEY_Shift_R, "Shift"},    {GDK_KEY_Control_L, "Control"},
+      {GDK_KEY_Control_R, "Control"},
   };
   for (auto [keyval, name] : cases) EXPECT_EQ(platform::EngineKeyName(keyval), name) << gdk_keyval_name(keyval);
 }
 
 TEST(KeyNames, KeysWithoutANameGiveNothing) {
-  for (unsigned keyval : {unsigned(GDK_KEY_Shift_L), unsigned(GDK_KEY_Control_R), unsigned(GDK_KEY_AudioPlay), unsigned(GDK_KEY_VoidSymbol), 0u})
+  for (unsigned keyval : {unsigned(GDK_KEY_Alt_L), unsigned(GDK_KEY_Super_L), unsigned(GDK_KEY_AudioPlay), unsigned(GDK_KEY_VoidSymbol), 0u})
     EXPECT_EQ(platform::EngineKeyName(keyval), "") << keyval;
 }
 

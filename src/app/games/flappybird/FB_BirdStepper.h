@@ -1,0 +1,23 @@
+#pragma once
+// Flaps the bird on each step to the other side: the reading centred on 180 must cross to 182 or more, then to
+// 178 or less, alternately. No calibration is used.
+#include <string>
+
+#include "engine/Component.h"
+
+class BleDataMode_t;
+
+class FB_BirdStepper : public engine::Component {
+ public:
+  static constexpr float kCentre = 180;
+  static constexpr float kThreshold = 2;
+
+  BleDataMode_t* dataMode = nullptr;
+  std::string StepFlag = "left";
+  float pos_x_last = 0;
+  float acc = 0.8f;
+  float jump_speed = -0.5f;
+
+  void Awake() override;
+  void Update() override;
+};
