@@ -262,3 +262,48 @@ TEST_F(FeedWindow, SqueezesPageAndLikeTheLocalFeedInTheRealWebView) {
 }
 
 }  // namespace
+
+namespace {
+
+// The page may not leave the web: navigations to files and other schemes are refused and it stays where it is.
+TEST_F(FeedWindow, APageCannotNavigateToFilesOrOtherSchemes) {
+  std::string where;
+  bool asked = false;
+  int frames = 0;
+  auto ask = [&](const std::string& script) {
+    asked = true;
+    View()->EvaluateJavaScript(script, [&](const platform::webview::ScriptResult& r) {
+      asked = false;
+      if (r.ok) where = r.value;
+    });
+  };
+  std::vector<guitest::Step> steps{
+      {"open the feed screen",
+       [&] {
+         engine::GameObject* o = scene->Instantiate("DouYin");
+         screen = o ? o->GetComponent<DouYinGrip>() : nullptr;
+       },
+       [&] { return screen != nullptr; }},
+      {"the page answers", nullptr,
+       [&] {
+         AskState();
+         return !views->LastFailure().empty() || state.contains("index");
+       }},
+      {"the page asks for a file", [&] { ask("location.href = 'file:///etc/hostname'; 1"); }, [&] { return !asked; }},
+      {"and for a data address", [&] { ask("location.href = 'data:text/html,<p>x</p>'; 1"); },
+       [&] { return !asked; }},
+      {"give the navigations time", nullptr, [&] { return ++frames > 30; }},
+      {"where the page is now", [&] { ask("location.protocol + '//' + location.host + location.pathname"); },
+       [&] { return !asked; }},
+  };
+  EXPECT_EQ(guitest::RunSteps(*shell, *scene, std::move(steps)), 0);
+  if (!views->LastFailure().empty()) GTEST_SKIP() << views->LastFailure();
+  EXPECT_EQ(where, "\"" + screen->paly->LoadedUrl() + "\"") << "still on the feed";
+  // WebKit itself keeps a web page from opening a file; a data address reaches the view's policy, which refuses it.
+  bool dataRefused = false;
+  for (auto& line : log.Captured())
+    if (line.text.find("asked for data:") != std::string::npos) dataRefused = true;
+  EXPECT_TRUE(dataRefused);
+}
+
+}  // namespace
