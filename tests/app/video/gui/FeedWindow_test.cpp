@@ -195,8 +195,12 @@ TEST_F(FeedWindow, SqueezesPageAndLikeTheLocalFeedInTheRealWebView) {
          AskState();
          return !views->LastFailure().empty() || state.contains("index");
        }},
+      // The window shows a web view's new content a few frames after the page drew it: looked at until it does,
+      // or for 300 frames.
       {"look at the first video", nullptr,
-       [&] { return SnapshotWindow(*shell->Window(), shots + "/first.png", px, py, first); }},
+       [&, tries = 0]() mutable {
+         return SnapshotWindow(*shell->Window(), shots + "/first.png", px, py, first) && (first.r > 150 || ++tries > 300);
+       }},
       {"squeeze: short, short, short then long, long",
        [&] {
          for (int i = 0; i < 2; ++i) {
@@ -216,10 +220,10 @@ TEST_F(FeedWindow, SqueezesPageAndLikeTheLocalFeedInTheRealWebView) {
          AskState();
          return state.contains("keys") && state["keys"].size() >= 4;
        }},
-      {"wait for the page to repaint", nullptr,
-       [&, frames = 0]() mutable { return ++frames > 10; }},
       {"look at the video now shown", nullptr,
-       [&] { return SnapshotWindow(*shell->Window(), shots + "/after.png", px, py, after); }},
+       [&, tries = 0]() mutable {
+         return SnapshotWindow(*shell->Window(), shots + "/after.png", px, py, after) && (after.b > 150 || ++tries > 300);
+       }},
       {"reload", [&] {
          reloaded = Clock::now();
          View()->LoadUrl(screen->paly->LoadedUrl());
