@@ -1,5 +1,6 @@
 #include "app/video/TT_VideoPlayer.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "app/video/KeyCodeMap.h"
@@ -102,15 +103,24 @@ void TT_VideoPlayer::Awake() {
 
 void TT_VideoPlayer::OnWebViewReady() {
   webview->SetSupportMultipleWindows(true);
-  const int w = scene().ScreenWidth(), h = scene().ScreenHeight();
-  const int t = TopBand(w);
-  webview->SetSize(0, t, w, h - t);
+  PlaceWebView();
   webview->LoadUrl(loadedUrl_);
   webview->Show(true, 0);
 }
 
+void TT_VideoPlayer::PlaceWebView() {
+  const int w = scene().ScreenWidth(), h = scene().ScreenHeight();
+  const int t = TopBand(w);
+  webview->SetSize(0, t, w, std::max(0, h - t));
+  placedW_ = w;
+  placedH_ = h;
+}
+
 void TT_VideoPlayer::Update() {
   if (localFeed_) localFeed_->Poll();
+  // A resized window keeps the page below the band.
+  if (webview && webview->Initialized() && (scene().ScreenWidth() != placedW_ || scene().ScreenHeight() != placedH_))
+    PlaceWebView();
 }
 
 void TT_VideoPlayer::OnSendKeyPress(const std::string& key) {

@@ -50,9 +50,11 @@ class TT_VideoPlayer : public engine::Component {
 
  private:
   void OnWebViewReady();
+  void PlaceWebView();
 
   std::unique_ptr<platform::webview::LoopbackPageServer> localFeed_;
   std::map<std::string, int> keysSent_;
   int keysSentTotal_ = 0;
   std::string loadedUrl_;
+  int placedW_ = -1, placedH_ = -1;
 };

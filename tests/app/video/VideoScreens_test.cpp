@@ -113,6 +113,18 @@ TEST_F(VideoScreens, PlayerSetsUpTheViewAndRunsEarlyRequestsInOrderOnceReady) {
   EXPECT_TRUE(placed.visible);
 }
 
+TEST_F(VideoScreens, AResizedWindowKeepsThePageBelowTheBand) {
+  Open<DouYinGrip>("DouYin");
+  scene->Tick(0.01);
+  scene->SetScreenSize(720, 1280);
+  scene->Tick(0.01);
+  EXPECT_EQ(View().calls.back(), "size 0,180,720,1100");
+  EXPECT_EQ(shell.nativeViews.at(View().Id()).rect, (engine::NativeViewRect{0, 180, 720, 1100}));
+  const size_t calls = View().calls.size();
+  scene->Tick(0.01);
+  EXPECT_EQ(View().calls.size(), calls) << "placed again only when the size changes";
+}
+
 TEST_F(VideoScreens, FeedAddressesComeFromTheSettings) {
   EXPECT_EQ(video::FeedUrl(&settings, "TikTok"), "https://www.tiktok.com/foryou");
   settings.Set("tiktokHost", "feed.example");
