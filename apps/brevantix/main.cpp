@@ -14,9 +14,8 @@
 #include "platform/webview/WebKitWebView.h"
 
 namespace {
-// Opened when --scene is not given: the app's start screen once it is registered, the demo until then.
-constexpr const char* kStartScenes[] = {"start", "demo"};
-
+// Opened when --scene is not given: the start-up flow (the demo only by --scene demo).
+constexpr const char* kStartScenes[] = {"start"};
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -79,7 +78,9 @@ int main(int argc, char** argv) {
     rt.log.Error("no display to open a window on: set DISPLAY (or WAYLAND_DISPLAY), or run under xvfb-run");
     return 3;
   }
-  audio.Open(rt.log);
+  // Sound off is kept in the settings ("sound"); unopened audio is silence.
+  if (rt.settings.GetBool("sound", true)) audio.Open(rt.log);
+  else rt.log.Info("sound is off (setting \"sound\")");
   rt.scene->services().Set<platform::webview::WebViewHost>(&webViews);
   rt.scene->AddFrameHook([&webViews] { webViews.Poll(); });
   rt.scene->SetScreenSize(desktop.width, desktop.height);

@@ -5,6 +5,7 @@
 #include "app/upload/UploadOutboxAgent.h"
 #include "platform/ble/CentralFactory.h"
 #include "platform/http/CurlHttpClient.h"
+#include "platform/secret/LibsecretStore.h"
 
 void AddRuntimeOptions(CLI::App& cli, RuntimeOptions& o) {
   cli.add_option("--data-dir", o.dataDir, "Folder for preferences, captures and the upload outbox "
@@ -20,7 +21,9 @@ void AddRuntimeOptions(CLI::App& cli, RuntimeOptions& o) {
 
 Runtime::Runtime(const RuntimeOptions& o, engine::Shell& shell, engine::AudioBackend* audio) {
   if (o.verbose) log.SetMinLevel(engine::LogLevel::Debug);
-  settings.LoadFile(o.settingsFile.empty() ? Settings::DefaultFile() : std::filesystem::path(o.settingsFile));
+  const std::filesystem::path settingsFile =
+      o.settingsFile.empty() ? Settings::DefaultFile() : std::filesystem::path(o.settingsFile);
+  settings.LoadFile(settingsFile);
   for (const auto& kv : o.sets) {
     const auto eq = kv.find('=');
     if (eq == std::string::npos || eq == 0) {
@@ -36,12 +39,16 @@ Runtime::Runtime(const RuntimeOptions& o, engine::Shell& shell, engine::AudioBac
   started = true;
   const auto dataDir = engine::Prefs::DataDir(o.dataDir);
   settings.Set("dataDir", dataDir.string());
+  // Where the settings screen writes back.
+  settings.Set("settingsFile", settingsFile.string());
   prefs = std::make_unique<engine::Prefs>(log, engine::Prefs::DefaultFile(dataDir));
   scene = std::make_unique<engine::Scene>(engine::SceneServices{&log, prefs.get(), audio, &shell});
   scene->services().Set<Settings>(&settings);
   http = std::make_unique<platform::CurlHttpClient>();
   scene->services().Set<platform::HttpClient>(http.get());
   scene->AddFrameHook([client = http.get()] { client->Poll(); });
+  secrets = std::make_unique<platform::LibsecretStore>();
+  scene->services().Set<platform::SecretStore>(secrets.get());
   RegisterAppTemplates(scene->templates());
   DeviceLinkOptions link = DeviceLink::OptionsFrom(settings, log);
   central = platform::ble::MakeCentral(link.device, [this](platform::ble::BluezCentral::LogLevel level, const std::string& t) {

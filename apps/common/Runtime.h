@@ -13,6 +13,7 @@
 
 namespace platform {
 class CurlHttpClient;
+class SecretStore;
 namespace ble {
 class Central;
 }
@@ -44,6 +45,8 @@ class Runtime {
   std::unique_ptr<engine::Prefs> prefs;
   // The scene's HttpClient service, polled at the start of every frame.
   std::unique_ptr<platform::CurlHttpClient> http;
+  // The credential store of the account screens (the Secret Service).
+  std::unique_ptr<platform::SecretStore> secrets;
   // The Bluetooth central the "device" setting asks for (none for the simulated device); it outlives every scene.
   std::unique_ptr<platform::ble::Central> central;
   std::unique_ptr<engine::Scene> scene;

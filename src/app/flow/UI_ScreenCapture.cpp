@@ -3,6 +3,7 @@
 #include <chrono>
 #include <system_error>
 
+#include "app/account/AccountForm.h"
 #include "app/framework/Settings.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
@@ -24,6 +25,8 @@ std::filesystem::path UI_ScreenCapture::CaptureFolder() const {
 
 void UI_ScreenCapture::Update() {
   if (!scene().input().GetMouseButtonDown(0)) return;
+  // Account screens show a user name and a password field: never kept in a picture.
+  if (scene().FindObjectOfType<account::SecretScreen>()) return;
   const std::filesystem::path folder = CaptureFolder();
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);

@@ -1,6 +1,7 @@
 #pragma once
 // Saves a picture of the whole screen each time the primary pointer goes down (mouse button 0 or the first
-// touch), as "srr" + Unix milliseconds + ".png" in the app's data folder.
+// touch), as "srr" + Unix milliseconds + ".png" in the app's data folder. A debugging aid: the start-up flow puts
+// it in only when the setting "captureOnPress" is true, and it saves nothing while an account screen is shown.
 #include <cstdint>
 #include <filesystem>
 #include <functional>

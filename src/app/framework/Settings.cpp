@@ -118,6 +118,8 @@ const std::map<std::string, Rule>& Known() {
       // Flappy Bird and Drop Star: repeatable bars and rows.
       {"fbSeed", Seed},
       {"dsSeed", Seed},
+      // Grip Jump: repeatable blocks.
+      {"gjSeed", Seed},
       {"cloudOrigin", Origin},
       {"staticOrigin", Origin},
       {"cloudConnectTimeout", Seconds},
@@ -131,6 +133,11 @@ const std::map<std::string, Rule>& Known() {
       {"tiktokPath", UrlPath},
       {"douyinHost", Host},
       {"douyinPath", UrlPath},
+      // Account, start-up and settings screens.
+      {"settingsFile", AnyText},
+      {"sound", Bool},
+      {"captureOnPress", Bool},
+      {"builtInAccount", AnyText},
   };
   return table;
 }

@@ -76,6 +76,34 @@ const Row kRows[] = {
 
 // Our own texts, kept apart from the table above.
 const Row kOwnRows[] = {
+    // Records panel.
+    {&UI_Language::RecordsTitle, "运动记录", "Records"},
+    {&UI_Language::RecordsTotal, "合计", "Total"},
+    {&UI_Language::RecordsMeanPerDay, "平均（每个运动日）", "Average per day with exercise"},
+    {&UI_Language::RecordsMeanPerMonth, "平均（每个运动月）", "Average per month with exercise"},
+    {&UI_Language::RecordsPrevious, "上一段", "Previous"},
+    {&UI_Language::RecordsNext, "下一段", "Next"},
+    {&UI_Language::RecordsLoading, "正在加载…", "Loading…"},
+    {&UI_Language::RecordsNoData, "这段时间没有运动记录", "No exercise recorded in this period"},
+    {&UI_Language::RecordsNotLoggedIn, "请先登入，才能查看运动记录", "Log in to see your records"},
+    {&UI_Language::RecordsConnectDevice, "请先连接设备：记录按设备类型查看", "Connect a device first: records are shown per device type"},
+    {&UI_Language::RecordsBadReply, "服务器的回复无法读取，显示的仍是之前的数据", "The server's reply could not be read; the previous data stays"},
+    {&UI_Language::RecordsKeptPrevious, "显示的仍是之前的数据", "the previous data stays"},
+    {&UI_Language::RecordsDevice, "设备：", "Device: "},
+    {&UI_Language::RecordsLastDevice, "（上次连接）", " (last connected)"},
+    {&UI_Language::RecordsMinutes, "分钟", "minutes"},
+    {&UI_Language::RecordsHours, "小时", "hours"},
+    {&UI_Language::RecordsWeekdays, "一,二,三,四,五,六,日", "Mon,Tue,Wed,Thu,Fri,Sat,Sun"},
+    {&UI_Language::RecordsMonths, "1月,2月,3月,4月,5月,6月,7月,8月,9月,10月,11月,12月", "Jan,Feb,Mar,Apr,May,Jun,Jul,Aug,Sep,Oct,Nov,Dec"},
+    {&UI_Language::RecordsModeStepper, "踏步机", "stepper"},
+    {&UI_Language::RecordsModeHandGrip, "握力器", "hand grip"},
+    {&UI_Language::RecordsModeRun, "跑步", "run"},
+    {&UI_Language::RecordsModeRide, "骑行", "ride"},
+    {&UI_Language::RecordsModeJump, "跳绳", "jump"},
+    {&UI_Language::RecordsDateFormat, "%M%D日", "%M %D"},
+    {&UI_Language::RecordsMonthFormat, "%Y年%M", "%M %Y"},
+    {&UI_Language::RecordsYearFormat, "%Y年", "%Y"},
+    {&UI_Language::RecordsServerFailed, "服务器未能查询记录", "The server could not look up the records"},
     {&UI_Language::GameOver, "游戏结束", "Game over"},
     {&UI_Language::ThisGame, "本局", "This game"},
     {&UI_Language::AllGames, "累计", "Total"},
@@ -106,6 +134,68 @@ const Row kOwnRows[] = {
     {&UI_Language::LikeCount, "点赞", "Likes"},
     {&UI_Language::VideoMenu, "菜单", "Menu"},
     {&UI_Language::NoWebView, "无法显示网页", "The web page cannot be shown"},
+    // Account, start-up and settings screens.
+    {&UI_Language::Password_not_remembered, "密码未记住：系统密钥环（Secret Service）不可用，下次需重新输入", "Password not remembered: no system keyring (Secret Service) is available, type it again next time"},
+    {&UI_Language::EmailOptional, "邮箱(可选)", "email (optional)"},
+    {&UI_Language::Get_a_new_code, "用户名或邮箱与获取验证码时不同，请重新获取验证码", "The user name or email differs from the code request: get a new code"},
+    {&UI_Language::AgreementTitle, "用户协议与隐私政策", "User agreement and privacy policy"},
+    {&UI_Language::AgreementIntro, "使用本应用前，请阅读并同意《用户协议》和《隐私政策》。", "Before using the app, please read and accept the user agreement and the privacy policy."},
+    {&UI_Language::UserAgreement, "用户协议", "User agreement"},
+    {&UI_Language::PrivacyPolicy, "隐私政策", "Privacy policy"},
+    {&UI_Language::Agree, "同意", "Agree"},
+    {&UI_Language::Disagree, "不同意", "Disagree"},
+    {&UI_Language::Close, "关闭", "Close"},
+    {&UI_Language::UserAgreementText, "本应用把训练设备的运动数据变成游戏。你的运动次数、运动时间和游戏成绩会上传到你的账户，用于显示记录。请勿把账户借给他人使用。我们可能更新本协议，更新后继续使用即表示同意。", "The app turns the exercise of your training device into play. The exercise count, time and game score of each play are uploaded to your account to show your records. Do not lend your account to others. We may update this agreement; using the app after an update means you accept it."},
+    {&UI_Language::PrivacyText, "我们只保存：用户名、可选的邮箱（仅用于发送重置验证码）、每局的运动数据。密码在服务器上以不可逆的方式保存，在本机保存在系统密钥环中。注销账户会删除账户。", "We keep only: your user name, an optional e-mail address (used only to send reset codes) and the exercise data of each play. The password is stored one-way hashed on the server and in the system keyring on this computer. Deleting the account removes the account."},
+    {&UI_Language::CheckingForUpdate, "正在检查更新…", "Checking for updates…"},
+    {&UI_Language::SettingsTitle, "设置", "Settings"},
+    {&UI_Language::Language, "语言", "language"},
+    {&UI_Language::DeviceSetting, "设备", "device"},
+    {&UI_Language::DeviceSim, "模拟设备", "simulated"},
+    {&UI_Language::DeviceBluez, "蓝牙设备", "Bluetooth"},
+    {&UI_Language::SimPattern, "模拟方式", "simulated pattern"},
+    {&UI_Language::PatternFixed, "固定节奏", "fixed"},
+    {&UI_Language::PatternPerson, "像真人", "person-like"},
+    {&UI_Language::BackendAddress, "服务器地址", "backend address"},
+    {&UI_Language::Sound, "声音", "sound"},
+    {&UI_Language::SoundOn, "开", "on"},
+    {&UI_Language::Save, "保存", "save"},
+    {&UI_Language::Back, "返回", "back"},
+    {&UI_Language::SettingsSaved, "设置已保存", "Settings saved"},
+    {&UI_Language::RestartNeeded, "设备、模拟方式和声音在重启应用后生效", "Device, simulated pattern and sound take effect after a restart"},
+    {&UI_Language::SettingsNotSaved, "设置未能保存：", "Settings not saved: "},
+    {&UI_Language::AddressRefused, "地址被拒绝：只允许 https 或本机（127.0.0.1、localhost）地址", "Address refused: only https, or http to this computer (127.0.0.1, localhost)"},
+};
+
+// Cadence sports.
+const Row kCadenceRows[] = {
+    {&UI_Language::CadenceRunTitle, "跑步", "Run"},
+    {&UI_Language::CadenceRideTitle, "骑行", "Ride"},
+    {&UI_Language::CadenceSteps, "步数", "Steps"},
+    {&UI_Language::CadenceRevolutions, "圈数", "Revolutions"},
+    {&UI_Language::CadenceTime, "时间", "Time"},
+    {&UI_Language::CadenceDistance, "距离 (公里)", "Distance (km)"},
+    {&UI_Language::CadenceParams, "参数", "Parameters"},
+    {&UI_Language::CadenceParamTitle, "设备参数", "Device parameters"},
+    {&UI_Language::CadenceTurnSensitivity, "灵敏度", "Sensitivity"},
+    {&UI_Language::CadenceRunSpeed, "跑速", "Run speed"},
+    {&UI_Language::CadenceFastSpeed, "快速", "Fast speed"},
+    {&UI_Language::CadenceParamSet, "写入", "Set"},
+    {&UI_Language::CadenceParamReset, "默认值", "Defaults"},
+    {&UI_Language::CadenceParamClose, "关闭", "Close"},
+    {&UI_Language::CadenceParamReading, "正在读取设备参数…", "Reading the device's parameters…"},
+    {&UI_Language::CadenceParamRead, "已读取设备参数", "Parameters read from the device"},
+    {&UI_Language::CadenceParamWritten, "参数已写入设备", "Parameters written to the device"},
+    {&UI_Language::CadenceParamDefaults, "已填入默认值，点击写入后生效", "Defaults filled in; press Set to write them"},
+    {&UI_Language::CadenceParamRange, "请输入 0 到 255 之间的整数", "enter a whole number from 0 to 255"},
+    {&UI_Language::CadenceRunSport, "跑跳运动", "Run"},
+    {&UI_Language::CadenceRideSport, "骑行运动", "Ride"},
+    {&UI_Language::CadenceStoredScore, "设备中保存的成绩", "Score stored on the device"},
+    {&UI_Language::CadenceCount, "次数", "Count"},
+    {&UI_Language::CadenceSave, "保存", "Save"},
+    {&UI_Language::CadenceDiscard, "放弃", "Discard"},
+    {&UI_Language::CadenceMenuTitle, "踏频设备", "Cadence device"},
+    {&UI_Language::CadenceScoreKept, "设备中的成绩尚未读取，已保留在设备中", "The score stored on the device has not been read yet; it stays on the device"},
 };
 
 }  // namespace
@@ -118,9 +208,11 @@ void UI_Language::SelectLanguage(int language) {
 void UI_Language::SelectEnglish() {
   for (const Row& r : kRows) *r.field = r.english;
   for (const Row& r : kOwnRows) *r.field = r.english;
+  for (const Row& r : kCadenceRows) *r.field = r.english;
 }
 
 void UI_Language::SelectChinese() {
   for (const Row& r : kRows) *r.field = r.chinese;
   for (const Row& r : kOwnRows) *r.field = r.chinese;
+  for (const Row& r : kCadenceRows) *r.field = r.chinese;
 }

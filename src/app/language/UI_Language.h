@@ -63,6 +63,35 @@ class UI_Language {
   // Our own key: shown when the backend refuses an account call as one guess too many.
   inline static std::string Too_many_attempts_try_again_later = "尝试次数过多，请稍后再试";
 
+  // Records panel: captions, period names, state messages.
+  inline static std::string RecordsTitle = "运动记录";
+  inline static std::string RecordsTotal = "合计";
+  inline static std::string RecordsMeanPerDay = "平均（每个运动日）";
+  inline static std::string RecordsMeanPerMonth = "平均（每个运动月）";
+  inline static std::string RecordsPrevious = "上一段";
+  inline static std::string RecordsNext = "下一段";
+  inline static std::string RecordsLoading = "正在加载…";
+  inline static std::string RecordsNoData = "这段时间没有运动记录";
+  inline static std::string RecordsNotLoggedIn = "请先登入，才能查看运动记录";
+  inline static std::string RecordsConnectDevice = "请先连接设备：记录按设备类型查看";
+  inline static std::string RecordsBadReply = "服务器的回复无法读取，显示的仍是之前的数据";
+  inline static std::string RecordsKeptPrevious = "显示的仍是之前的数据";
+  inline static std::string RecordsDevice = "设备：";
+  inline static std::string RecordsLastDevice = "（上次连接）";
+  inline static std::string RecordsMinutes = "分钟";
+  inline static std::string RecordsHours = "小时";
+  inline static std::string RecordsWeekdays = "一,二,三,四,五,六,日";
+  inline static std::string RecordsMonths = "1月,2月,3月,4月,5月,6月,7月,8月,9月,10月,11月,12月";
+  inline static std::string RecordsModeStepper = "踏步机";
+  inline static std::string RecordsModeHandGrip = "握力器";
+  inline static std::string RecordsModeRun = "跑步";
+  inline static std::string RecordsModeRide = "骑行";
+  inline static std::string RecordsModeJump = "跳绳";
+  inline static std::string RecordsDateFormat = "%M%D日";
+  inline static std::string RecordsMonthFormat = "%Y年%M";
+  inline static std::string RecordsYearFormat = "%Y年";
+  inline static std::string RecordsServerFailed = "服务器未能查询记录";
+
   // Texts of the shared game pieces beyond the table above (end-of-game panel, score bars, upload notices,
   // simulated-device start, calibration messages), switched with it.
   inline static std::string GameOver = "游戏结束";
@@ -91,6 +120,65 @@ class UI_Language {
   inline static std::string LikeCount = "点赞";
   inline static std::string VideoMenu = "菜单";
   inline static std::string NoWebView = "无法显示网页";
+  // Cadence sports (run and ride screens, parameter panel, stored-score panel, cadence menu).
+  inline static std::string CadenceRunTitle = "跑步";
+  inline static std::string CadenceRideTitle = "骑行";
+  inline static std::string CadenceSteps = "步数";
+  inline static std::string CadenceRevolutions = "圈数";
+  inline static std::string CadenceTime = "时间";
+  inline static std::string CadenceDistance = "距离 (公里)";
+  inline static std::string CadenceParams = "参数";
+  inline static std::string CadenceParamTitle = "设备参数";
+  inline static std::string CadenceTurnSensitivity = "灵敏度";
+  inline static std::string CadenceRunSpeed = "跑速";
+  inline static std::string CadenceFastSpeed = "快速";
+  inline static std::string CadenceParamSet = "写入";
+  inline static std::string CadenceParamReset = "默认值";
+  inline static std::string CadenceParamClose = "关闭";
+  inline static std::string CadenceParamReading = "正在读取设备参数…";
+  inline static std::string CadenceParamRead = "已读取设备参数";
+  inline static std::string CadenceParamWritten = "参数已写入设备";
+  inline static std::string CadenceParamDefaults = "已填入默认值，点击写入后生效";
+  inline static std::string CadenceParamRange = "请输入 0 到 255 之间的整数";
+  inline static std::string CadenceRunSport = "跑跳运动";
+  inline static std::string CadenceRideSport = "骑行运动";
+  inline static std::string CadenceStoredScore = "设备中保存的成绩";
+  inline static std::string CadenceCount = "次数";
+  inline static std::string CadenceSave = "保存";
+  inline static std::string CadenceDiscard = "放弃";
+  inline static std::string CadenceMenuTitle = "踏频设备";
+  inline static std::string CadenceScoreKept = "设备中的成绩尚未读取，已保留在设备中";
+  // Account, start-up and settings screens.
+  inline static std::string Password_not_remembered = "密码未记住：系统密钥环（Secret Service）不可用，下次需重新输入";
+  inline static std::string EmailOptional = "邮箱(可选)";
+  inline static std::string Get_a_new_code = "用户名或邮箱与获取验证码时不同，请重新获取验证码";
+  inline static std::string AgreementTitle = "用户协议与隐私政策";
+  inline static std::string AgreementIntro = "使用本应用前，请阅读并同意《用户协议》和《隐私政策》。";
+  inline static std::string UserAgreement = "用户协议";
+  inline static std::string PrivacyPolicy = "隐私政策";
+  inline static std::string Agree = "同意";
+  inline static std::string Disagree = "不同意";
+  inline static std::string Close = "关闭";
+  inline static std::string UserAgreementText = "本应用把训练设备的运动数据变成游戏。你的运动次数、运动时间和游戏成绩会上传到你的账户，用于显示记录。请勿把账户借给他人使用。我们可能更新本协议，更新后继续使用即表示同意。";
+  inline static std::string PrivacyText = "我们只保存：用户名、可选的邮箱（仅用于发送重置验证码）、每局的运动数据。密码在服务器上以不可逆的方式保存，在本机保存在系统密钥环中。注销账户会删除账户。";
+  inline static std::string CheckingForUpdate = "正在检查更新…";
+  inline static std::string SettingsTitle = "设置";
+  inline static std::string Language = "语言";
+  inline static std::string DeviceSetting = "设备";
+  inline static std::string DeviceSim = "模拟设备";
+  inline static std::string DeviceBluez = "蓝牙设备";
+  inline static std::string SimPattern = "模拟方式";
+  inline static std::string PatternFixed = "固定节奏";
+  inline static std::string PatternPerson = "像真人";
+  inline static std::string BackendAddress = "服务器地址";
+  inline static std::string Sound = "声音";
+  inline static std::string SoundOn = "开";
+  inline static std::string Save = "保存";
+  inline static std::string Back = "返回";
+  inline static std::string SettingsSaved = "设置已保存";
+  inline static std::string RestartNeeded = "设备、模拟方式和声音在重启应用后生效";
+  inline static std::string SettingsNotSaved = "设置未能保存：";
+  inline static std::string AddressRefused = "地址被拒绝：只允许 https 或本机（127.0.0.1、localhost）地址";
 
   // 1 selects English; every other number selects Chinese.
   static void SelectLanguage(int language);

@@ -1,0 +1,74 @@
+#pragma once
+// What the run and ride screens share: the three live labels, the exercise clock that stops 20 s after the last
+// counted movement, the parameter button, the exit back to the mode selector, the clearing of the device's
+// stored score at the start (only once that score was read and dealt with) and the runner's summary line.
+#include <string>
+
+#include "engine/Component.h"
+#include "engine/Template.h"
+
+class BleDataMode;
+class CD_ParamSet;
+namespace engine {
+class Text;
+class Button;
+class GameObject;
+}  // namespace engine
+
+class CD_SportMain : public engine::Component {
+ public:
+  static constexpr float kStopDelay = 20;
+
+  engine::Template p_SetParam;
+  engine::Template p_ModeSlect;
+  engine::Text* RunTime = nullptr;
+  engine::Text* RunScore = nullptr;
+  engine::Text* RunLength = nullptr;
+  // Says why the stored score was left on the device, when it was; set by the template.
+  engine::Text* statusText = nullptr;
+  engine::Button* exitButton = nullptr;
+  std::string Mode;
+  BleDataMode* data_mode_1 = nullptr;
+  float stop_delay = kStopDelay;
+
+  void Awake() override;
+  void Update() override;
+  void OnMessage(const std::string& name) override;
+
+  void OnEndGame();
+  // The panel it opened, or the one still open.
+  CD_ParamSet* OnSetParam();
+  void SetMode(const std::string& mode) { Mode = mode; }
+  static std::string TimeSwitch(float totalSeconds);
+
+  // Count, time and distance as the screen shows them, for the runner: "CD_RunMain steps=12 ...".
+  std::string SummaryLine() const;
+  // True when the screen cleared the device's stored score at its start.
+  bool ClearedStoredScore() const { return cleared_; }
+
+ protected:
+  CD_SportMain(std::string mode, const char* className, const char* scoreSport, const char* countWord,
+               float metresPerCount)
+      : Mode(std::move(mode)),
+        className_(className),
+        scoreSport_(scoreSport),
+        countWord_(countWord),
+        metresPerCount_(metresPerCount) {}
+  // Reads the device and counts; returns whether a movement was counted this frame.
+  virtual bool Count() = 0;
+  virtual int ShownCount() const = 0;
+  virtual float SportSeconds() const = 0;
+  virtual void AddSportSeconds(float dt) = 0;
+  virtual void ClearStoredScore() = 0;
+
+ private:
+  void Show();
+
+  const char* className_;
+  const char* scoreSport_;
+  const char* countWord_;
+  float metresPerCount_;
+  bool cleared_ = false;
+  bool leaving_ = false;
+  engine::WeakRef<CD_ParamSet> panelRef_;
+};

@@ -1,0 +1,238 @@
+#include "app/cadence/CadenceTemplates.h"
+
+#include "app/cadence/CD_ParamSet.h"
+#include "app/cadence/CD_ReadScore.h"
+#include "app/cadence/CD_RideMain.h"
+#include "app/cadence/CD_RunMain.h"
+#include "app/cadence/CD_SaveScore.h"
+#include "app/cadence/UIG_Cadence.h"
+#include "app/framework/UiBuild.h"
+#include "app/framework/score/SimConnectBootstrap.h"
+#include "app/language/UI_Language.h"
+#include "engine/Camera.h"
+#include "engine/GameObject.h"
+#include "engine/Scene.h"
+#include "engine/ui/Layout.h"
+
+using engine::Color;
+using engine::GameObject;
+
+namespace cadence {
+namespace {
+
+const Color kInk = Color::Rgb(24, 32, 52);
+const Color kCaption = Color::Rgb(90, 100, 120);
+const Color kBlue = Color::Rgb(66, 133, 244);
+const Color kGrey = Color::Rgb(120, 128, 145);
+const Color kGreen = Color::Rgb(52, 168, 83);
+const Color kWarn = Color::Rgb(200, 90, 40);
+
+engine::Template Named(GameObject& root, const char* name) {
+  auto& reg = root.scene().templates();
+  return reg.Has(name) ? reg.Get(name) : engine::Template();
+}
+
+// A card in the middle of its parent whose children stack from the top.
+GameObject& Card(GameObject& parent, engine::Vec2 size, Color color) {
+  GameObject& card = uib::Box(parent, "Card", uib::kCenter, {0, 0}, size);
+  auto& bg = card.AddComponent<engine::Image>();
+  bg.color = color;
+  bg.cornerRadius = 24;
+  auto& col = card.AddComponent<engine::VerticalLayoutGroup>();
+  col.padding = engine::Padding::All(32);
+  col.spacing = 14;
+  col.childForceExpandWidth = true;
+  return card;
+}
+
+GameObject& Row(GameObject& column, const std::string& name, float height, float spacing = 16) {
+  GameObject& row = column.AddChild(name);
+  row.AddComponent<engine::RectTransform>();
+  auto& e = row.AddComponent<engine::LayoutElement>();
+  e.preferredHeight = height;
+  e.flexibleWidth = 1;
+  auto& h = row.AddComponent<engine::HorizontalLayoutGroup>();
+  h.spacing = spacing;
+  h.childForceExpandHeight = true;
+  return row;
+}
+
+void Fill(GameObject& o, float flexibleWidth, float preferredHeight = -1) {
+  auto& e = o.AddComponent<engine::LayoutElement>();
+  e.flexibleWidth = flexibleWidth;
+  e.preferredWidth = 0;
+  e.flexibleHeight = 1;
+  e.preferredHeight = preferredHeight;
+}
+
+engine::Text& Cell(GameObject& row, const std::string& name, const std::string& text, float flexibleWidth,
+                   float fontSize, Color color, engine::Text::Align align) {
+  GameObject& o = row.AddChild(name);
+  o.AddComponent<engine::RectTransform>();
+  Fill(o, flexibleWidth);
+  auto& t = o.AddComponent<engine::Text>();
+  t.text = text;
+  t.fontSize = fontSize;
+  t.color = color;
+  t.alignment = align;
+  return t;
+}
+
+// A line of text across the whole card.
+engine::Text& Line(GameObject& column, const std::string& name, const std::string& text, float height,
+                   float fontSize, Color color) {
+  GameObject& row = Row(column, name + "Row", height);
+  return Cell(row, name, text, 1, fontSize, color, engine::Text::Align::MiddleCenter);
+}
+
+engine::Button& RowButton(GameObject& row, const std::string& name, const std::string& caption, Color color) {
+  engine::Button& b = uib::MakeButton(row, name, caption, uib::kCenter, {0, 0}, {200, 72}, color);
+  Fill(b.gameObject(), 1);
+  return b;
+}
+
+void AddCamera(GameObject& root) {
+  GameObject& cam = root.AddChild("Main Camera");
+  cam.transform().localPosition = {0, 0, -10};
+  auto& c = cam.AddComponent<engine::Camera>();
+  c.orthographicSize = 5;
+  c.background = Color::Rgb(34, 52, 84);
+}
+
+void BuildSport(GameObject& root, CD_SportMain& main, const std::string& title, const std::string& countCaption) {
+  AddCamera(root);
+  GameObject& canvas = root.AddChild("Canvas");
+  uib::MakeCanvas(canvas);
+  GameObject& card = Card(canvas, {760, 560}, Color::Rgb(248, 249, 252));
+  Line(card, "Title", title, 70, 44, kInk).bold = true;
+  auto value = [&](const char* name, const std::string& caption, engine::Text*& out) {
+    GameObject& row = Row(card, std::string(name) + "Row", 70);
+    Cell(row, std::string(name) + "Caption", caption, 1, 30, kCaption, engine::Text::Align::MiddleLeft);
+    auto& v = Cell(row, name, "0", 1, 40, kInk, engine::Text::Align::MiddleRight);
+    v.bold = true;
+    out = &v;
+  };
+  value("RunScore", countCaption, main.RunScore);
+  value("RunTime", UI_Language::CadenceTime, main.RunTime);
+  value("RunLength", UI_Language::CadenceDistance, main.RunLength);
+  main.statusText = &Line(card, "Status", "", 50, 20, kWarn);
+  GameObject& buttons = Row(card, "Buttons", 80, 30);
+  auto& param = RowButton(buttons, "ParamButton", UI_Language::CadenceParams, kBlue);
+  auto& exit = RowButton(buttons, "ExitButton", UI_Language::Exit, kGrey);
+  main.exitButton = &exit;
+  param.onClick.AddListener([&main] { main.OnSetParam(); });
+  exit.onClick.AddListener([&main] { main.OnEndGame(); });
+  main.p_SetParam = Named(root, "CD_ParamSet");
+  main.p_ModeSlect = Named(root, "UIG_ModeSlect");
+  if (!main.p_ModeSlect) main.p_ModeSlect = Named(root, "UIG_Cadence");
+}
+
+void BuildParamSet(GameObject& root) {
+  root.AddComponent<engine::RectTransform>().Stretch();
+  auto& dim = root.AddComponent<engine::Image>();
+  dim.color = Color::Rgb(10, 14, 24, 0.7f);
+  auto& panel = root.AddComponent<CD_ParamSet>();
+  GameObject& card = Card(root, {760, 600}, Color::Rgb(248, 249, 252));
+  Line(card, "Title", UI_Language::CadenceParamTitle, 64, 38, kInk).bold = true;
+  auto field = [&](const char* name, const std::string& caption, engine::InputField*& out) {
+    GameObject& row = Row(card, std::string(name) + "Row", 68);
+    Cell(row, std::string(name) + "Caption", caption, 1, 28, kCaption, engine::Text::Align::MiddleLeft);
+    auto& f = uib::MakeInput(row, name, "0-255", uib::kCenter, {0, 0}, {200, 60},
+                             engine::InputField::ContentType::IntegerNumber);
+    f.characterLimit = 3;
+    Fill(f.gameObject(), 1);
+    out = &f;
+  };
+  field("TrunSensitive", UI_Language::CadenceTurnSensitivity, panel.TrunSensitive);
+  field("RunSpeed", UI_Language::CadenceRunSpeed, panel.RunSpeed);
+  field("FastSpeed", UI_Language::CadenceFastSpeed, panel.FastSpeed);
+  panel.messageText = &Line(card, "Message", "", 56, 22, kWarn);
+  GameObject& buttons = Row(card, "Buttons", 76, 20);
+  auto& set = RowButton(buttons, "SetButton", UI_Language::CadenceParamSet, kGreen);
+  auto& reset = RowButton(buttons, "ResetButton", UI_Language::CadenceParamReset, kBlue);
+  auto& close = RowButton(buttons, "CloseButton", UI_Language::CadenceParamClose, kGrey);
+  set.onClick.AddListener([&panel] { panel.SetParam(); });
+  reset.onClick.AddListener([&panel] { panel.ResetParam(); });
+  close.onClick.AddListener([&panel] { panel.OnExit(); });
+}
+
+void BuildSaveScore(GameObject& root) {
+  // Laid over the menu it is added to, covering it, so the menu cannot be used until the score is dealt with.
+  root.AddComponent<engine::RectTransform>().Stretch();
+  root.AddComponent<engine::Image>().color = Color::Rgb(10, 14, 24, 0.7f);
+  auto& panel = root.AddComponent<CD_SaveScore>();
+  GameObject& card = Card(root, {760, 600}, Color::Rgb(248, 249, 252));
+  Line(card, "Title", UI_Language::CadenceStoredScore, 60, 34, kInk).bold = true;
+  panel.SportType = &Line(card, "SportType", "", 56, 32, kBlue);
+  auto value = [&](const char* name, const std::string& caption, engine::Text*& out) {
+    GameObject& row = Row(card, std::string(name) + "Row", 62);
+    Cell(row, std::string(name) + "Caption", caption, 1, 28, kCaption, engine::Text::Align::MiddleLeft);
+    auto& v = Cell(row, name, "0", 1, 34, kInk, engine::Text::Align::MiddleRight);
+    v.bold = true;
+    out = &v;
+  };
+  value("SportScore", UI_Language::CadenceCount, panel.SportScore);
+  value("SportTime", UI_Language::CadenceTime, panel.SportTime);
+  value("SportLength", UI_Language::CadenceDistance, panel.SportLength);
+  panel.statusText = &Line(card, "Status", "", 44, 20, kWarn);
+  GameObject& buttons = Row(card, "Buttons", 76, 30);
+  auto& save = RowButton(buttons, "SaveButton", UI_Language::CadenceSave, kGreen);
+  auto& discard = RowButton(buttons, "DiscardButton", UI_Language::CadenceDiscard, kGrey);
+  panel.saveButton = &save;
+  panel.discardButton = &discard;
+  save.onClick.AddListener([&panel] { panel.OnExit(); });
+  discard.onClick.AddListener([&panel] { panel.OnDiscard(); });
+}
+
+void BuildMenu(GameObject& root) {
+  AddCamera(root);
+  GameObject& canvas = root.AddChild("Canvas");
+  uib::MakeCanvas(canvas);
+  auto& menu = root.AddComponent<UIG_Cadence>();
+  GameObject& card = Card(canvas, {760, 600}, Color::Rgb(248, 249, 252));
+  Line(card, "Title", UI_Language::CadenceMenuTitle, 70, 42, kInk).bold = true;
+  GameObject& games = Row(card, "Games", 110, 30);
+  auto& run = RowButton(games, "RunButton", UI_Language::CadenceRunTitle, kGreen);
+  auto& ride = RowButton(games, "RideButton", UI_Language::CadenceRideTitle, kBlue);
+  run.onClick.AddListener([&menu] { menu.OnSlectGmae("Run"); });
+  ride.onClick.AddListener([&menu] { menu.OnSlectGmae("Rider"); });
+  GameObject& more = Row(card, "More", 76, 20);
+  auto& score = RowButton(more, "AchievementsButton", "", kGrey);
+  auto& ble = RowButton(more, "BluetoothButton", "", kGrey);
+  auto& exit = RowButton(more, "ExitButton", "", kGrey);
+  menu.Achievements = score.gameObject().Find("Text")->GetComponent<engine::Text>();
+  menu.ConnectBluetooth = ble.gameObject().Find("Text")->GetComponent<engine::Text>();
+  menu.Exit = exit.gameObject().Find("Text")->GetComponent<engine::Text>();
+  score.onClick.AddListener([&menu] { menu.OnToScore(); });
+  ble.onClick.AddListener([&menu] { menu.OnToBluetooth(); });
+  exit.onClick.AddListener([&menu] { menu.OnExit(); });
+  menu.statusText = &Line(card, "Status", "", 50, 22, kWarn);
+  menu.p_Run = Named(root, "CD_RunMain");
+  menu.p_Rider = Named(root, "CD_RideMain");
+  menu.p_UI_Corse = Named(root, "UI_Corse");
+  menu.p_UI_Blutooth = Named(root, "UI_Blutooth");
+  menu.p_UIG_Lock = Named(root, "UIG_Lock");
+  menu.p_UI_Ble = Named(root, "UI_Ble");
+  // The stored scores are offered over the menu, before a run or ride can start.
+  GameObject& reader = canvas.AddChild("CD_ReadScore");
+  reader.AddComponent<engine::RectTransform>().Stretch();
+  reader.AddComponent<CD_ReadScore>().p_SaveScore = Named(root, "CD_SaveScore");
+}
+
+}  // namespace
+
+void RegisterTemplates(engine::TemplateRegistry& registry) {
+  SimConnectBootstrap::Register(registry, "CD_RunMain", [](GameObject& root) {
+    auto& main = root.AddComponent<CD_RunMain>();
+    BuildSport(root, main, UI_Language::CadenceRunTitle, UI_Language::CadenceSteps);
+  });
+  SimConnectBootstrap::Register(registry, "CD_RideMain", [](GameObject& root) {
+    auto& main = root.AddComponent<CD_RideMain>();
+    BuildSport(root, main, UI_Language::CadenceRideTitle, UI_Language::CadenceRevolutions);
+  });
+  registry.Register("CD_ParamSet", BuildParamSet);
+  registry.Register("CD_SaveScore", BuildSaveScore);
+  if (!registry.Has("UIG_Cadence")) SimConnectBootstrap::Register(registry, "UIG_Cadence", BuildMenu);
+}
+
+}  // namespace cadence

@@ -1,0 +1,155 @@
+#include "app/flow/FlowTemplates.h"
+
+#include "app/account/AccountForm.h"
+#include "app/flow/UI_Agreement.h"
+#include "app/flow/UI_Settings.h"
+#include "app/flow/UI_Update.h"
+#include "app/framework/UiBuild.h"
+#include "engine/Scene.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/RectTransform.h"
+
+using namespace engine;
+
+namespace flow {
+
+namespace {
+const Color kBackground = Color::Rgb(236, 241, 248);
+const Color kPrimary = Color::Rgb(52, 120, 246);
+const Color kSecondary = Color::Rgb(110, 125, 150);
+const Color kLink = Color::Rgb(90, 160, 120);
+
+LayoutElement& Wants(GameObject& o, float height, float flexibleWidth = 1) {
+  auto& e = o.AddComponent<LayoutElement>();
+  e.preferredHeight = e.minHeight = height;
+  e.flexibleWidth = flexibleWidth;
+  return e;
+}
+
+void BuildAgreement(GameObject& root) {
+  account::MakeScreen(root, kBackground, false);
+  auto& a = root.AddComponent<UI_Agreement>();
+  MakeLanguagePicker(root, uib::kTopRight, {-24, -24}, {200, 56});
+  GameObject& col = account::Column(root, 760);
+  a.title = &account::Title(col, "Title");
+  a.intro = &uib::Label(col, "Intro", "", {0, 0}, {0, 0}, {100, 120}, 28);
+  Wants(a.intro->gameObject(), 120);
+  GameObject& docs = account::ButtonRow(col, "Documents");
+  Button& agreement = account::RowButton(docs, "UserAgreementButton", kLink);
+  a.agreementCaption = &account::CaptionOf(agreement);
+  Button& privacy = account::RowButton(docs, "PrivacyButton", kLink);
+  a.privacyCaption = &account::CaptionOf(privacy);
+  GameObject& answer = account::ButtonRow(col, "Answer");
+  Button& agree = account::RowButton(answer, "AgreeButton", kPrimary);
+  a.agreeCaption = &account::CaptionOf(agree);
+  Button& disagree = account::RowButton(answer, "DisagreeButton", kSecondary);
+  a.disagreeCaption = &account::CaptionOf(disagree);
+  agreement.onClick.AddListener([&a] { a.OnUserAgreement(); });
+  privacy.onClick.AddListener([&a] { a.OnPrivacy(); });
+  agree.onClick.AddListener([&a] { a.OnAgree(); });
+  disagree.onClick.AddListener([&a] { a.OnDisagree(); });
+  Scene& scene = root.scene();
+  a.p_Update = account::TemplateOrNamed(scene, "UI_Update");
+  a.p_Agreement = account::TemplateOrNamed(scene, "UI_UserAgreementDoc");
+  a.p_Privacy = account::TemplateOrNamed(scene, "UI_PrivacyDoc");
+}
+
+void BuildDoc(GameObject& root, int document) {
+  root.AddComponent<RectTransform>().Stretch();
+  root.AddComponent<Image>().color = Color{0, 0, 0, 0.45f};
+  auto& d = root.AddComponent<UI_Doc>();
+  d.document = document;
+  GameObject& card = uib::Box(root, "Card", uib::kCenter, {0, 0}, {820, 600});
+  auto& img = card.AddComponent<Image>();
+  img.color = Color::Rgb(255, 255, 255);
+  img.cornerRadius = 14;
+  auto& v = card.AddComponent<VerticalLayoutGroup>();
+  v.padding = Padding::All(28);
+  v.spacing = 18;
+  d.title = &account::Title(card, "Title");
+  d.body = &uib::Label(card, "Body", "", {0, 0}, {0, 0}, {100, 360}, 26);
+  d.body->alignment = Text::Align::UpperLeft;
+  Wants(d.body->gameObject(), 360);
+  GameObject& row = account::ButtonRow(card, "Buttons");
+  Button& close = account::RowButton(row, "ExitButton", kPrimary);
+  d.closeCaption = &account::CaptionOf(close);
+  close.onClick.AddListener([&d] { d.OnExit(); });
+}
+
+void BuildUpdate(GameObject& root) {
+  account::MakeScreen(root, kBackground, false);
+  auto& u = root.AddComponent<UI_Update>();
+  GameObject& col = account::Column(root, 720);
+  account::Title(col, "Title").text = "Brevantix";
+  u.ClickToUpgrade = &uib::Label(col, "ClickToUpgrade", "", {0, 0}, {0, 0}, {100, 80}, 30);
+  Wants(u.ClickToUpgrade->gameObject(), 80);
+  GameObject& row = account::ButtonRow(col, "Buttons");
+  Button& upgrade = account::RowButton(row, "UpgradeButton", kPrimary);
+  u.upgradeButton = &upgrade;
+  upgrade.onClick.AddListener([&u] { u.OnUpdate(); });
+  Scene& scene = root.scene();
+  u.p_UI_Login = account::TemplateOrNamed(scene, "UI_LogIn");
+  u.p_UI_Signin = account::TemplateOrNamed(scene, "UI_SignIn");
+}
+
+Dropdown& DropdownRow(GameObject& col, const std::string& name, Text*& label) {
+  GameObject& row = account::ButtonRow(col, name + "Row");
+  label = &uib::Label(row, name + "Label", "", {0, 0}, {0, 0}, {200, 64}, 26);
+  label->alignment = Text::Align::MiddleRight;
+  auto& le = Wants(label->gameObject(), 64, 0);
+  le.preferredWidth = le.minWidth = 230;
+  Dropdown& d = uib::MakeDropdown(row, name + "Dropdown", {"", ""}, {0, 0}, {0, 0}, {300, 64});
+  Wants(d.gameObject(), 64, 1);
+  return d;
+}
+
+void BuildSettings(GameObject& root) {
+  account::MakeScreen(root, kBackground, false);
+  auto& s = root.AddComponent<UI_Settings>();
+  GameObject& col = account::Column(root, 800);
+  s.title = &account::Title(col, "Title");
+  {
+    GameObject& row = account::ButtonRow(col, "LanguageRow");
+    s.languageLabel = &uib::Label(row, "LanguageLabel", "", {0, 0}, {0, 0}, {200, 64}, 26);
+    s.languageLabel->alignment = Text::Align::MiddleRight;
+    auto& le = Wants(s.languageLabel->gameObject(), 64, 0);
+    le.preferredWidth = le.minWidth = 230;
+    s.languageDropdown = &MakeLanguagePicker(row, {0, 0}, {0, 0}, {300, 64});
+    Wants(s.languageDropdown->gameObject(), 64, 1);
+  }
+  s.deviceDropdown = &DropdownRow(col, "Device", s.deviceLabel);
+  s.patternDropdown = &DropdownRow(col, "Pattern", s.patternLabel);
+  s.backendInput = &account::FieldRow(col, "BackendLabel", s.backendLabel, "backendInput");
+  {
+    GameObject& row = account::ButtonRow(col, "SoundRow");
+    s.soundLabel = &uib::Label(row, "SoundLabel", "", {0, 0}, {0, 0}, {200, 64}, 26);
+    s.soundLabel->alignment = Text::Align::MiddleRight;
+    auto& le = Wants(s.soundLabel->gameObject(), 64, 0);
+    le.preferredWidth = le.minWidth = 230;
+    s.soundToggle = &uib::MakeToggle(row, "SoundToggle", "", {0, 0}, {0, 0}, {300, 56});
+    Wants(s.soundToggle->gameObject(), 56, 1);
+    s.soundCaption = s.soundToggle->gameObject().Find("Label")->GetComponent<Text>();
+  }
+  GameObject& row = account::ButtonRow(col, "Buttons");
+  Button& save = account::RowButton(row, "SaveButton", kPrimary);
+  s.saveCaption = &account::CaptionOf(save);
+  Button& back = account::RowButton(row, "BackButton", kSecondary);
+  s.backCaption = &account::CaptionOf(back);
+  s.debugLog = &account::StatusLine(col);
+  save.onClick.AddListener([&s] { s.OnSave(); });
+  back.onClick.AddListener([&s] { s.OnBack(); });
+  s.p_Back = account::TemplateOrNamed(root.scene(), "UIG_ModeSlect");
+}
+}  // namespace
+
+void RegisterTemplates(TemplateRegistry& registry) {
+  registry.Register("UI_Agreement", BuildAgreement);
+  // The app's first screen.
+  registry.Register("start", BuildAgreement);
+  registry.Register("UI_UserAgreementDoc", [](GameObject& root) { BuildDoc(root, 0); });
+  registry.Register("UI_PrivacyDoc", [](GameObject& root) { BuildDoc(root, 1); });
+  registry.Register("UI_Update", BuildUpdate);
+  registry.Register("UI_Settings", BuildSettings);
+}
+
+}  // namespace flow

@@ -1,0 +1,101 @@
+#include "app/flow/UI_Settings.h"
+
+#include "app/cloud/CloudFunRequest.h"
+#include "app/cloud/CloudFunUrl.h"
+#include "app/flow/SettingsFile.h"
+#include "app/framework/Prefab_Manage.h"
+#include "app/framework/Settings.h"
+#include "app/language/UI_Language.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+
+namespace {
+const char* const kDevices[] = {"sim", "bluez"};
+const char* const kPatterns[] = {"fixed", "person"};
+
+void Set(engine::Text* t, const std::string& s) {
+  if (t) t->text = s;
+}
+int IndexOf(const char* const (&words)[2], const std::string& w) { return w == words[1] ? 1 : 0; }
+
+struct Choices {
+  std::string device, pattern, origin;
+  bool sound = true;
+};
+
+Choices Current(const Settings* s) {
+  Choices c;
+  c.device = s ? s->Get("device", "sim") : "sim";
+  c.pattern = s ? s->Get("simPattern", "fixed") : "fixed";
+  c.origin = CloudFunUrl::CloudOrigin(s);
+  c.sound = s ? s->GetBool("sound", true) : true;
+  return c;
+}
+}  // namespace
+
+std::string UI_Settings::OriginRefusal(const std::string& origin) {
+  if (origin.empty()) return "'' names no host";
+  if (std::string why = Settings::Refusal("cloudOrigin", origin); !why.empty()) return why;
+  // The address setting may never carry the insecure exception: that stays a deliberate edit of the file.
+  return CloudFunRequest::TransportRefusal(origin + "/", false);
+}
+
+void UI_Settings::Awake() {
+  const Choices c = Current(scene().services().Get<Settings>());
+  if (deviceDropdown) deviceDropdown->SetValueWithoutNotify(IndexOf(kDevices, c.device));
+  if (patternDropdown) patternDropdown->SetValueWithoutNotify(IndexOf(kPatterns, c.pattern));
+  if (backendInput) backendInput->SetText(c.origin);
+  if (soundToggle) soundToggle->isOn = c.sound;
+  Update();
+}
+
+void UI_Settings::Update() {
+  Set(title, UI_Language::SettingsTitle);
+  Set(languageLabel, UI_Language::Language);
+  Set(deviceLabel, UI_Language::DeviceSetting);
+  Set(patternLabel, UI_Language::SimPattern);
+  Set(backendLabel, UI_Language::BackendAddress);
+  Set(soundLabel, UI_Language::Sound);
+  Set(soundCaption, UI_Language::SoundOn);
+  Set(saveCaption, UI_Language::Save);
+  Set(backCaption, UI_Language::Back);
+  if (deviceDropdown) deviceDropdown->options = {UI_Language::DeviceSim, UI_Language::DeviceBluez};
+  if (patternDropdown) patternDropdown->options = {UI_Language::PatternFixed, UI_Language::PatternPerson};
+}
+
+void UI_Settings::OnSave() {
+  auto* settings = scene().services().Get<Settings>();
+  const Choices before = Current(settings);
+  Choices now = before;
+  if (deviceDropdown) now.device = kDevices[deviceDropdown->Value() == 1 ? 1 : 0];
+  if (patternDropdown) now.pattern = kPatterns[patternDropdown->Value() == 1 ? 1 : 0];
+  if (soundToggle) now.sound = soundToggle->isOn;
+  if (backendInput) {
+    now.origin = backendInput->text;
+    while (!now.origin.empty() && now.origin.back() == '/') now.origin.pop_back();
+  }
+  if (const std::string why = OriginRefusal(now.origin); !why.empty()) {
+    log().Warning("settings: backend address refused: " + why);
+    Set(debugLog, UI_Language::AddressRefused);
+    return;
+  }
+  const std::string file = settings && !settings->Get("settingsFile").empty() ? settings->Get("settingsFile")
+                                                                               : Settings::DefaultFile().string();
+  const std::map<std::string, std::string> values{{"device", now.device},
+                                                  {"simPattern", now.pattern},
+                                                  {"cloudOrigin", now.origin},
+                                                  {"sound", now.sound ? "true" : "false"}};
+  if (const std::string why = SettingsFile::Update(file, values); !why.empty()) {
+    log().Warning("settings not saved: " + why);
+    Set(debugLog, UI_Language::SettingsNotSaved + why);
+    return;
+  }
+  log().Info("settings saved to " + file);
+  // The address applies to the next request; the device link and the sound are set up once at start.
+  if (settings) settings->Set("cloudOrigin", now.origin);
+  const bool restart = now.device != before.device || now.pattern != before.pattern || now.sound != before.sound;
+  Set(debugLog, restart ? UI_Language::SettingsSaved + "\n" + UI_Language::RestartNeeded : UI_Language::SettingsSaved);
+}
+
+void UI_Settings::OnBack() { Prefab_Manage::SwitchObject(&gameObject(), p_Back); }

@@ -1,0 +1,82 @@
+// A whole run on the simulated cadence device: the menu reads the stored score, the run screen clears it and
+// counts the device's steps, and back on the menu the new stored score is offered and uploaded once.
+#include <nlohmann/json.hpp>
+
+#include "app/cadence/CD_ReadScore.h"
+#include "app/cadence/CD_RunMain.h"
+#include "app/cadence/CD_SaveScore.h"
+#include "app/cadence/CD_Text.h"
+#include "app/cadence/CadenceWorld.h"
+#include "app/cadence/UIG_Cadence.h"
+
+namespace {
+
+class CadenceWithSimulatedDevice : public CadenceWorld {
+ protected:
+  void SetUp() override {
+    CadenceWorld::SetUp();
+    settings.Set("device", "sim");
+    settings.Set("simMode", "run");
+    settings.Set("simPattern", "fixed");
+  }
+  template <class T>
+  T* TickUntil(double seconds) {
+    for (int i = 0; i < static_cast<int>(seconds / 0.01); ++i) {
+      if (T* t = scene->FindObjectOfType<T>(); t && !t->IsDestroying()) return t;
+      Tick();
+    }
+    return scene->FindObjectOfType<T>();
+  }
+};
+
+TEST_F(CadenceWithSimulatedDevice, RunIsCountedStoredOfferedAndUploadedOnce) {
+  Open("UIG_Cadence");
+  UIG_Cadence* menu = TickUntil<UIG_Cadence>(10);
+  ASSERT_NE(menu, nullptr) << "the menu opens once the simulated device is connected";
+  CD_ReadScore* reader = scene->FindObjectOfType<CD_ReadScore>();
+  for (int i = 0; i < 200 && reader->JumpFlag; ++i) Tick();
+  ASSERT_FALSE(reader->JumpFlag) << "the run score was answered";
+  Run(0.3);
+  // Whatever the device held since it connected is dealt with before a run may clear it.
+  if (CD_SaveScore* left = scene->FindObjectOfType<CD_SaveScore>()) left->OnDiscard();
+  Run(0.3);
+  ASSERT_TRUE(CD_ScoreLedger::IsSettled("Jump", Slot1().Address()));
+
+  menu->OnSlectGmae("Run");
+  CD_RunMain* run = TickUntil<CD_RunMain>(1);
+  ASSERT_NE(run, nullptr);
+  EXPECT_TRUE(run->ClearedStoredScore());
+  Run(60);
+  const int steps = run->run_count;
+  EXPECT_NEAR(steps, 150, 3);  // 2.5 steps a second
+  EXPECT_NEAR(run->run_time, 60, 0.5);
+  run->p_ModeSlect = scene->templates().Get("UIG_Cadence");
+  run->OnEndGame();
+  ASSERT_EQ(shell.reports.size(), 1u);
+  // The clock ran for the minute (frame times add up to just under or at 60 s).
+  const std::string line = shell.reports[0];
+  const std::string km = " distance=" + cadence::Kilometres(steps, 0.8f) + " km";
+  EXPECT_TRUE(line == "CD_RunMain steps=" + std::to_string(steps) + " time=00:00:59" + km ||
+              line == "CD_RunMain steps=" + std::to_string(steps) + " time=00:01:00" + km)
+      << line;
+
+  CD_SaveScore* panel = TickUntil<CD_SaveScore>(2);
+  ASSERT_NE(panel, nullptr) << "the stored run is offered on the menu";
+  EXPECT_EQ(panel->sportType, "Jump");
+  EXPECT_NEAR(panel->Score()[0], steps, 3);
+  Run(1);  // more polls and answers: still one panel
+  EXPECT_EQ(scene->FindObjectsOfType<CD_SaveScore>().size(), 1u);
+  panel->OnExit();
+  Run(1);
+  ASSERT_EQ(transport.sent.size(), 1u);
+  auto record = nlohmann::json::parse(transport.sent[0].body);
+  EXPECT_EQ(record["gameType"], "Jump");
+  EXPECT_EQ(record["sportType"], "Keyboard_Run");
+  EXPECT_NEAR(record["sportData"].get<int>(), steps, 3);
+  EXPECT_NEAR(record["sportTime"].get<int>(), 60, 2);  // seconds
+  EXPECT_TRUE(scene->FindObjectsOfType<CD_SaveScore>().empty());
+  Run(2);
+  EXPECT_EQ(transport.sent.size(), 1u) << "the score is uploaded once";
+}
+
+}  // namespace
