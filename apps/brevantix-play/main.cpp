@@ -13,6 +13,7 @@
 #include "engine/Shell.h"
 #include "engine/ui/Selectable.h"
 #include "platform/http/CurlHttpClient.h"
+#include "platform/webview/RecordingWebView.h"
 #include "render/SceneRenderer.h"
 
 namespace {
@@ -112,9 +113,14 @@ int main(int argc, char** argv) {
   }
 
   PlayShell shell;
+  // Headless: web views record what they are asked (the video screens' summary counts the keys injected).
+  // Made before the runtime, so it outlives the scene's views.
+  platform::webview::RecordingWebViewHost webViews(&shell);
   Runtime rt(options, shell);
   if (!rt.started) return 2;  // a refused setting, already reported
   shell.scene = rt.scene.get();
+  rt.scene->services().Set<platform::webview::WebViewHost>(&webViews);
+  rt.scene->AddFrameHook([&webViews] { webViews.Poll(); });
   if (listScenes) {
     for (auto& n : rt.scene->templates().Names()) std::cout << n << "\n";
     return 0;

@@ -129,6 +129,11 @@ const Row kOwnRows[] = {
     {&UI_Language::CalibrationStored, "校准已保存", "Calibration stored"},
     {&UI_Language::CalibrationReset, "重新测量", "Reset"},
     {&UI_Language::CalibrationStore, "保存", "Store"},
+    // Video feed screens
+    {&UI_Language::VideoCount, "视频", "Videos"},
+    {&UI_Language::LikeCount, "点赞", "Likes"},
+    {&UI_Language::VideoMenu, "菜单", "Menu"},
+    {&UI_Language::NoWebView, "无法显示网页", "The web page cannot be shown"},
     // Account, start-up and settings screens.
     {&UI_Language::Password_not_remembered, "密码未记住：系统密钥环（Secret Service）不可用，下次需重新输入", "Password not remembered: no system keyring (Secret Service) is available, type it again next time"},
     {&UI_Language::EmailOptional, "邮箱(可选)", "email (optional)"},

@@ -115,6 +115,11 @@ class UI_Language {
   inline static std::string CalibrationReset = "重新测量";
   inline static std::string CalibrationStore = "保存";
 
+  // Video feed screens (grip keys): counter captions and the notice when no web view can be shown.
+  inline static std::string VideoCount = "视频";
+  inline static std::string LikeCount = "点赞";
+  inline static std::string VideoMenu = "菜单";
+  inline static std::string NoWebView = "无法显示网页";
   // Cadence sports (run and ride screens, parameter panel, stored-score panel, cadence menu).
   inline static std::string CadenceRunTitle = "跑步";
   inline static std::string CadenceRideTitle = "骑行";

@@ -12,6 +12,7 @@
 #include "app/games/dropstar/DropStarTemplates.h"
 #include "app/language/LanguageTemplates.h"
 #include "app/menus/MenuTemplates.h"
+#include "app/video/VideoTemplates.h"
 #include "app/records/RecordsTemplates.h"
 
 void RegisterAppTemplates(engine::TemplateRegistry& registry) {
@@ -23,6 +24,7 @@ void RegisterAppTemplates(engine::TemplateRegistry& registry) {
   brickball::RegisterTemplates(registry);
   gripjump::RegisterTemplates(registry);
   language::RegisterTemplates(registry);
+  video::RegisterTemplates(registry);
   records::RegisterTemplates(registry);  // UI_Score
   cadence::RegisterTemplates(registry);
   account::RegisterTemplates(registry);
