@@ -4,6 +4,8 @@
 #include <iostream>
 #include <thread>
 
+#include "RoadBackend.h"
+#include "app/menus/RoadScene.h"
 #include "app/web/WebTest.h"
 #include "apps/common/Runtime.h"
 #include "brevantix/Version.h"
@@ -11,6 +13,7 @@
 #include "engine/Shell.h"
 #include "engine/ui/Selectable.h"
 #include "platform/http/CurlHttpClient.h"
+#include "platform/webview/RecordingWebView.h"
 #include "render/SceneRenderer.h"
 
 namespace {
@@ -93,10 +96,31 @@ int main(int argc, char** argv) {
   cli.set_version_flag("--version", std::string("brevantix-play ") + BX_VERSION);
   CLI11_PARSE(cli, argc, argv);
 
+  // The road runs against a backend of its own, with preferences of a new user that go with it.
+  const bool road = sceneName == "road";
+  std::unique_ptr<RoadBackend> roadBackend;
+  if (road) {
+    roadBackend = std::make_unique<RoadBackend>();
+    if (!roadBackend->Start()) return 2;
+    if (options.cloudOrigin.empty()) options.cloudOrigin = roadBackend->Origin();
+    if (options.staticOrigin.empty()) options.staticOrigin = roadBackend->Origin();
+    if (options.dataDir.empty()) {
+      options.dataDir = (roadBackend->Dir() / "app").string();
+      // Plays kept by earlier runs must not go to the throwaway backend (and out of the user's outbox).
+      options.sets.insert(options.sets.begin(), "outboxFile=" + (roadBackend->Dir() / "outbox.json").string());
+    }
+    std::cout << "road: brevantix-cloud on " << options.cloudOrigin << std::endl;
+  }
+
   PlayShell shell;
+  // Headless: web views record what they are asked (the video screens' summary counts the keys injected).
+  // Made before the runtime, so it outlives the scene's views.
+  platform::webview::RecordingWebViewHost webViews(&shell);
   Runtime rt(options, shell);
   if (!rt.started) return 2;  // a refused setting, already reported
   shell.scene = rt.scene.get();
+  rt.scene->services().Set<platform::webview::WebViewHost>(&webViews);
+  rt.scene->AddFrameHook([&webViews] { webViews.Poll(); });
   if (listScenes) {
     for (auto& n : rt.scene->templates().Names()) std::cout << n << "\n";
     return 0;
@@ -111,6 +135,8 @@ int main(int argc, char** argv) {
   const bool realTime = rt.central != nullptr;
   for (int64_t i = 0; i < frames && !shell.quitRequested; ++i) {
     if (realTime) std::this_thread::sleep_until(start + std::chrono::duration<double>(i * dt));
+    // The backend answers in wall time; the road's clock waits for it rather than running out meanwhile.
+    if (road && rt.http->InFlight() > 0) rt.http->WaitForActivity(0.01);
     scene.Tick(dt);
     if (endAfter >= 0 && scene.time().time >= endAfter) {
       if (!PressEndControl(scene)) std::printf("end-after: the screen at %.2f s has no end control\n", scene.time().time);
@@ -123,9 +149,16 @@ int main(int argc, char** argv) {
     std::printf("capture: wrote %s (%dx%d)\n", captureFile.c_str(), scene.ScreenWidth(), scene.ScreenHeight());
   }
   scene.Broadcast("OnRunEnd");
+  int status = 0;
+  if (road) {
+    auto* driver = scene.FindObjectOfType<menus::RoadDriver>();
+    if (!driver || !driver->Finished()) std::cout << "road: not finished within " << seconds << " s" << std::endl;
+    status = driver && driver->Finished() && !driver->Failed() ? 0 : 1;
+  }
   const auto& t = scene.time();
-  std::printf("scene %s: %lld frames, %lld fixed steps, %.2f s simulated in %.3f s wall (%.0fx real time), %zu objects\n",
+  // The road's last line is the records' totals.
+  if (!road) std::printf("scene %s: %lld frames, %lld fixed steps, %.2f s simulated in %.3f s wall (%.0fx real time), %zu objects\n",
               sceneName.c_str(), static_cast<long long>(t.frameCount), static_cast<long long>(t.fixedStepCount),
               t.time, wall, wall > 0 ? t.time / wall : 0.0, scene.ObjectCount());
-  return 0;
+  return status;
 }

@@ -11,6 +11,7 @@
 #include "brevantix/Version.h"
 #include "platform/audio/SdlAudioBackend.h"
 #include "platform/desktop/DesktopShell.h"
+#include "platform/webview/WebKitWebView.h"
 
 namespace {
 // Opened when --scene is not given: the start-up flow (the demo only by --scene demo).
@@ -54,8 +55,14 @@ int main(int argc, char** argv) {
   desktop.height = std::stoi(size.substr(size.find('x') + 1));
   platform::DesktopShell shell(desktop);
   platform::SdlAudioBackend audio;
+  // Made before the runtime, so it outlives the scene's views.
+  engine::Log* webLog = nullptr;
+  platform::webview::WebKitWebViewHost webViews(shell, [&webLog](bool error, const std::string& text) {
+    if (webLog) error ? webLog->Error(text) : webLog->Info(text);
+  });
   Runtime rt(options, shell, &audio);
   shell.SetLog(rt.log);
+  webLog = &rt.log;
   if (!rt.started) return 2;  // a refused setting, already reported
   if (listScenes) {
     for (auto& n : rt.scene->templates().Names()) std::cout << n << "\n";
@@ -74,6 +81,8 @@ int main(int argc, char** argv) {
   // Sound off is kept in the settings ("sound"); unopened audio is silence.
   if (rt.settings.GetBool("sound", true)) audio.Open(rt.log);
   else rt.log.Info("sound is off (setting \"sound\")");
+  rt.scene->services().Set<platform::webview::WebViewHost>(&webViews);
+  rt.scene->AddFrameHook([&webViews] { webViews.Poll(); });
   rt.scene->SetScreenSize(desktop.width, desktop.height);
   if (!rt.OpenScene(sceneName)) return 2;
 

@@ -5,7 +5,6 @@
 #include "app/cadence/CD_RideMain.h"
 #include "app/cadence/CD_RunMain.h"
 #include "app/cadence/CD_SaveScore.h"
-#include "app/cadence/UIG_Cadence.h"
 #include "app/framework/UiBuild.h"
 #include "app/framework/score/SimConnectBootstrap.h"
 #include "app/language/UI_Language.h"
@@ -184,41 +183,6 @@ void BuildSaveScore(GameObject& root) {
   discard.onClick.AddListener([&panel] { panel.OnDiscard(); });
 }
 
-void BuildMenu(GameObject& root) {
-  AddCamera(root);
-  GameObject& canvas = root.AddChild("Canvas");
-  uib::MakeCanvas(canvas);
-  auto& menu = root.AddComponent<UIG_Cadence>();
-  GameObject& card = Card(canvas, {760, 600}, Color::Rgb(248, 249, 252));
-  Line(card, "Title", UI_Language::CadenceMenuTitle, 70, 42, kInk).bold = true;
-  GameObject& games = Row(card, "Games", 110, 30);
-  auto& run = RowButton(games, "RunButton", UI_Language::CadenceRunTitle, kGreen);
-  auto& ride = RowButton(games, "RideButton", UI_Language::CadenceRideTitle, kBlue);
-  run.onClick.AddListener([&menu] { menu.OnSlectGmae("Run"); });
-  ride.onClick.AddListener([&menu] { menu.OnSlectGmae("Rider"); });
-  GameObject& more = Row(card, "More", 76, 20);
-  auto& score = RowButton(more, "AchievementsButton", "", kGrey);
-  auto& ble = RowButton(more, "BluetoothButton", "", kGrey);
-  auto& exit = RowButton(more, "ExitButton", "", kGrey);
-  menu.Achievements = score.gameObject().Find("Text")->GetComponent<engine::Text>();
-  menu.ConnectBluetooth = ble.gameObject().Find("Text")->GetComponent<engine::Text>();
-  menu.Exit = exit.gameObject().Find("Text")->GetComponent<engine::Text>();
-  score.onClick.AddListener([&menu] { menu.OnToScore(); });
-  ble.onClick.AddListener([&menu] { menu.OnToBluetooth(); });
-  exit.onClick.AddListener([&menu] { menu.OnExit(); });
-  menu.statusText = &Line(card, "Status", "", 50, 22, kWarn);
-  menu.p_Run = Named(root, "CD_RunMain");
-  menu.p_Rider = Named(root, "CD_RideMain");
-  menu.p_UI_Corse = Named(root, "UI_Corse");
-  menu.p_UI_Blutooth = Named(root, "UI_Blutooth");
-  menu.p_UIG_Lock = Named(root, "UIG_Lock");
-  menu.p_UI_Ble = Named(root, "UI_Ble");
-  // The stored scores are offered over the menu, before a run or ride can start.
-  GameObject& reader = canvas.AddChild("CD_ReadScore");
-  reader.AddComponent<engine::RectTransform>().Stretch();
-  reader.AddComponent<CD_ReadScore>().p_SaveScore = Named(root, "CD_SaveScore");
-}
-
 }  // namespace
 
 void RegisterTemplates(engine::TemplateRegistry& registry) {
@@ -232,7 +196,6 @@ void RegisterTemplates(engine::TemplateRegistry& registry) {
   });
   registry.Register("CD_ParamSet", BuildParamSet);
   registry.Register("CD_SaveScore", BuildSaveScore);
-  if (!registry.Has("UIG_Cadence")) SimConnectBootstrap::Register(registry, "UIG_Cadence", BuildMenu);
 }
 
 }  // namespace cadence

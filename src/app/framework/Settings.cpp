@@ -73,6 +73,21 @@ std::string Origin(const std::string& v) {
 
 std::string AnyText(const std::string&) { return ""; }
 
+std::string Host(const std::string& v) {
+  if (v.empty()) return "'' names no host";
+  for (unsigned char c : v)
+    if (!(std::isalnum(c) || c == '.' || c == '-' || c == ':' || c == '[' || c == ']'))
+      return "'" + v + "' must be a host name (letters, digits, '.', '-', optionally :port)";
+  return "";
+}
+
+std::string UrlPath(const std::string& v) {
+  if (v.empty() || v[0] != '/') return "'" + v + "' must start with /";
+  for (unsigned char c : v)
+    if (c <= 0x20 || c == 0x7f || c == '#' || c == '\\') return "'" + v + "' must be a plain path";
+  return "";
+}
+
 // The host of an origin that Origin() accepted: "127.0.0.1", "[::1]", "cloud.example".
 std::string HostOf(const std::string& origin) {
   std::string rest = origin.substr(origin.find("://") + 3);
@@ -115,11 +130,21 @@ const std::map<std::string, Rule>& Known() {
       {"allowInsecureCloud", Bool},
       {"dataDir", AnyText},
       {"outboxFile", AnyText},
+      // Video feed screens: where each feed is loaded from; "local" serves the development feed on loopback.
+      {"videoFeed", OneOf({"local", "service"})},
+      {"tiktokHost", Host},
+      {"tiktokPath", UrlPath},
+      {"douyinHost", Host},
+      {"douyinPath", UrlPath},
       // Account, start-up and settings screens.
       {"settingsFile", AnyText},
       {"sound", Bool},
       {"captureOnPress", Bool},
+      // device menus: the account treated as having a hand grip; "" switches it off
       {"builtInAccount", AnyText},
+      // the road scene: a folder for a picture of each screen it reaches, and the exercise time it plays for
+      {"roadCaptures", AnyText},
+      {"roadPlaySeconds", Seconds},
   };
   return table;
 }

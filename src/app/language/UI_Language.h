@@ -115,6 +115,11 @@ class UI_Language {
   inline static std::string CalibrationReset = "重新测量";
   inline static std::string CalibrationStore = "保存";
 
+  // Video feed screens (grip keys): counter captions and the notice when no web view can be shown.
+  inline static std::string VideoCount = "视频";
+  inline static std::string LikeCount = "点赞";
+  inline static std::string VideoMenu = "菜单";
+  inline static std::string NoWebView = "无法显示网页";
   // Cadence sports (run and ride screens, parameter panel, stored-score panel, cadence menu).
   inline static std::string CadenceRunTitle = "跑步";
   inline static std::string CadenceRideTitle = "骑行";
@@ -176,6 +181,34 @@ class UI_Language {
   inline static std::string RestartNeeded = "设备、模拟方式和声音在重启应用后生效";
   inline static std::string SettingsNotSaved = "设置未能保存：";
   inline static std::string AddressRefused = "地址被拒绝：只允许 https 或本机（127.0.0.1、localhost）地址";
+  // Device menus and Bluetooth pages: menu titles, game names, notices and the scan list.
+  inline static std::string MenuHandGrip = "握力器";
+  inline static std::string MenuStepper = "踏步机";
+  inline static std::string MenuCadence = "跑步与骑行";
+  inline static std::string MenuJumpJump = "跳跃设备";
+  inline static std::string MenuNone = "未知设备";
+  inline static std::string MenuNoneHint = "请先连接蓝牙设备，菜单会按设备类型打开";
+  inline static std::string MenuJumpJumpHint = "该设备暂无游戏";
+  inline static std::string MenuSportSlect = "选择运动";
+  inline static std::string MenuSettings = "设置";
+  inline static std::string GamePlaneWar = "飞机大战";
+  inline static std::string GameFlappyBird = "飞翔小鸟";
+  inline static std::string GameGripJump = "握力跳跃";
+  inline static std::string GameDropStar = "星星掉落";
+  inline static std::string GameBrickBall = "打砖块";
+  inline static std::string GameJumpBall = "跳跳球";
+  inline static std::string GameMathc3 = "消消乐";
+  inline static std::string GameDouYin = "抖音";
+  inline static std::string GameTikTok = "TikTok";
+  inline static std::string GameRun = "跑步";
+  inline static std::string GameRider = "骑行";
+  inline static std::string GameJump = "跳跃";
+  inline static std::string LockNotice = "该游戏暂未开放";
+  inline static std::string DevicePrompt = "请先连接设备再开始游戏";
+  inline static std::string BluetoothTitle = "蓝牙设备";
+  inline static std::string ScanTitle = "选择设备";
+  inline static std::string ScanHint = "正在扫描…点击设备进行连接";
+  inline static std::string DeviceData = "设备数据:";
 
   // 1 selects English; every other number selects Chinese.
   static void SelectLanguage(int language);

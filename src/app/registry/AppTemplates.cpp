@@ -11,6 +11,8 @@
 #include "app/games/flappybird/FlappyBirdTemplates.h"
 #include "app/games/dropstar/DropStarTemplates.h"
 #include "app/language/LanguageTemplates.h"
+#include "app/menus/MenuTemplates.h"
+#include "app/video/VideoTemplates.h"
 #include "app/records/RecordsTemplates.h"
 
 void RegisterAppTemplates(engine::TemplateRegistry& registry) {
@@ -22,8 +24,10 @@ void RegisterAppTemplates(engine::TemplateRegistry& registry) {
   brickball::RegisterTemplates(registry);
   gripjump::RegisterTemplates(registry);
   language::RegisterTemplates(registry);
+  video::RegisterTemplates(registry);
   records::RegisterTemplates(registry);  // UI_Score
   cadence::RegisterTemplates(registry);
   account::RegisterTemplates(registry);
   flow::RegisterTemplates(registry);
+  menus::RegisterTemplates(registry);
 }

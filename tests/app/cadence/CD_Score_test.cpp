@@ -3,7 +3,8 @@
 #include "app/cadence/CD_ReadScore.h"
 #include "app/cadence/CD_RunMain.h"
 #include "app/cadence/CD_SaveScore.h"
-#include "app/cadence/UIG_Cadence.h"
+#include "app/menus/UIG_Cadence.h"
+#include "app/menus/UI_Ble.h"
 #include "app/upload/UploadOutboxAgent.h"
 #include "app/cadence/CadenceWorld.h"
 #include "engine/ui/Selectable.h"
@@ -215,14 +216,14 @@ TEST_F(CadenceScores, ListenersFallSilentWhenTheMenuIsGone) {
   EXPECT_FALSE(Items1().d_RiderScore.receiveFun.IsSet());
 }
 
-TEST_F(CadenceScores, MenuWithoutADeviceSaysSoAndStays) {
+TEST_F(CadenceScores, MenuWithoutADeviceAsksForOneAndStays) {
   OpenMenu();
   auto& m = *menu->GetComponent<UIG_Cadence>();
   m.OnSlectGmae("Run");
   Tick();
   EXPECT_EQ(Count<CD_RunMain>(), 0u);
-  EXPECT_EQ(TextOf(*menu, "Status"), UI_Language::NoDeviceConnected);
-  EXPECT_EQ(menu->FindDeep("ExitButton")->Find("Text")->GetComponent<engine::Text>()->text, UI_Language::Exit);
+  EXPECT_EQ(Count<UI_Ble>(), 1u) << "the connect-a-device prompt is laid over the menu";
+  EXPECT_NE(menu->GetComponentInChildren<CD_ReadScore>(), nullptr);
 }
 
 }  // namespace

@@ -7,7 +7,8 @@
 #include "app/cadence/CD_SaveScore.h"
 #include "app/cadence/CD_Text.h"
 #include "app/cadence/CadenceWorld.h"
-#include "app/cadence/UIG_Cadence.h"
+#include "app/framework/score/SimConnectBootstrap.h"
+#include "app/menus/UIG_Cadence.h"
 
 namespace {
 
@@ -30,7 +31,8 @@ class CadenceWithSimulatedDevice : public CadenceWorld {
 };
 
 TEST_F(CadenceWithSimulatedDevice, RunIsCountedStoredOfferedAndUploadedOnce) {
-  Open("UIG_Cadence");
+  // The simulated device connects first, as the start screen of a directly opened game does.
+  SimConnectBootstrap::Build(screens->AddChild("Start"), "UIG_Cadence");
   UIG_Cadence* menu = TickUntil<UIG_Cadence>(10);
   ASSERT_NE(menu, nullptr) << "the menu opens once the simulated device is connected";
   CD_ReadScore* reader = scene->FindObjectOfType<CD_ReadScore>();

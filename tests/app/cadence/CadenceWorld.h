@@ -6,6 +6,7 @@
 
 #include "app/cadence/CD_ScoreLedger.h"
 #include "app/cadence/CadenceTemplates.h"
+#include "app/menus/MenuTemplates.h"
 #include "app/device/BleTestData.h"
 #include "app/device/E_BluetoothBack.h"
 #include "app/framework/score/ScoreTestWorld.h"
@@ -22,6 +23,7 @@ class CadenceWorld : public ScoreTestWorld {
     CD_ScoreLedger::Reset();
     UI_Language::SelectChinese();
     auto& reg = scene->templates();
+    menus::RegisterTemplates(reg);  // the cadence menu carries the stored-score reader
     reg.Register("UIG_ModeSlect", [](engine::GameObject& r) { r.AddComponent<ModeSlectStandIn>(); });
     cadence::RegisterTemplates(reg);
     screens = &scene->CreateObject("Screens");
