@@ -1,10 +1,15 @@
 #include "app/cadence/CD_SportMain.h"
 
+#include <algorithm>
+
 #include "app/cadence/CD_ParamSet.h"
 #include "app/cadence/CD_ScoreLedger.h"
 #include "app/cadence/CD_Text.h"
 #include "app/device/BleDeviceControll.h"
 #include "app/framework/Prefab_Manage.h"
+#include "app/framework/score/PlayUpload.h"
+#include "engine/Prefs.h"
+#include "engine/WeakRef.h"
 #include "app/language/UI_Language.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -85,11 +90,18 @@ int32_t CD_SportMain::SensorCount(int64_t total) {
 
 std::string CD_SportMain::DistanceText(int count) const {
   const StandardSensor& s = BleDeviceControll::GetInstance().decice_1.sensor;
+  if (s.Active() && s.Readings().hasDistance && sensorMetresAtStart_ >= 0)
+    return cadence::Kilometres(static_cast<int64_t>(Metres(count)), 1.0f);
+  return cadence::Kilometres(count, metresPerCount_);
+}
+
+double CD_SportMain::Metres(int count) const {
+  const StandardSensor& s = BleDeviceControll::GetInstance().decice_1.sensor;
   if (s.Active() && s.Readings().hasDistance && sensorMetresAtStart_ >= 0) {
     const double m = s.Readings().distanceMetres - sensorMetresAtStart_;
-    return cadence::Kilometres(static_cast<int64_t>(m < 0 ? 0 : m), 1.0f);
+    return m < 0 ? 0 : m;
   }
-  return cadence::Kilometres(count, metresPerCount_);
+  return cadence::WholeMetres(count, metresPerCount_);
 }
 
 std::string CD_SportMain::SummaryLine() const {
@@ -112,6 +124,25 @@ void CD_SportMain::OnEndGame() {
   if (exitButton) exitButton->interactable = false;
   log().Info(std::string(className_) + " exit");
   scene().shell().Report(SummaryLine());
+  const int count = ShownCount();
+  const float seconds = SportSeconds();
+  if (BleDeviceControll::GetInstance().decice_1.sensor.Active() && (count > 0 || seconds >= 1)) {
+    // A standard sensor keeps no score to offer on the menu later: the play on screen is the record, and it
+    // goes through the outbox like every other play before the screen is left.
+    CloudSportData record;
+    record.sportTime = static_cast<int32_t>(seconds);
+    record.sportData = count;
+    record.gameData = static_cast<int32_t>(std::min(Metres(count), 2147483647.0));
+    record.userid = scene().prefs().GetString("_id", "");
+    const bool run = std::string(scoreSport_) == "Jump";
+    record.sportType = run ? "Keyboard_Run" : "Keyboard_Ride";
+    record.gameType = scoreSport_;
+    engine::WeakRef<CD_SportMain> self(this);
+    score::UploadPlay(*this, record, [self](const std::string&, score::UploadOutcome) {
+      if (CD_SportMain* p = self.Get(); p && !p->IsDestroying()) Prefab_Manage::SwitchObject(&p->gameObject(), p->p_ModeSlect);
+    });
+    return;
+  }
   Prefab_Manage::SwitchObject(&gameObject(), p_ModeSlect);
 }
 

@@ -70,6 +70,8 @@ class CD_SportMain : public engine::Component {
   // The distance text: the standard sensor's own distance since the screen opened where it measures one,
   // else the count at the screen's metres per count.
   std::string DistanceText(int count) const;
+  // Metres since the screen opened: the sensor's own distance where it measures one, else count × metres per count.
+  double Metres(int count) const;
   bool sensorPrimed_ = false;
   int64_t sensorTotal_ = 0;
   double sensorMetresAtStart_ = -1;

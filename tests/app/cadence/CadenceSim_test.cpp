@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/cadence/CD_ReadScore.h"
+#include "app/cadence/CD_RideMain.h"
 #include "app/cadence/CD_RunMain.h"
 #include "app/cadence/CD_SaveScore.h"
 #include "app/cadence/CD_Text.h"
@@ -79,6 +80,43 @@ TEST_F(CadenceWithSimulatedDevice, RunIsCountedStoredOfferedAndUploadedOnce) {
   EXPECT_TRUE(scene->FindObjectsOfType<CD_SaveScore>().empty());
   Run(2);
   EXPECT_EQ(transport.sent.size(), 1u) << "the score is uploaded once";
+}
+
+}  // namespace
+
+namespace {
+
+class CadenceOnAStandardSensor : public CadenceWorld {
+ protected:
+  void SetUp() override {
+    CadenceWorld::SetUp();
+    settings.Set("device", "sim");
+    settings.Set("simMode", "csc");
+    settings.Set("simPattern", "fixed");
+  }
+};
+
+// A standard sensor stores no score to offer later, so leaving the screen is what keeps the play.
+TEST_F(CadenceOnAStandardSensor, LeavingTheRideUploadsThePlayOnceAndThenSwitches) {
+  Open("CD_RideMain");
+  CD_RideMain* ride = nullptr;
+  for (int i = 0; i < 1000 && !(ride = scene->FindObjectOfType<CD_RideMain>()); ++i) Tick();
+  ASSERT_NE(ride, nullptr) << "the ride opens once the simulated sensor is connected";
+  ride->p_ModeSlect = scene->templates().Get("UIG_ModeSlect");
+  Run(30);
+  ride->OnEndGame();
+  ride->OnEndGame();  // a second press while the upload is out changes nothing
+  Run(1);
+  ASSERT_EQ(transport.sent.size(), 1u);
+  auto record = nlohmann::json::parse(transport.sent[0].body);
+  EXPECT_EQ(record["gameType"], "Ride");
+  EXPECT_EQ(record["sportType"], "Keyboard_Ride");
+  EXPECT_GT(record["sportData"].get<int>(), 0);
+  EXPECT_NEAR(record["sportTime"].get<int>(), 30, 2);  // seconds
+  EXPECT_GT(record["gameData"].get<int>(), 0) << "metres";
+  EXPECT_EQ(scene->FindObjectOfType<CD_RideMain>(), nullptr) << "back to the mode selector after the reply";
+  Run(2);
+  EXPECT_EQ(transport.sent.size(), 1u);
 }
 
 }  // namespace
