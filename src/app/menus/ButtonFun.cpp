@@ -1,5 +1,6 @@
 #include "app/menus/ButtonFun.h"
 
+#include "app/device/StandardSensor.h"
 #include "app/protocol/DataText.h"
 #include "engine/GameObject.h"
 #include "engine/ui/Graphic.h"
@@ -10,7 +11,11 @@ void ButtonFun::SetName(const std::string& name, DeviceFun fun) {
   device->name = std::string(items[1]);
   Fun = std::move(fun);
   if (engine::GameObject* t = gameObject().Find("Text"))
-    if (auto* text = t->GetComponent<engine::Text>()) text->text = device->name;
+    if (auto* text = t->GetComponent<engine::Text>()) {
+      // A standard fitness sensor carries its kind beside its name; our own devices show the name alone.
+      const std::string mark = SensorMarkAt(device->address);
+      text->text = mark.empty() ? device->name : device->name + " " + mark;
+    }
 }
 
 void ButtonFun::OnClick() {

@@ -4,6 +4,7 @@
 
 #include "app/device/BleLink.h"
 #include "app/device/BleTestData.h"
+#include "app/device/StandardSensor.h"
 #include "app/menus/BlutoothScan.h"
 #include "app/menus/ButtonFun.h"
 #include "app/menus/UIG_Stepper.h"
@@ -224,6 +225,29 @@ TEST_F(BluetoothPages, ReportsReachingAClosedListAreDropped) {
   EXPECT_NO_FATAL_FAILURE(Slot(1).CallBackFun("BluetoothDeviceFound", "09:09:09:09:09:09,VormekLate"));
   Tick();
   EXPECT_EQ(Count<ButtonFun>(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MenuWorld, AStandardSensorInTheScanListCarriesItsKindBesideItsName) {
+  SensorSightings::Clear();
+  SensorSightings::Note("C1:00:00:00:00:01", sensors::SensorKind::CyclingSpeedCadence);
+  struct Case {
+    const char* entry;
+    const char* shown;
+  } cases[] = {
+      {"C1:00:00:00:00:01,Speed 1", "Speed 1 [CSC]"},
+      {"11:22:33:44:55:66,VormekAnd_12", "VormekAnd_12"},  // our own devices show the name alone
+  };
+  for (const Case& c : cases) {
+    engine::GameObject& row = screens->AddChild("Row");
+    auto& text = row.AddChild("Text").AddComponent<engine::Text>();
+    row.AddComponent<ButtonFun>().SetName(c.entry, {});
+    EXPECT_EQ(text.text, c.shown) << c.entry;
+  }
+  SensorSightings::Clear();
 }
 
 }  // namespace
