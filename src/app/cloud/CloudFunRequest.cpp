@@ -99,6 +99,28 @@ void Deliver(const CloudFunRequest::CallBack& onCallBack, const std::string& dat
   }
 }
 
+// What every cloud call shares before it is sent: the client, the transport rules for the address and each
+// redirect hop, and the two time-outs. `refusal` says why the request may not go (empty when it may).
+struct Prepared {
+  platform::HttpClient* client = nullptr;
+  std::string refusal;
+};
+
+Prepared Prepare(engine::Scene& scene, platform::HttpRequest& request) {
+  const Settings* settings = scene.services().Get<Settings>();
+  Prepared p{scene.services().Get<platform::HttpClient>(), {}};
+  const bool allowInsecure = settings && settings->GetBool("allowInsecureCloud", false);
+  p.refusal = CloudFunRequest::TransportRefusal(request.url, allowInsecure);
+  if (p.refusal.empty() && !p.client) p.refusal = "no HTTP client in this scene";
+  if (!p.refusal.empty()) return p;
+  request.connectTimeout = CloudFunRequest::ConnectTimeout(settings, scene.log());
+  request.timeout = CloudFunRequest::OverallTimeout(settings, scene.log());
+  request.redirectCheck = [allowInsecure](const std::string& next) {
+    return CloudFunRequest::TransportRefusal(next, allowInsecure);
+  };
+  return p;
+}
+
 }  // namespace
 
 std::string CloudFunRequest::FailureText(const std::string& data) {
@@ -128,32 +150,23 @@ double CloudFunRequest::OverallTimeout(const Settings* settings, engine::Log& lo
 engine::Routine CloudFunRequest::CallCloudFunction(std::string url, std::string jsonData, CallBack onCallBack) {
   engine::Scene& scene = co_await engine::ThisScene();
   engine::Log& log = scene.log();
-  const Settings* settings = scene.services().Get<Settings>();
-  auto* client = scene.services().Get<platform::HttpClient>();
-  const bool allowInsecure = settings && settings->GetBool("allowInsecureCloud", false);
-
-  std::string refusal = TransportRefusal(url, allowInsecure);
-  if (refusal.empty() && !client) refusal = "no HTTP client in this scene";
-  if (!refusal.empty()) {
-    co_await engine::NextFrame();  // the handler always runs on a later frame than the call
-    log.Error("Error: " + refusal);
-    Deliver(onCallBack, kError, log);
-    co_return;
-  }
-  if (const auto parsed = platform::HttpUrl::Parse(url); parsed && parsed->scheme == "http" && !parsed->IsLoopback())
-    log.Warning("cloud request over plain http, allowed by allowInsecureCloud: " + url);
-
   const std::string requestForLog = CarriesSecrets(jsonData) || CarriesAccountId(jsonData) ? jsonData : std::string();
   platform::HttpRequest request;
   request.method = "POST";
   request.url = url;
   request.body = std::move(jsonData);
   request.headers = {{"Content-Type", "application/json"}};
-  request.connectTimeout = ConnectTimeout(settings, log);
-  request.timeout = OverallTimeout(settings, log);
-  request.redirectCheck = [allowInsecure](const std::string& next) { return TransportRefusal(next, allowInsecure); };
+  const Prepared prepared = Prepare(scene, request);
+  if (!prepared.refusal.empty()) {
+    co_await engine::NextFrame();  // the handler always runs on a later frame than the call
+    log.Error("Error: " + prepared.refusal);
+    Deliver(onCallBack, kError, log);
+    co_return;
+  }
+  if (const auto parsed = platform::HttpUrl::Parse(url); parsed && parsed->scheme == "http" && !parsed->IsLoopback())
+    log.Warning("cloud request over plain http, allowed by allowInsecureCloud: " + url);
 
-  platform::HttpTransfer transfer = client->Send(std::move(request));
+  platform::HttpTransfer transfer = prepared.client->Send(std::move(request));
   engine::Signal done;
   transfer.OnDone(done.Completer());
   co_await done;
@@ -180,24 +193,16 @@ engine::Routine CloudFunRequest::CallCloudFunction(std::string url, std::string 
 engine::Routine CloudFunRequest::DownloadJson(std::string url, CallBack onCallBack) {
   engine::Scene& scene = co_await engine::ThisScene();
   engine::Log& log = scene.log();
-  const Settings* settings = scene.services().Get<Settings>();
-  auto* client = scene.services().Get<platform::HttpClient>();
-  const bool allowInsecure = settings && settings->GetBool("allowInsecureCloud", false);
-  std::string refusal = TransportRefusal(url, allowInsecure);
-  if (refusal.empty() && !client) refusal = "no HTTP client in this scene";
-  if (!refusal.empty()) {
+  platform::HttpRequest request;
+  request.url = url;
+  const Prepared prepared = Prepare(scene, request);
+  if (!prepared.refusal.empty()) {
     co_await engine::NextFrame();
-    log.Error("Error: " + refusal);
+    log.Error("Error: " + prepared.refusal);
     Deliver(onCallBack, kError, log);
     co_return;
   }
-  platform::HttpRequest request;
-  request.url = url;
-  request.connectTimeout = ConnectTimeout(settings, log);
-  request.timeout = OverallTimeout(settings, log);
-  request.redirectCheck = [allowInsecure](const std::string& next) { return TransportRefusal(next, allowInsecure); };
-
-  platform::HttpTransfer transfer = client->Send(std::move(request));
+  platform::HttpTransfer transfer = prepared.client->Send(std::move(request));
   engine::Signal done;
   transfer.OnDone(done.Completer());
   co_await done;
