@@ -92,6 +92,30 @@ void Bound(DepthPiece& p, const CameraView& view) {
   }
 }
 
+// Calls add(x0, y0, x1, y1) with the local box a rect, circle or polygon covers, its stroke included; false for
+// text, whose box each caller measures its own way.
+template <class Add>
+bool AddShapeBox(const engine::Shape& sh, Add&& add) {
+  const float m = sh.strokeWidth > 0 ? sh.strokeWidth / 2 : 0;
+  switch (sh.kind) {
+    case engine::Shape::Kind::Rect:
+      add(sh.center.x - std::fabs(sh.size.x) / 2 - m, sh.center.y - std::fabs(sh.size.y) / 2 - m,
+          sh.center.x + std::fabs(sh.size.x) / 2 + m, sh.center.y + std::fabs(sh.size.y) / 2 + m);
+      return true;
+    case engine::Shape::Kind::Circle: {
+      const float r = std::fabs(sh.radius) + m;
+      add(sh.center.x - r, sh.center.y - r, sh.center.x + r, sh.center.y + r);
+      return true;
+    }
+    case engine::Shape::Kind::Polygon:
+      for (const Vec2& p : sh.points) add(p.x - m, p.y - m, p.x + m, p.y + m);
+      return true;
+    case engine::Shape::Kind::Text:
+      break;
+  }
+  return false;
+}
+
 // The local rectangle a sprite's shapes cover, roughly for text (its width is known only once laid out).
 void LocalBounds(const engine::SpriteRenderer& s, float& x0, float& y0, float& x1, float& y1) {
   x0 = y0 = std::numeric_limits<float>::max();
@@ -101,26 +125,9 @@ void LocalBounds(const engine::SpriteRenderer& s, float& x0, float& y0, float& x
   };
   if (!s.picture.empty()) add(-s.pictureSize.x / 2, -s.pictureSize.y / 2, s.pictureSize.x / 2, s.pictureSize.y / 2);
   for (const engine::Shape& sh : s.shapes) {
-    const float m = sh.strokeWidth > 0 ? sh.strokeWidth / 2 : 0;
-    switch (sh.kind) {
-      case engine::Shape::Kind::Rect:
-        add(sh.center.x - std::fabs(sh.size.x) / 2 - m, sh.center.y - std::fabs(sh.size.y) / 2 - m,
-            sh.center.x + std::fabs(sh.size.x) / 2 + m, sh.center.y + std::fabs(sh.size.y) / 2 + m);
-        break;
-      case engine::Shape::Kind::Circle: {
-        const float r = std::fabs(sh.radius) + m;
-        add(sh.center.x - r, sh.center.y - r, sh.center.x + r, sh.center.y + r);
-        break;
-      }
-      case engine::Shape::Kind::Polygon:
-        for (const Vec2& p : sh.points) add(p.x - m, p.y - m, p.x + m, p.y + m);
-        break;
-      case engine::Shape::Kind::Text: {
-        const float h = std::fabs(sh.size.y), w = h * 0.6f * float(sh.text.size());
-        add(sh.center.x - w / 2, sh.center.y - h / 2, sh.center.x + w / 2, sh.center.y + h / 2);
-        break;
-      }
-    }
+    if (AddShapeBox(sh, add)) continue;
+    const float h = std::fabs(sh.size.y), w = h * 0.6f * float(sh.text.size());
+    add(sh.center.x - w / 2, sh.center.y - h / 2, sh.center.x + w / 2, sh.center.y + h / 2);
   }
   if (x0 > x1) add(-0.5f, -0.5f, 0.5f, 0.5f);
 }
@@ -304,35 +311,18 @@ bool WorldPainter::SpriteBounds(const engine::SpriteRenderer& sprite, bool pictu
     addLocal(-0.5f, -0.5f, 0.5f, 0.5f);
   } else {
     for (const engine::Shape& sh : sprite.shapes) {
-      const float m = sh.strokeWidth > 0 ? sh.strokeWidth / 2 : 0;
-      switch (sh.kind) {
-        case engine::Shape::Kind::Rect:
-          addLocal(sh.center.x - std::fabs(sh.size.x) / 2 - m, sh.center.y - std::fabs(sh.size.y) / 2 - m,
-                   sh.center.x + std::fabs(sh.size.x) / 2 + m, sh.center.y + std::fabs(sh.size.y) / 2 + m);
-          break;
-        case engine::Shape::Kind::Circle: {
-          const float r = std::fabs(sh.radius) + m;
-          addLocal(sh.center.x - r, sh.center.y - r, sh.center.x + r, sh.center.y + r);
-          break;
-        }
-        case engine::Shape::Kind::Polygon:
-          for (const Vec2& p : sh.points) addLocal(p.x - m, p.y - m, p.x + m, p.y + m);
-          break;
-        case engine::Shape::Kind::Text: {
-          const double heightPx = sh.size.y * std::hypot(ey.x, ey.y);
-          if (sh.text.empty() || !(heightPx >= 1)) break;
-          TextStyle style;
-          style.sizePx = heightPx;
-          style.align = TextStyle::HAlign::Center;
-          const TextBox& box = text_.Get(sh.text, style);
-          const double cx = double(ex.x) * sh.center.x + double(ey.x) * sh.center.y;
-          const double cy = double(ex.y) * sh.center.x + double(ey.y) * sh.center.y;
-          const double a = std::atan2(ex.y, ex.x), c = std::fabs(std::cos(a)), s = std::fabs(std::sin(a));
-          const double hw = (box.width * c + box.height * s) / 2, hh = (box.width * s + box.height * c) / 2;
-          x0 = std::min(x0, cx - hw), y0 = std::min(y0, cy - hh), x1 = std::max(x1, cx + hw), y1 = std::max(y1, cy + hh);
-          break;
-        }
-      }
+      if (AddShapeBox(sh, addLocal)) continue;
+      const double heightPx = sh.size.y * std::hypot(ey.x, ey.y);
+      if (sh.text.empty() || !(heightPx >= 1)) continue;
+      TextStyle style;
+      style.sizePx = heightPx;
+      style.align = TextStyle::HAlign::Center;
+      const TextBox& box = text_.Get(sh.text, style);
+      const double cx = double(ex.x) * sh.center.x + double(ey.x) * sh.center.y;
+      const double cy = double(ex.y) * sh.center.x + double(ey.y) * sh.center.y;
+      const double a = std::atan2(ex.y, ex.x), c = std::fabs(std::cos(a)), s = std::fabs(std::sin(a));
+      const double hw = (box.width * c + box.height * s) / 2, hh = (box.width * s + box.height * c) / 2;
+      x0 = std::min(x0, cx - hw), y0 = std::min(y0, cy - hh), x1 = std::max(x1, cx + hw), y1 = std::max(y1, cy + hh);
     }
   }
   return x0 <= x1 && y0 <= y1 && std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1);
