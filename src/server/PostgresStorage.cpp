@@ -434,16 +434,4 @@ std::size_t PostgresStorage::VisitSportRecords(const RecordQuery& q,
   });
 }
 
-std::vector<CloudSportData> PostgresStorage::QuerySportRecords(const RecordQuery& q) {
-  return WithConnection([&](pqxx::connection& c) {
-    pqxx::read_transaction tx(c);
-    const auto r = tx.exec_prepared("query_records", q.userId, q.sportType, q.startMs, q.endMs,
-                                    static_cast<std::int64_t>(q.limit));
-    std::vector<CloudSportData> out;
-    out.reserve(r.size());
-    for (const auto& row : r) out.push_back(RecordFromRow(row));
-    return out;
-  });
-}
-
 }  // namespace server

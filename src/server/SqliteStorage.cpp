@@ -585,7 +585,6 @@ AddResult SqliteStorage::AddOne(const CloudSportData& rec, const std::string& cl
   return result;
 }
 
-
 std::size_t SqliteStorage::VisitSportRecords(const RecordQuery& q,
                                             const std::function<void(const SportRecordView&)>& visit) {
   ReaderLease r(*this);
@@ -602,22 +601,6 @@ std::size_t SqliteStorage::VisitSportRecords(const RecordQuery& q,
     ++count;
   }
   return count;
-}
-
-std::vector<CloudSportData> SqliteStorage::QuerySportRecords(const RecordQuery& q) {
-  ReaderLease r(*this);
-  auto s = r->Prepare(
-      "SELECT id, user_id, sport_type, game_type, game_data, sport_data, sport_time, create_time "
-      "FROM sport_records WHERE user_id = ? AND sport_type = ? AND create_time BETWEEN ? AND ? "
-      "ORDER BY create_time, seq LIMIT ?");
-  s.Bind(1, q.userId).Bind(2, q.sportType).Bind(3, q.startMs).Bind(4, q.endMs);
-  s.Bind(5, static_cast<std::int64_t>(q.limit));
-  std::vector<CloudSportData> out;
-  while (s.Step())
-    out.push_back(CloudSportData{s.Text(0), s.Text(1), s.Text(2), s.Text(3),
-                                 static_cast<std::int32_t>(s.Int(4)), static_cast<std::int32_t>(s.Int(5)),
-                                 static_cast<std::int32_t>(s.Int(6)), s.Int(7)});
-  return out;
 }
 
 }  // namespace server

@@ -47,7 +47,6 @@ class SqliteStorage final : public Storage {
                            const std::function<bool(const ResetCode&)>& matches,
                            const std::string& newPasswordHash) override;
   AddResult AddSportRecord(const CloudSportData& record, const std::string& clientId) override;
-  std::vector<CloudSportData> QuerySportRecords(const RecordQuery& query) override;
   std::size_t VisitSportRecords(const RecordQuery& query,
                                 const std::function<void(const SportRecordView&)>& visit) override;
 

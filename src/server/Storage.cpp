@@ -13,12 +13,13 @@ std::unique_ptr<Storage> Storage::Open(const std::string& db, int connections) {
   return std::make_unique<SqliteStorage>(path, connections);
 }
 
-std::size_t Storage::VisitSportRecords(const RecordQuery& query,
-                                      const std::function<void(const SportRecordView&)>& visit) {
-  const auto rows = QuerySportRecords(query);
-  for (const auto& r : rows)
-    visit(SportRecordView{r._id, r.userid, r.sportType, r.gameType, r.gameData, r.sportData, r.sportTime, r.createTime});
-  return rows.size();
+std::vector<CloudSportData> Storage::QuerySportRecords(const RecordQuery& query) {
+  std::vector<CloudSportData> out;
+  VisitSportRecords(query, [&out](const SportRecordView& r) {
+    out.push_back(CloudSportData{std::string(r.id), std::string(r.userid), std::string(r.sportType),
+                                 std::string(r.gameType), r.gameData, r.sportData, r.sportTime, r.createTime});
+  });
+  return out;
 }
 
 }  // namespace server

@@ -110,12 +110,12 @@ class Storage {
   // record carries the server's _id and createTime. With a non-empty clientId a second upload
   // of the same userid and clientId stores nothing and returns the first.
   virtual AddResult AddSportRecord(const CloudSportData& record, const std::string& clientId) = 0;
-  // Oldest first (ties in upload order), createTime within [startMs, endMs].
-  virtual std::vector<CloudSportData> QuerySportRecords(const RecordQuery& query) = 0;
-  // The same rows in the same order, handed to visit one at a time without copies; returns how
-  // many there were.
+  // Oldest first (ties in upload order), createTime within [startMs, endMs], handed to visit one at a
+  // time without copies; returns how many there were.
   virtual std::size_t VisitSportRecords(const RecordQuery& query,
-                                        const std::function<void(const SportRecordView&)>& visit);
+                                        const std::function<void(const SportRecordView&)>& visit) = 0;
+  // The same rows, copied.
+  std::vector<CloudSportData> QuerySportRecords(const RecordQuery& query);
 };
 
 }  // namespace server
