@@ -151,13 +151,7 @@ void ScorePanel::_getCloudData() {
 void ScorePanel::ShowEmpty(const std::string& why) {
   sport_data.clear();
   hasData_ = false;
-  const auto t = records::EmptyCounts();
-  SetText(Label("DataSum/sportTime"), t.sumTime);
-  SetText(Label("DataSum/sportData"), t.sumSport);
-  SetText(Label("DataSum/gameData"), t.sumScore);
-  SetText(Label("DataMean/sportTime"), t.meanTime);
-  SetText(Label("DataMean/sportData"), t.meanSport);
-  SetText(Label("DataMean/gameData"), t.meanScore);
+  ShowCounts(records::EmptyCounts());
   if (ladder) ladder->Clear();
   SetStatus(why);
 }
@@ -204,7 +198,10 @@ void ScorePanel::_getCloudDataBack(const std::string& data, const ScoreQuery& qu
 }
 
 void ScorePanel::_showCountData(const ScoreData& Sum, const ScoreData& Mean, const std::string& range) {
-  const auto t = records::FormatCounts(Sum, Mean, range);
+  ShowCounts(records::FormatCounts(Sum, Mean, range));
+}
+
+void ScorePanel::ShowCounts(const records::CountTexts& t) {
   SetText(Label("DataSum/sportTime"), t.sumTime);
   SetText(Label("DataSum/sportData"), t.sumSport);
   SetText(Label("DataSum/gameData"), t.sumScore);

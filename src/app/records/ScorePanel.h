@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/records/ScoreDataGroup.h"
+#include "app/records/RecordsText.h"
 #include "app/records/ScoreGetCloudData.h"
 #include "engine/Component.h"
 #include "engine/Math.h"
@@ -69,6 +70,7 @@ class ScorePanel : public engine::Component {
   void _showCountData(const ScoreData& Sum, const ScoreData& Mean, const std::string& range);
   void _showLedder();
   void ShowEmpty(const std::string& why);
+  void ShowCounts(const records::CountTexts& texts);
   void SetStatus(const std::string& text);
   void ChooseSportType();
   void ShowDevice();
