@@ -1,18 +1,14 @@
 #pragma once
-// The sound player Flappy Bird, Brick Ball and Drop Star share: the music loops on the app's one GameMusic, the
-// effects play once on its own source. The first instance becomes the shared one and moves to the top level so
-// it outlives the screen that brought it; later instances remove themselves.
+// The sound player Flappy Bird, Brick Ball and Drop Star share: a thin table of their clips.
 #include <string>
+#include <vector>
 
-#include "engine/Component.h"
+#include "app/framework/SharedSoundPlayer.h"
 
-namespace engine {
-class AudioSource;
-class Scene;
-}
-
-class FB_Audio : public engine::Component {
+class FB_Audio : public SharedSoundPlayer<FB_Audio> {
  public:
+  FB_Audio() : SharedSoundPlayer("fb_", "the game") {}
+
   // Clip names the audio backend synthesises; a backend without them plays the generic clip of the same sound.
   std::string backgroundMusic = "fb_bgm";
   std::string die = "fb_die";
@@ -20,10 +16,7 @@ class FB_Audio : public engine::Component {
   std::string swoosh = "fb_swoosh";
   std::string point = "fb_point";
 
-  static FB_Audio* Instance(engine::Scene& scene);
-
-  void Awake() override;
-  void OnDestroy() override;
+  std::vector<std::string*> Clips() { return {&backgroundMusic, &die, &hit, &swoosh, &point}; }
 
   void PlayBackgroundMusic();
   void PauseBackgroundMusic();
@@ -33,8 +26,4 @@ class FB_Audio : public engine::Component {
   void PlaySwoosh();
   void PlayPoint();
 
- private:
-  std::string Available(const std::string& clip);
-  void PlayOnce(const std::string& clip);
-  engine::AudioSource* effects_ = nullptr;
 };

@@ -1,18 +1,14 @@
 #pragma once
-// Grip Jump's shared sound player: its clips, the background music looping on the app's one GameMusic, and an
-// effects player of its own for one-shots and the over-charge loop. The first instance in a scene becomes the
-// shared one and moves to the top level so it outlives the screen that brought it; later ones remove themselves.
+// Grip Jump's shared sound player: its clips, and the over-charge loop on its effects player.
 #include <string>
+#include <vector>
 
-#include "engine/Component.h"
+#include "app/framework/SharedSoundPlayer.h"
 
-namespace engine {
-class AudioSource;
-class Scene;
-}  // namespace engine
-
-class GJ_Audio : public engine::Component {
+class GJ_Audio : public SharedSoundPlayer<GJ_Audio> {
  public:
+  GJ_Audio() : SharedSoundPlayer("", "Grip Jump") {}
+
   std::string backgroundMusic = "backgroundMusic";
   std::string combo1 = "combo1";
   std::string fall = "fall";
@@ -22,11 +18,9 @@ class GJ_Audio : public engine::Component {
   std::string success = "success";
   std::string start = "start";
 
-  // The shared instance of this scene, or nullptr.
-  static GJ_Audio* Instance(engine::Scene& scene);
-
-  void Awake() override;
-  void OnDestroy() override;
+  std::vector<std::string*> Clips() {
+    return {&backgroundMusic, &combo1, &fall, &perfect, &scale_intro, &scale_loop, &success, &start};
+  }
 
   void PlayBackgroundMusic();
   void PauseBackgroundMusic();
@@ -36,11 +30,4 @@ class GJ_Audio : public engine::Component {
   // Sets the clip on the effects player, loops it and plays.
   void PlayLoop(const std::string& clip);
   void PlayStop();
-
-  engine::AudioSource* Effects() const { return effects_; }
-
- private:
-  // The clip, or "" (said once in the log) when the audio backend has no such clip.
-  std::string Available(const std::string& clip);
-  engine::AudioSource* effects_ = nullptr;
 };

@@ -1,19 +1,14 @@
 #pragma once
-// The shared sound player of the arcade games: a thin table of its clips, the music looping on the app's one
-// GameMusic (so two games' loops never play at once), overlapping effects on its own source.
-// The first instance in a scene becomes the shared one and moves to the top level so it outlives the screen
-// that brought it; later instances remove themselves.
+// Plane War's shared sound player: a thin table of its clips.
 #include <string>
+#include <vector>
 
-#include "engine/Component.h"
+#include "app/framework/SharedSoundPlayer.h"
 
-namespace engine {
-class AudioSource;
-class Scene;
-}
-
-class PW_AudioPlay : public engine::Component {
+class PW_AudioPlay : public SharedSoundPlayer<PW_AudioPlay> {
  public:
+  PW_AudioPlay() : SharedSoundPlayer("pw_", "Plane War") {}
+
   // Clip names the audio backend synthesises.
   static constexpr const char* kMusicClip = "pw_bgm";
   static constexpr const char* kBoomClip = "pw_explosion";
@@ -23,11 +18,7 @@ class PW_AudioPlay : public engine::Component {
   std::string boom = kBoomClip;
   std::string bullet = kBulletClip;
 
-  // The shared instance of this scene, or nullptr.
-  static PW_AudioPlay* Instance(engine::Scene& scene);
-
-  void Awake() override;
-  void OnDestroy() override;
+  std::vector<std::string*> Clips() { return {&backgroundMusicClip, &boom, &bullet}; }
 
   void PlayBackgroundMusic();
   void PauseBackgroundMusic();
@@ -35,8 +26,4 @@ class PW_AudioPlay : public engine::Component {
   void PlayBoom();
   void PlayBullet();
 
- private:
-  // The clip, the backend's generic clip of the same sound, or "" (and a log line) when it has neither.
-  std::string Available(const std::string& clip);
-  engine::AudioSource* effects_ = nullptr;
 };
