@@ -15,7 +15,7 @@
 #include <thread>
 #include <unordered_map>
 
-#include "app/cloud/CloudRecords.h"
+#include "wire/CloudRecords.h"
 #include "server/CappedBody.h"
 #include "server/StaticFiles.h"
 #include "server/TrustedProxies.h"
@@ -300,7 +300,7 @@ class Session : public std::enable_shared_from_this<Session> {
         }
         body.Release();
         // Serialized here, not on the event loop: a year of records is the costliest part of a query.
-        Answer answer{reply.status, reply.rawJson.empty() ? cloudjson::ToText(reply.body) : std::move(reply.rawJson),
+        Answer answer{reply.status, reply.rawJson.empty() ? wire::ToText(reply.body) : std::move(reply.rawJson),
                       reply.retryAfterSeconds};
         asio::post(self->stream_.get_executor(), [self, answer = std::move(answer)]() mutable {
           self->srv_.queued.fetch_sub(1);
@@ -327,7 +327,7 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   void SendJson(int status, const nlohmann::ordered_json& body, std::int64_t retryAfter = 0, const char* allow = nullptr) {
-    SendText(status, cloudjson::ToText(body), retryAfter, allow);
+    SendText(status, wire::ToText(body), retryAfter, allow);
   }
 
   template <class Message>

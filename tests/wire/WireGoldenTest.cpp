@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-#include "app/cloud/CloudRecords.h"
+#include "wire/CloudRecords.h"
 
 namespace {
 
@@ -29,40 +29,64 @@ const std::string kHighWire =
     R"({"_id":"","userid":"","sportType":"","gameType":"","gameData":0,"sportData":0,"sportTime":0,)"
     R"("createTime":9223372036854775807})";
 
+// A record written straight to text and through a JSON tree.
+struct Written {
+  std::string direct, tree;
+};
+template <class Rec>
+Written Both(const Rec& r) {
+  return {r.ToText(), wire::ToText(r.ToJson())};
+}
+
 TEST(WireGolden, EveryRecordWritesTheSameBytes) {
   struct Case {
     const char* name;
-    std::string text;
+    Written text;
     std::string wire;
   } cases[] = {
-      {"user", CloudUserData{"id1", kOdd, "+86 138", "p\"w", "a@b.c", "Q7X2"}.ToText(),
+      {"user", Both(CloudUserData{"id1", kOdd, "+86 138", "p\"w", "a@b.c", "Q7X2"}),
        R"({"_id":"id1","userName":")" + kOddWire +
            R"(","phoneNumber":"+86 138","password":"p\"w","email":"a@b.c","retrievalCode":"Q7X2"})"},
-      {"signIn", CloudUserDataSignIn{"李雷", "", kOdd, "e@x", "c"}.ToText(),
+      {"signIn", Both(CloudUserDataSignIn{"李雷", "", kOdd, "e@x", "c"}),
        R"({"userName":"李雷","phoneNumber":"","password":")" + kOddWire + R"(","email":"e@x","retrievalCode":"c"})"},
-      {"logInReply", CloudCallBackLogInData{"login_success", kOdd}.ToText(),
+      {"logInReply", Both(CloudCallBackLogInData{"login_success", kOdd}),
        R"({"state":"login_success","_id":")" + kOddWire + R"("})"},
-      {"sport", kLow.ToText(), kLowWire},
-      {"query", CloudGetData{"u", "HandGrip", kOdd, kMin64, kMax64}.ToText(),
+      {"sport", Both(kLow), kLowWire},
+      {"query", Both(CloudGetData{"u", "HandGrip", kOdd, kMin64, kMax64}),
        R"({"userid":"u","sportType":"HandGrip","timeRange":")" + kOddWire +
            R"(","startTime":-9223372036854775808,"endTime":9223372036854775807})"},
-      {"queryReply", CloudSportDataBack{2, {kLow, CloudSportData{"", "", "", "", 0, 0, 0, kMax64}}}.ToText(),
+      {"queryReply", Both(CloudSportDataBack{2, {kLow, CloudSportData{"", "", "", "", 0, 0, 0, kMax64}}}),
        R"({"affectedDocs":2,"data":[)" + kLowWire + "," + kHighWire + "]}"},
-      {"default user", CloudUserData{}.ToText(),
+      {"default user", Both(CloudUserData{}),
        R"({"_id":"","userName":"","phoneNumber":"","password":"","email":"","retrievalCode":""})"},
-      {"default signIn", CloudUserDataSignIn{}.ToText(),
+      {"default signIn", Both(CloudUserDataSignIn{}),
        R"({"userName":"","phoneNumber":"","password":"","email":"","retrievalCode":""})"},
-      {"default logInReply", CloudCallBackLogInData{}.ToText(), R"({"state":"","_id":""})"},
-      {"default sport", CloudSportData{}.ToText(),
+      {"default logInReply", Both(CloudCallBackLogInData{}), R"({"state":"","_id":""})"},
+      {"default sport", Both(CloudSportData{}),
        R"({"_id":"","userid":"","sportType":"","gameType":"","gameData":0,"sportData":0,"sportTime":0,"createTime":0})"},
-      {"default query", CloudGetData{}.ToText(),
+      {"default query", Both(CloudGetData{}),
        R"({"userid":"","sportType":"","timeRange":"","startTime":0,"endTime":0})"},
-      {"default queryReply", CloudSportDataBack{}.ToText(), R"({"affectedDocs":0,"data":[]})"},
+      {"default queryReply", Both(CloudSportDataBack{}), R"({"affectedDocs":0,"data":[]})"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(c.text, c.wire);
+    EXPECT_EQ(c.text.direct, c.wire);
+    EXPECT_EQ(c.text.tree, c.wire);
   }
+}
+
+// A stored row and a reply of rows already written, as the backend writes the records query reply.
+TEST(WireGolden, RowsWriteAsTheirRecords) {
+  const wire::SportRecord<std::string_view> row{"id", "u", kOdd, "PlaneWar", kMin32, kMax32, -1, kMin64};
+  EXPECT_EQ(Both(row).direct, kLowWire);
+  EXPECT_EQ(Both(row).tree, kLowWire);
+  const std::string rows = kLowWire + "," + kHighWire;
+  std::string reply;
+  wire::Append(reply, wire::SportRecordList<wire::RawList>{2, wire::RawList{rows}});
+  EXPECT_EQ(reply, R"({"affectedDocs":2,"data":[)" + rows + "]}");
+  reply.clear();
+  wire::Append(reply, wire::SportRecordList<wire::RawList>{});
+  EXPECT_EQ(reply, CloudSportDataBack{}.ToText());
 }
 
 TEST(WireGolden, EveryRecordReadsTheSameMembers) {
