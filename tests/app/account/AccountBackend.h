@@ -11,7 +11,7 @@
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/Scene.h"
-#include "engine/Shell.h"
+#include "engine/RecordingShell.h"
 #include "engine/ui/Graphic.h"
 #include "platform/http/CurlHttpClient.h"
 #include "platform/http/testing/SceneLoop.h"

@@ -20,7 +20,7 @@
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/Scene.h"
-#include "engine/Shell.h"
+#include "engine/RecordingShell.h"
 #include "platform/http/CurlHttpClient.h"
 #include "engine/ui/Graphic.h"
 #include "render/SceneRenderer.h"
