@@ -135,7 +135,7 @@ void Prefs::Changed() {
 bool Prefs::Save() {
   if (file_.empty()) return true;
   nlohmann::ordered_json j = nlohmann::ordered_json::object();
-  for (auto& [k, v] : values_) std::visit([&](auto& x) { j[k] = x; }, v);
+  for (auto& entry : values_) std::visit([&](auto& x) { j[entry.first] = x; }, entry.second);
   const std::string text = j.dump(2) + "\n";
   std::error_code ec;
   fs::create_directories(file_.parent_path(), ec);
