@@ -53,6 +53,14 @@ function(bx_test name)
     target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <nlohmann/json.hpp> <string> <vector> <memory>
                                               <functional> ${A_PCH})
   endif()
+  # Merged sources: each test file would otherwise compile gtest, the JSON library and our headers anew.
+  if(BX_UNITY_TESTS)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${BX_UNITY_BATCH})
+    # g++ takes a test file's fixtures, in its anonymous namespace, for a header's once the file is included.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+    endif()
+  endif()
   # Test properties given to gtest_discover_tests cannot hold lists, so the labels go on the directory.
   set_property(DIRECTORY APPEND PROPERTY LABELS ${A_LABELS})
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "BX_BINARY_DIR=${PROJECT_BINARY_DIR}")
