@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "app/cloud/CloudRecords.h"
+#include "wire/CloudRecords.h"
 #include "server/ConnectionSession.h"
 
 namespace server {
