@@ -10,7 +10,7 @@
 #include "apps/common/Runtime.h"
 #include "brevantix/Version.h"
 #include "engine/GameObject.h"
-#include "engine/Shell.h"
+#include "engine/RecordingShell.h"
 #include "engine/ui/Selectable.h"
 #include "platform/http/CurlHttpClient.h"
 #include "platform/webview/RecordingWebView.h"
