@@ -165,7 +165,10 @@ bool Prefs::Save() {
     }
   }
   nlohmann::ordered_json j = nlohmann::ordered_json::object();
-  for (auto& [k, v] : merged) std::visit([&](auto& x) { j[k] = x; }, v);
+  for (auto& [key, value] : merged) {
+    const std::string& k = key;  // clang 14 cannot capture a structured binding
+    std::visit([&](auto& x) { j[k] = x; }, value);
+  }
   fileio::WriteOptions options;
   options.beforeRename = beforeRename_;
   if (const std::string why = fileio::WriteAtomically(file_, j.dump(2) + "\n", options); !why.empty()) {
