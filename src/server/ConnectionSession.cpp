@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "app/cloud/CloudRecords.h"
+#include "wire/CloudRecords.h"
 
 namespace server {
 
@@ -188,7 +188,7 @@ void Session::Dispatch() {
       }
       body.Release();
       // Serialized here, not on the event loop: a year of records is the costliest part of a query.
-      Answer answer{reply.status, reply.rawJson.empty() ? cloudjson::ToText(reply.body) : std::move(reply.rawJson),
+      Answer answer{reply.status, reply.rawJson.empty() ? wire::ToText(reply.body) : std::move(reply.rawJson),
                     reply.retryAfterSeconds};
       asio::post(self->stream_.get_executor(), [self, answer = std::move(answer)]() mutable {
         self->srv_.queued.fetch_sub(1);
@@ -215,7 +215,7 @@ void Session::Refuse(int status, std::int64_t retryAfter) {
 }
 
 void Session::SendJson(int status, const nlohmann::ordered_json& body, std::int64_t retryAfter, const char* allow) {
-  SendText(status, cloudjson::ToText(body), retryAfter, allow);
+  SendText(status, wire::ToText(body), retryAfter, allow);
 }
 
 template <class Message>

@@ -13,7 +13,7 @@
 
 #include "EngineFixture.h"
 #include "ServiceInstance.h"
-#include "app/cloud/CloudRecords.h"
+#include "wire/CloudRecords.h"
 
 namespace servertest {
 namespace {

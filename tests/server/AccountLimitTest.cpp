@@ -9,7 +9,8 @@
 
 #include "EngineFixture.h"
 #include "ServiceInstance.h"
-#include "app/cloud/CloudRecords.h"
+#include "server/ManualClock.h"
+#include "wire/CloudRecords.h"
 #include "server/OutboxMailer.h"
 
 namespace servertest {

@@ -5,8 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/cloud/CloudRecords.h"
+#include "wire/CloudRecords.h"
 #include "server/CloudService.h"
+#include "server/ManualClock.h"
 #include "server/OutboxMailer.h"
 #include "server/ServerLog.h"
 

@@ -49,7 +49,7 @@ void UI_LogIn::OnLogIn() {
   // The six members as always; a device token of an earlier log-in after them, which a backend may ignore.
   auto body = requestData.ToJson();
   if (const std::string token = account::StoredDeviceToken(scene()); !token.empty()) body["deviceToken"] = token;
-  StartRoutine(CloudFunRequest::CallCloudFunction(CloudFunUrl::gameLogIn(scene()), cloudjson::ToText(body),
+  StartRoutine(CloudFunRequest::CallCloudFunction(CloudFunUrl::gameLogIn(scene()), wire::ToText(body),
                                                   [this](const std::string& data) { onCloudCallBcak(data); }));
 }
 

@@ -22,7 +22,7 @@ class AccountScreens : public ::testing::Test {
   void TearDown() override { UI_Language::SelectChinese(); }
 
   std::string SignUp(const std::string& name, const std::string& pw, const std::string& email = "") {
-    auto reply = backend.service->Handle(
+    auto reply = backend.Service().Handle(
         "/gameSignIn", R"({"userName":")" + name + R"(","password":")" + pw + R"(","email":")" + email + R"("})",
         "127.0.0.1");
     return reply.body.value("_id", "");
@@ -32,7 +32,7 @@ class AccountScreens : public ::testing::Test {
            "login_success";
   }
 
-  Backend backend{Backend::Fast()};
+  server::testing::LocalBackend backend{BackendOptions()};
   AccountScene app{backend.Origin()};
 };
 
@@ -188,13 +188,13 @@ TEST_F(AccountScreens, WithoutAKeyringTheAppSaysThePasswordIsNotRemembered) {
 
 TEST_F(AccountScreens, RepeatedWrongPasswordsAreHeldBackWithTheTooManyAttemptsText) {
   // This backend counts failed password checks per name.
-  Backend limited{[] {
-    auto s = Backend::Fast();
+  server::testing::LocalBackend limited{BackendOptions([] {
+    auto s = server::testing::LocalBackend::FastSettings();
     s.passwordFailuresPerName = {{3, 60'000}};
     return s;
-  }()};
+  }())};
   AccountScene strict{limited.Origin()};
-  limited.service->Handle("/gameSignIn", R"({"userName":"player06","password":"right-pw"})", "127.0.0.1");
+  limited.Service().Handle("/gameSignIn", R"({"userName":"player06","password":"right-pw"})", "127.0.0.1");
   auto& s = strict.Open<UI_LogIn>("UI_LogIn");
   s.userNameInput->SetText("player06");
   std::vector<std::string> seen;
@@ -212,13 +212,13 @@ TEST_F(AccountScreens, RepeatedWrongPasswordsAreHeldBackWithTheTooManyAttemptsTe
 // The backend hands a device token to a client that logged in; the app keeps it beside the password and sends it
 // after the six members, so strangers guessing the password do not keep this user out.
 TEST_F(AccountScreens, TheDeviceTokenOfTheLastLogInLetsTheOwnerInWhileStrangersAreHeld) {
-  Backend limited{[] {
-    auto s = Backend::Fast();
+  server::testing::LocalBackend limited{BackendOptions([] {
+    auto s = server::testing::LocalBackend::FastSettings();
     s.passwordFailuresPerName = {{3, 60'000}};
     return s;
-  }()};
+  }())};
   AccountScene owner{limited.Origin()};
-  limited.service->Handle("/gameSignIn", R"({"userName":"player07","password":"right-pw"})", "127.0.0.1");
+  limited.Service().Handle("/gameSignIn", R"({"userName":"player07","password":"right-pw"})", "127.0.0.1");
   const auto logIn = [&] {
     auto& s = owner.Open<UI_LogIn>("UI_LogIn");
     s.userNameInput->SetText("player07");
@@ -236,7 +236,7 @@ TEST_F(AccountScreens, TheDeviceTokenOfTheLastLogInLetsTheOwnerInWhileStrangersA
   EXPECT_FALSE(owner.LogHas(token)) << "a secret never reaches the log";
 
   for (int i = 0; i < 5; ++i)
-    limited.service->Handle("/gameLogIn", R"({"userName":"player07","password":"guess)" + std::to_string(i) + R"("})",
+    limited.Service().Handle("/gameLogIn", R"({"userName":"player07","password":"guess)" + std::to_string(i) + R"("})",
                             "203.0.113." + std::to_string(i + 1));
   EXPECT_EQ(logIn(), UI_Language::Login_successful);
   EXPECT_EQ(owner.secrets.secrets["deviceToken"], token);
