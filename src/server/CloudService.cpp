@@ -54,6 +54,8 @@ std::optional<UserRequest> ReadUserRequest(std::string_view body, std::size_t ma
 // Optional member after the six of an account request, and of a successful log-in's reply.
 constexpr const char* kDeviceToken = "deviceToken";
 constexpr std::size_t kDeviceTokenBytes = 32;
+// Optional member of a records reply that holds fewer records than the range.
+constexpr const char* kCutMember = "truncated";
 
 bool Active(const std::vector<RateLimit>& tiers) {
   for (const auto& t : tiers)
@@ -491,20 +493,27 @@ Reply CloudService::GetSportData(std::string_view body) {
   // Written straight from the rows: building a JSON tree for a year of records cost several times the
   // query itself.
   std::string data;
-  std::int32_t count = 0;
+  VisitedRecords visited;
   if (!req.userid.empty() && req.startTime <= req.endTime && InputRules::Printable(req.userid) &&
       InputRules::Printable(req.sportType)) {
-    count = static_cast<std::int32_t>(storage_.VisitSportRecords(
+    visited = storage_.VisitSportRecords(
         RecordQuery{req.userid, req.sportType, req.startTime, req.endTime, settings_.maxQueryRows},
         [&](const SportRecordView& r) {
           if (data.empty()) data.reserve(4096);
           else data += ',';
           wire::Append(data, r);
-        }));
+        });
   }
+  const auto count = static_cast<std::int32_t>(visited.count);
   Reply reply;
   reply.rawJson.reserve(data.size() + 40);
   wire::Append(reply.rawJson, wire::SportRecordList<wire::RawList>{count, wire::RawList{data}});
+  if (visited.cut) {
+    // An extra member after the list, which peers may ignore: the oldest records of the range
+    // were left out, so sums over this list fall short.
+    reply.rawJson.pop_back();
+    reply.rawJson += std::string(",\"") + kCutMember + "\":true}";
+  }
   if (data.size() > 256 * 1024) bigReplies_.store(true, std::memory_order_relaxed);
   return reply;
 }

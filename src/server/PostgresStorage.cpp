@@ -112,8 +112,8 @@ constexpr Statement kStatements[] = {
      "FROM sport_records WHERE user_id = $1 AND client_id = $2"},
     {"query_records",
      "SELECT id, user_id, sport_type, game_type, game_data, sport_data, sport_time, create_time "
-     "FROM sport_records WHERE user_id = $1 AND sport_type = $2 AND create_time BETWEEN $3 AND $4 "
-     "ORDER BY create_time, seq LIMIT $5"},
+     "FROM (SELECT * FROM sport_records WHERE user_id = $1 AND sport_type = $2 AND create_time BETWEEN $3 AND $4 "
+     "ORDER BY create_time DESC, seq DESC LIMIT $5) newest ORDER BY create_time, seq"},
 };
 
 // pqxx sends each definition to the server on the statement's first use.
@@ -489,16 +489,22 @@ AddResult PostgresStorage::AddSportRecord(const CloudSportData& rec, const std::
   });
 }
 
-std::size_t PostgresStorage::VisitSportRecords(const RecordQuery& q,
-                                              const std::function<void(const SportRecordView&)>& visit) {
+VisitedRecords PostgresStorage::VisitSportRecords(const RecordQuery& q,
+                                                 const std::function<void(const SportRecordView&)>& visit) {
   return WithConnection([&](pqxx::connection& c) {
     pqxx::read_transaction tx(c);
+    // The newest limit + 1 rows, oldest first: one beyond the limit says the range holds more.
     const auto r = tx.exec_prepared("query_records", q.userId, q.sportType, q.startMs, q.endMs,
-                                    static_cast<std::int64_t>(q.limit));
-    for (const auto& row : r)
+                                    static_cast<std::int64_t>(q.limit) + 1);
+    VisitedRecords out;
+    out.cut = static_cast<std::size_t>(r.size()) > q.limit;
+    for (auto it = r.begin() + (out.cut ? 1 : 0); it != r.end(); ++it) {
+      const auto& row = *it;
       visit(SportRecordView{Text(row[0]), Text(row[1]), Text(row[2]), Text(row[3]), row[4].as<std::int32_t>(),
                             row[5].as<std::int32_t>(), row[6].as<std::int32_t>(), row[7].as<std::int64_t>()});
-    return static_cast<std::size_t>(r.size());
+      ++out.count;
+    }
+    return out;
   });
 }
 

@@ -42,7 +42,7 @@ class PostgresStorage final : public Storage {
                       int keep) override;
   std::optional<std::string> DeviceTokenAccount(const std::string& tokenHash) override;
   AddResult AddSportRecord(const CloudSportData& record, const std::string& clientId) override;
-  std::size_t VisitSportRecords(const RecordQuery& query,
+  VisitedRecords VisitSportRecords(const RecordQuery& query,
                                 const std::function<void(const SportRecordView&)>& visit) override;
 
  private:

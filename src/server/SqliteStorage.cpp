@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <exception>
+#include <utility>
 
 #include "server/SqliteConnection.h"
 
@@ -456,22 +457,29 @@ AddResult SqliteStorage::AddOne(const CloudSportData& rec, const std::string& cl
   return result;
 }
 
-std::size_t SqliteStorage::VisitSportRecords(const RecordQuery& q,
-                                            const std::function<void(const SportRecordView&)>& visit) {
+VisitedRecords SqliteStorage::VisitSportRecords(const RecordQuery& q,
+                                               const std::function<void(const SportRecordView&)>& visit) {
   ReaderLease r(*this);
+  // The newest limit + 1 rows, handed back oldest first with their number: a first row beyond the
+  // limit says the range holds more, and is left out.
   auto s = r->Prepare(
-      "SELECT id, user_id, sport_type, game_type, game_data, sport_data, sport_time, create_time "
-      "FROM sport_records WHERE user_id = ? AND sport_type = ? AND create_time BETWEEN ? AND ? "
-      "ORDER BY create_time, seq LIMIT ?");
+      "SELECT id, user_id, sport_type, game_type, game_data, sport_data, sport_time, create_time, COUNT(*) OVER () "
+      "FROM (SELECT * FROM sport_records WHERE user_id = ? AND sport_type = ? AND create_time BETWEEN ? AND ? "
+      "ORDER BY create_time DESC, seq DESC LIMIT ?) ORDER BY create_time, seq");
   s.Bind(1, q.userId).Bind(2, q.sportType).Bind(3, q.startMs).Bind(4, q.endMs);
-  s.Bind(5, static_cast<std::int64_t>(q.limit));
-  std::size_t count = 0;
+  s.Bind(5, static_cast<std::int64_t>(q.limit) + 1);
+  VisitedRecords out;
+  bool first = true;
   while (s.Step()) {
+    if (std::exchange(first, false) && static_cast<std::size_t>(s.Int(8)) > q.limit) {
+      out.cut = true;
+      continue;
+    }
     visit(SportRecordView{s.View(0), s.View(1), s.View(2), s.View(3), static_cast<std::int32_t>(s.Int(4)),
                           static_cast<std::int32_t>(s.Int(5)), static_cast<std::int32_t>(s.Int(6)), s.Int(7)});
-    ++count;
+    ++out.count;
   }
-  return count;
+  return out;
 }
 
 }  // namespace server

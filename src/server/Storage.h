@@ -48,6 +48,11 @@ struct AddResult {
 // One stored record as an engine hands it out; the texts are valid until the visitor returns.
 using SportRecordView = wire::SportRecord<std::string_view>;
 
+struct VisitedRecords {
+  std::size_t count = 0;
+  bool cut = false;  // the range holds more than the limit: the oldest were left out
+};
+
 struct RecordQuery {
   std::string userId;
   std::string sportType;
@@ -126,9 +131,10 @@ class Storage {
   // record carries the server's _id and createTime. With a non-empty clientId a second upload
   // of the same userid and clientId stores nothing and returns the first.
   virtual AddResult AddSportRecord(const CloudSportData& record, const std::string& clientId) = 0;
-  // Oldest first (ties in upload order), createTime within [startMs, endMs], handed to visit one at a
-  // time without copies; returns how many there were.
-  virtual std::size_t VisitSportRecords(const RecordQuery& query,
+  // The newest query.limit records with createTime within [startMs, endMs], handed to visit one at
+  // a time without copies, oldest first (ties in upload order); says how many, and whether older
+  // ones in the range were left out.
+  virtual VisitedRecords VisitSportRecords(const RecordQuery& query,
                                         const std::function<void(const SportRecordView&)>& visit) = 0;
   // The same rows, copied.
   std::vector<CloudSportData> QuerySportRecords(const RecordQuery& query);
