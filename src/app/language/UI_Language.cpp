@@ -104,6 +104,7 @@ const Row kOwnRows[] = {
     {&UI_Language::RecordsMonthFormat, "%Y年%M", "%M %Y"},
     {&UI_Language::RecordsYearFormat, "%Y年", "%Y"},
     {&UI_Language::RecordsServerFailed, "服务器未能查询记录", "The server could not look up the records"},
+    {&UI_Language::RecordsCut, "记录太多，只显示了最近的部分，合计不完整", "Too many records: only the latest are shown, so the totals fall short"},
     {&UI_Language::GameOver, "游戏结束", "Game over"},
     {&UI_Language::ThisGame, "本局", "This game"},
     {&UI_Language::AllGames, "累计", "Total"},

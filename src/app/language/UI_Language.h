@@ -91,6 +91,7 @@ class UI_Language {
   inline static std::string RecordsMonthFormat = "%Y年%M";
   inline static std::string RecordsYearFormat = "%Y年";
   inline static std::string RecordsServerFailed = "服务器未能查询记录";
+  inline static std::string RecordsCut = "记录太多，只显示了最近的部分，合计不完整";
 
   // Texts of the shared game pieces beyond the table above (end-of-game panel, score bars, upload notices,
   // simulated-device start, calibration messages), switched with it.
