@@ -72,6 +72,7 @@ void BuildDoc(GameObject& root, int document) {
   Wants(d.body->gameObject(), 360);
   GameObject& row = account::ButtonRow(card, "Buttons");
   Button& close = account::RowButton(row, "ExitButton", kPrimary);
+  close.cancel = true;
   d.closeCaption = &account::CaptionOf(close);
   close.onClick.AddListener([&d] { d.OnExit(); });
 }
@@ -134,6 +135,7 @@ void BuildSettings(GameObject& root) {
   Button& save = account::RowButton(row, "SaveButton", kPrimary);
   s.saveCaption = &account::CaptionOf(save);
   Button& back = account::RowButton(row, "BackButton", kSecondary);
+  back.cancel = true;
   s.backCaption = &account::CaptionOf(back);
   s.debugLog = &account::StatusLine(col);
   save.onClick.AddListener([&s] { s.OnSave(); });

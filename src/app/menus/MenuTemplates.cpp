@@ -181,14 +181,16 @@ void BuildDevicePrompt(GameObject& root) {
   auto& p = root.AddComponent<UI_Ble>();
   uib::MakeButton(card, "ConnectBluetooth", UI_Language::ConnectBluetooth, uib::kBottom, {-170, 40}, {300, 80})
       .onClick.AddListener([&p] { p.OnToBluetooth(); });
-  uib::MakeButton(card, "Close", UI_Language::Close, uib::kBottom, {170, 40}, {300, 80}, kToolColor)
-      .onClick.AddListener([&p] { p.OnClose(); });
+  auto& close = uib::MakeButton(card, "Close", UI_Language::Close, uib::kBottom, {170, 40}, {300, 80}, kToolColor);
+  close.cancel = true;
+  close.onClick.AddListener([&p] { p.OnClose(); });
 }
 
 void BuildBluetoothPage(GameObject& root) {
   MenuFrame f = BuildMenuFrame(root, UI_Language::BluetoothTitle, 1, "UI_Blutooth");
   auto& page = root.AddComponent<UI_Blutooth>();
   auto& exit = ToolButton(f, "Exit", UI_Language::Exit, kExitColor);
+  exit.cancel = true;
   exit.onClick.AddListener([&page] { page.OnExit(); });
   // One button alone in the row keeps its own width, at the right.
   exit.gameObject().GetComponent<engine::LayoutElement>()->flexibleWidth = 0;
@@ -224,7 +226,9 @@ void BuildScanList(GameObject& root) {
   auto& scan = root.AddComponent<BlutoothScan>();
   auto& scanButton = ToolButton(f, "Scan", UI_Language::Scan, Color::Rgb(52, 168, 83));
   scanButton.onClick.AddListener([&scan] { scan.OnScanDevice(); });
-  ToolButton(f, "Close", UI_Language::Close, kExitColor).onClick.AddListener([&scan] { scan.OnExit(); });
+  auto& close = ToolButton(f, "Close", UI_Language::Close, kExitColor);
+  close.cancel = true;
+  close.onClick.AddListener([&scan] { scan.OnExit(); });
   scan.Scan = CaptionOf(scanButton.gameObject());
   f.grid->name = "Buttons";
   if (auto* g = f.grid->GetComponent<engine::GridLayoutGroup>()) g->cellSize = {300, 90};
