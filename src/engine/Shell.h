@@ -24,7 +24,10 @@ class Shell {
   virtual bool CaptureScreen(const std::string& path) = 0;
   // Keeps the display awake while true (games and video screens ask for it).
   virtual void SetKeepScreenOn(bool on) = 0;
-  virtual void OpenUrl(const std::string& url) = 0;
+  // Hands the address to the desktop's handler; `done` gets "" once it is open, or why it could not be (it may
+  // be called before OpenUrl returns, or later on the main thread).
+  using OpenedFun = std::function<void(const std::string& error)>;
+  virtual void OpenUrl(const std::string& url, OpenedFun done = {}) = 0;
   virtual void Quit() = 0;
   // One line for the user of a headless run (summaries, panels opened); the desktop shell logs it.
   virtual void Report(std::string_view line) = 0;
@@ -53,7 +56,10 @@ class RecordingShell : public Shell {
     return captureSucceeds;
   }
   void SetKeepScreenOn(bool on) override { keepScreenOn = on; }
-  void OpenUrl(const std::string& url) override { openedUrls.push_back(url); }
+  void OpenUrl(const std::string& url, OpenedFun done = {}) override {
+    openedUrls.push_back(url);
+    if (done) done(openUrlError);
+  }
   void Quit() override { quitRequested = true; }
   void Report(std::string_view line) override { reports.emplace_back(line); }
   void PlaceNativeView(const std::string& id, const std::string& kind, NativeViewRect rect) override {
@@ -99,6 +105,7 @@ class RecordingShell : public Shell {
   std::vector<std::string> captures;
   bool keepScreenOn = false;
   std::vector<std::string> openedUrls;
+  std::string openUrlError;  // what OpenUrl answers ("" opens)
   bool quitRequested = false;
   std::vector<std::string> reports;
   std::map<std::string, NativeView> nativeViews;

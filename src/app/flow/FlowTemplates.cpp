@@ -84,10 +84,17 @@ void BuildUpdate(GameObject& root) {
   account::Title(col, "Title").text = "Brevantix";
   u.ClickToUpgrade = &uib::Label(col, "ClickToUpgrade", "", {0, 0}, {0, 0}, {100, 80}, 30);
   Wants(u.ClickToUpgrade->gameObject(), 80);
+  u.addressText = &uib::Label(col, "Address", "", {0, 0}, {0, 0}, {100, 44}, 22, Color::Rgb(60, 70, 90));
+  Wants(u.addressText->gameObject(), 44);
   GameObject& row = account::ButtonRow(col, "Buttons");
   Button& upgrade = account::RowButton(row, "UpgradeButton", kPrimary);
   u.upgradeButton = &upgrade;
   upgrade.onClick.AddListener([&u] { u.OnUpdate(); });
+  Button& later = account::RowButton(row, "LaterButton", kSecondary);
+  later.cancel = true;
+  u.laterButton = &later;
+  later.onClick.AddListener([&u] { u.OnLater(); });
+  u.statusText = &account::StatusLine(col);
   Scene& scene = root.scene();
   u.p_UI_Login = account::TemplateOrNamed(scene, "UI_LogIn");
   u.p_UI_Signin = account::TemplateOrNamed(scene, "UI_SignIn");

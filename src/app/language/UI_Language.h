@@ -164,6 +164,10 @@ class UI_Language {
   inline static std::string UserAgreementText = "本应用把训练设备的运动数据变成游戏。你的运动次数、运动时间和游戏成绩会上传到你的账户，用于显示记录。请勿把账户借给他人使用。我们可能更新本协议，更新后继续使用即表示同意。";
   inline static std::string PrivacyText = "我们只保存：用户名、可选的邮箱（仅用于发送重置验证码）、每局的运动数据。密码在服务器上以不可逆的方式保存，在本机保存在系统密钥环中。注销账户会删除账户。";
   inline static std::string CheckingForUpdate = "正在检查更新…";
+  inline static std::string UpdateLater = "稍后";
+  inline static std::string UpdateOpening = "正在打开下载地址…";
+  inline static std::string UpdateOpened = "已在浏览器中打开下载地址";
+  inline static std::string UpdateOpenFailed = "无法打开下载地址，请手动复制上面的地址：";
   inline static std::string SettingsTitle = "设置";
   inline static std::string Language = "语言";
   inline static std::string DeviceSetting = "设备";
