@@ -229,6 +229,18 @@ const Row kCadenceRows[] = {
     {&UI_Language::ScanTitle, "选择设备", "Choose a device"},
     {&UI_Language::ScanHint, "正在扫描…点击设备进行连接", "Scanning… tap a device to connect"},
     {&UI_Language::DeviceData, "设备数据:", "device data:"},
+    {&UI_Language::BleNoBus, "蓝牙不可用：无法连接系统总线（D-Bus）。请确认 dbus 服务正在运行，或在设置中选择模拟设备",
+     "Bluetooth is unavailable: the system bus (D-Bus) cannot be reached. Make sure the dbus service runs, or choose "
+     "the simulated device in the settings"},
+    {&UI_Language::BleNoDaemon, "蓝牙服务未运行：请执行 systemctl start bluetooth，然后点击扫描",
+     "The Bluetooth service is not running: start it with 'systemctl start bluetooth', then press scan"},
+    {&UI_Language::BlePermission, "没有使用蓝牙的权限：请让管理员允许本用户访问 org.bluez（见 README）",
+     "No permission to use Bluetooth: ask the administrator to let this user reach org.bluez (see the README)"},
+    {&UI_Language::BleNoAdapter, "未找到蓝牙适配器：请插入或启用蓝牙适配器，然后点击扫描",
+     "No Bluetooth adapter found: plug one in or enable it, then press scan"},
+    {&UI_Language::BleAdapterOff, "蓝牙已关闭：请在系统设置中打开蓝牙，然后点击扫描",
+     "Bluetooth is off: switch it on in the system settings, then press scan"},
+    {&UI_Language::BleOther, "蓝牙未能启动：", "Bluetooth did not start: "},
     // Standard fitness sensors.
     {&UI_Language::SensorHeartRate, "心率", "Heart rate"},
 };

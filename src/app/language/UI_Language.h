@@ -213,6 +213,13 @@ class UI_Language {
   inline static std::string ScanTitle = "选择设备";
   inline static std::string ScanHint = "正在扫描…点击设备进行连接";
   inline static std::string DeviceData = "设备数据:";
+  // Why Bluetooth did not start, with what to do, in the scan list.
+  inline static std::string BleNoBus = "蓝牙不可用：无法连接系统总线（D-Bus）。请确认 dbus 服务正在运行，或在设置中选择模拟设备";
+  inline static std::string BleNoDaemon = "蓝牙服务未运行：请执行 systemctl start bluetooth，然后点击扫描";
+  inline static std::string BlePermission = "没有使用蓝牙的权限：请让管理员允许本用户访问 org.bluez（见 README）";
+  inline static std::string BleNoAdapter = "未找到蓝牙适配器：请插入或启用蓝牙适配器，然后点击扫描";
+  inline static std::string BleAdapterOff = "蓝牙已关闭：请在系统设置中打开蓝牙，然后点击扫描";
+  inline static std::string BleOther = "蓝牙未能启动：";
 
   // 1 selects English; every other number selects Chinese.
   static void SelectLanguage(int language);

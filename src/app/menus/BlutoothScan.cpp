@@ -1,6 +1,10 @@
 #include "app/menus/BlutoothScan.h"
 
 #include "app/device/BleDevice.h"
+#include "app/device/BleScan.h"
+#include "app/device/E_BleScanState.h"
+#include "app/framework/UiBuild.h"
+#include "app/menus/BleProblem.h"
 #include "app/device/E_BleDeviceState.h"
 #include "app/framework/Prefab_Manage.h"
 #include "app/language/UI_Language.h"
@@ -67,6 +71,11 @@ void BlutoothScan::_ButtonFun(std::shared_ptr<DeviceFound> device_t) {
 void BlutoothScan::Update() {
   if (!device) return;
   if (debugLog) debugLog->text = device->debugLog;
+  if (status) {
+    const bool failed = device->scan.State == E_BleScanState::InitializeError;
+    status->text = failed ? BleProblem::Explain(device->scan.InitializeErrorText()) : UI_Language::ScanHint;
+    status->color = failed ? uib::Theme::Default().error : uib::Theme::Default().muted;
+  }
   if (!SlotConnected()) return;
   if (device->dataMode.gameMode.empty()) {
     device->CallBackData("GameMode");

@@ -232,9 +232,10 @@ void BuildScanList(GameObject& root) {
   scan.Scan = CaptionOf(scanButton.gameObject());
   f.grid->name = "Buttons";
   if (auto* g = f.grid->GetComponent<engine::GridLayoutGroup>()) g->cellSize = {300, 90};
-  auto& hint = uib::Label(*f.column, "Hint", UI_Language::ScanHint, uib::kCenter, {0, 0}, {900, 40}, 22,
+  auto& hint = uib::Label(*f.column, "Hint", UI_Language::ScanHint, uib::kCenter, {0, 0}, {900, 64}, 22,
                           Color::Rgb(60, 70, 90));
-  hint.gameObject().AddComponent<engine::LayoutElement>().preferredHeight = 40;
+  hint.gameObject().AddComponent<engine::LayoutElement>().preferredHeight = 64;
+  scan.status = &hint;
   // The slot's link trace, for a device that does not connect.
   auto& dbg = uib::Label(*f.column, "debugLog", "", uib::kCenter, {0, 0}, {900, 44}, 18, Color::Rgb(110, 120, 140));
   dbg.gameObject().AddComponent<engine::LayoutElement>().preferredHeight = 44;

@@ -50,9 +50,11 @@ class AppWorld : public ::testing::Test {
     scene->services().Set<platform::SecretStore>(&secrets);
     scene->AddFrameHook([this] { http.Poll(); });
     RegisterAppTemplates(scene->templates());
-    DeviceLink::Ensure(*scene);
+    InstallLink();
     screens = &scene->CreateObject("Screens");
   }
+  // The simulated device by default.
+  virtual void InstallLink() { DeviceLink::Ensure(*scene); }
   void TearDown() override {
     scene.reset();
     DeviceSingletons::Reset();
