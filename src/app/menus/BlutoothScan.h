@@ -38,4 +38,7 @@ class BlutoothScan : public engine::Component {
   engine::GameObject* Buttons() const;
   bool SlotConnected() const;
   bool IsSlotTwo() const;
+  const BleDevice* OtherSlot() const;
+  // Whether the other slot has (or is connecting) the device at that address.
+  bool HeldByOtherSlot(const std::string& address) const;
 };
