@@ -1,6 +1,7 @@
 #include "app/menus/MenuTemplates.h"
 
 #include "app/cadence/CD_ReadScore.h"
+#include "app/device/BleAutoConnect.h"
 #include "app/framework/UiBuild.h"
 #include "app/language/UI_Language.h"
 #include "app/menus/BlutoothScan.h"
@@ -33,12 +34,23 @@ namespace {
 
 engine::Template T(GameObject& root, const std::string& name) { return Named(root.scene(), name); }
 
+// The button reconnects slot 1 to the stored device when its screen opens, and shows the link state by its
+// colour: light grey until connected, light blue once the device has told its mode. Its caption is dark to
+// read on both.
+void AutoConnectOn(engine::Button& button) {
+  if (auto* img = button.gameObject().GetComponent<engine::Image>()) img->color = Color{1, 1, 1, 1};
+  if (auto* caption = CaptionOf(button.gameObject())) caption->color = Color::Rgb(30, 40, 70);
+  button.colors.normal = Color{0.7f, 0.7f, 0.7f, 1};
+  button.gameObject().AddComponent<BleAutoConnect>();
+}
+
 // The tool row every game menu has; the captions are filled by the menu from the labels' own names.
 void ToolRow(MenuFrame& f, UIG_GameMenu& menu) {
   auto& records = ToolButton(f, "Achievements", UI_Language::Achievements, Color::Rgb(52, 168, 83));
   records.onClick.AddListener([&menu] { menu.OnToScore(); });
   auto& bt = ToolButton(f, "ConnectBluetooth", UI_Language::ConnectBluetooth);
   bt.onClick.AddListener([&menu] { menu.OnToBluetooth(); });
+  AutoConnectOn(bt);
   auto& settings = ToolButton(f, "Settings", UI_Language::MenuSettings);
   settings.onClick.AddListener([&menu] { menu.OnToSettings(); });
   auto& exit = ToolButton(f, "Exit", UI_Language::Exit, kExitColor);
@@ -125,6 +137,7 @@ void BuildNone(GameObject& root) {
   auto& m = root.AddComponent<UI_None>();
   auto& bt = GridButton(f, "ConnectBluetooth", UI_Language::ConnectBluetooth);
   bt.onClick.AddListener([&m] { m.OnToBluetooth(); });
+  AutoConnectOn(bt);
   auto& settings = ToolButton(f, "Settings", UI_Language::MenuSettings);
   settings.onClick.AddListener([&m] { m.OnToSettings(); });
   auto& exit = ToolButton(f, "Exit", UI_Language::Exit, kExitColor);
@@ -208,6 +221,7 @@ void BuildBluetoothPage(GameObject& root) {
     return CaptionOf(b.gameObject());
   };
   page.device_1_name = slotButton("BtnDevice_1", "Device_1");
+  AutoConnectOn(*page.device_1_name->gameObject().Parent()->GetComponent<engine::Button>());
   page.device_2_name = slotButton("BtnDevice_2", "Device_2");
   // The grid is not used on this page; the live data line takes its place.
   f.grid->SetActive(false);
