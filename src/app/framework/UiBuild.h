@@ -74,6 +74,9 @@ engine::Toggle& MakeToggle(engine::GameObject& parent, const std::string& name, 
                            engine::Color labelColor = engine::Color::Rgb(30, 30, 30));
 engine::ScrollList& MakeScrollList(engine::GameObject& parent, const std::string& name, engine::Vec2 anchor,
                                    engine::Vec2 pos, engine::Vec2 size);
+// A status line's words and the theme's colour for how it went.
+enum class Tone { Success, Error, Pending };
+void SetStatus(engine::Text* line, const std::string& text, Tone tone);
 // Sets the caption of a button made by MakeButton.
 void SetCaption(engine::Button& button, const std::string& caption);
 

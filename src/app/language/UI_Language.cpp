@@ -224,6 +224,7 @@ const Row kCadenceRows[] = {
     {&UI_Language::GameRider, "骑行", "Ride"},
     {&UI_Language::GameJump, "跳跃", "Jump"},
     {&UI_Language::LockNotice, "该游戏暂未开放", "This game is not available yet"},
+    {&UI_Language::LockedTag, "（暂未开放）", "(not yet)"},
     {&UI_Language::DevicePrompt, "请先连接设备再开始游戏", "Connect a device before starting a game"},
     {&UI_Language::BluetoothTitle, "蓝牙设备", "Bluetooth devices"},
     {&UI_Language::ScanTitle, "选择设备", "Choose a device"},

@@ -65,21 +65,28 @@ void ToolRow(MenuFrame& f, UIG_GameMenu& menu) {
   menu.p_UI_Settings = T(*f.root, kSettings);
 }
 
+// A game tile; one whose screen (tmpl) is not in this build looks locked: grey, with a second line saying so.
+// Pressing it still shows the lock notice.
 template <class Menu>
-void Game(MenuFrame& f, Menu& menu, const std::string& word, const std::string& caption) {
-  GridButton(f, "Game_" + word, caption).onClick.AddListener([&menu, word] { menu.OnSlectGmae(word); });
+void Game(MenuFrame& f, Menu& menu, const std::string& word, const std::string& caption, const char* tmpl) {
+  const bool locked = !tmpl || !f.root->scene().templates().Has(tmpl);
+  auto& b = GridButton(f, "Game_" + word, locked ? caption + "\n" + UI_Language::LockedTag : caption,
+                       locked ? uib::Theme::Default().locked : kGameColor);
+  b.onClick.AddListener([&menu, word] { menu.OnSlectGmae(word); });
+  if (locked)
+    if (auto* t = CaptionOf(b.gameObject())) t->fontSize = 28;
 }
 
 void BuildHandGrip(GameObject& root) {
   MenuFrame f = BuildMenuFrame(root, UI_Language::MenuHandGrip);
   auto& m = root.AddComponent<UIG_HandGrip>();
   ToolRow(f, m);
-  Game(f, m, E_HandGripGame::PlaneWar, UI_Language::GamePlaneWar);
-  Game(f, m, E_HandGripGame::FlappyBird, UI_Language::GameFlappyBird);
-  Game(f, m, E_HandGripGame::GripJump, UI_Language::GameGripJump);
-  Game(f, m, E_HandGripGame::DouYin, UI_Language::GameDouYin);
-  Game(f, m, E_HandGripGame::TikTok, UI_Language::GameTikTok);
-  Game(f, m, E_HandGripGame::Mathc3Game, UI_Language::GameMathc3);
+  Game(f, m, E_HandGripGame::PlaneWar, UI_Language::GamePlaneWar, "PlaneWar");
+  Game(f, m, E_HandGripGame::FlappyBird, UI_Language::GameFlappyBird, "FlappyBird");
+  Game(f, m, E_HandGripGame::GripJump, UI_Language::GameGripJump, "GripJump");
+  Game(f, m, E_HandGripGame::DouYin, UI_Language::GameDouYin, "DouYin");
+  Game(f, m, E_HandGripGame::TikTok, UI_Language::GameTikTok, "TikTok");
+  Game(f, m, E_HandGripGame::Mathc3Game, UI_Language::GameMathc3, nullptr);
   m.p_PlaneWar = T(root, "PlaneWar");
   m.p_FlappyBird = T(root, "FlappyBird");
   m.p_GripJump = T(root, "GripJump");
@@ -96,12 +103,12 @@ void BuildStepper(GameObject& root) {
   auto& adjust = ToolButton(f, "CalibrateDevice", UI_Language::CalibrateDevice);
   adjust.onClick.AddListener([&m] { m.OnAdjust(); });
   m.CalibrateDevice = CaptionOf(adjust.gameObject());
-  Game(f, m, E_StepperGame::PlaneWar, UI_Language::GamePlaneWar);
-  Game(f, m, E_StepperGame::FlappyBird, UI_Language::GameFlappyBird);
-  Game(f, m, E_StepperGame::DropStar, UI_Language::GameDropStar);
-  Game(f, m, E_StepperGame::BrickBall, UI_Language::GameBrickBall);
-  Game(f, m, E_StepperGame::JumpBall, UI_Language::GameJumpBall);
-  Game(f, m, E_StepperGame::Mathc3Game, UI_Language::GameMathc3);
+  Game(f, m, E_StepperGame::PlaneWar, UI_Language::GamePlaneWar, "PlaneWar");
+  Game(f, m, E_StepperGame::FlappyBird, UI_Language::GameFlappyBird, "FlappyBird");
+  Game(f, m, E_StepperGame::DropStar, UI_Language::GameDropStar, "DropStar");
+  Game(f, m, E_StepperGame::BrickBall, UI_Language::GameBrickBall, "BrickBall");
+  Game(f, m, E_StepperGame::JumpBall, UI_Language::GameJumpBall, nullptr);
+  Game(f, m, E_StepperGame::Mathc3Game, UI_Language::GameMathc3, nullptr);
   m.p_Adjust = T(root, kCalibration);
   m.p_PlaneWar = T(root, "PlaneWar");
   m.p_FlappyBird = T(root, "FlappyBird");
@@ -113,9 +120,9 @@ void BuildCadence(GameObject& root) {
   MenuFrame f = BuildMenuFrame(root, UI_Language::MenuCadence);
   auto& m = root.AddComponent<UIG_Cadence>();
   ToolRow(f, m);
-  Game(f, m, E_CadenceGame::Run, UI_Language::GameRun);
-  Game(f, m, E_CadenceGame::Rider, UI_Language::GameRider);
-  Game(f, m, E_CadenceGame::Jump, UI_Language::GameJump);
+  Game(f, m, E_CadenceGame::Run, UI_Language::GameRun, kRun);
+  Game(f, m, E_CadenceGame::Rider, UI_Language::GameRider, kRide);
+  Game(f, m, E_CadenceGame::Jump, UI_Language::GameJump, nullptr);
   m.p_Run = T(root, kRun);
   m.p_Rider = T(root, kRide);
   // The device's stored scores are offered over the menu, before a run or ride can start.

@@ -4,6 +4,7 @@
 // through the engine's input injection. Nothing here calls a screen's handlers.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +42,9 @@ class AppWorld : public ::testing::Test {
     http.SetResponder([this](const platform::HttpRequest& r) -> std::optional<platform::HttpResponse> {
       if (r.url.find("Brevantix_Android.json") != std::string::npos)
         return manifest.empty() ? std::nullopt : std::optional(platform::FakeHttpClient::Ok(manifest));
+      for (const auto& [path, body] : replies)
+        if (r.url.size() >= path.size() && r.url.compare(r.url.size() - path.size(), path.size(), path) == 0)
+          return platform::FakeHttpClient::Ok(body);
       return std::nullopt;
     });
     scene = std::make_unique<engine::Scene>(engine::SceneServices{&log, &prefs, nullptr, &shell});
@@ -140,6 +144,8 @@ class AppWorld : public ::testing::Test {
   }
 
   std::string manifest;
+  // Backend answers by the path the request ends in ("/gameLogIn"); other requests get no answer.
+  std::map<std::string, std::string> replies;
   engine::Log log;
   engine::Prefs prefs{log};
   Settings settings{log};
