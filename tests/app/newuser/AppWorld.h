@@ -4,6 +4,8 @@
 // through the engine's input injection. Nothing here calls a screen's handlers.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -27,6 +29,7 @@
 #include "engine/ui/UIEventSystem.h"
 #include "platform/http/FakeHttpClient.h"
 #include "platform/secret/FakeSecretStore.h"
+#include "render/SceneRenderer.h"
 
 class AppWorld : public ::testing::Test {
  public:
@@ -143,6 +146,17 @@ class AppWorld : public ::testing::Test {
         DeviceFound{"VormekScripted", address.empty() ? (n == 2 ? "AA:BB:CC:DD:EE:02" : "AA:BB:CC:DD:EE:01") : address});
   }
 
+  // Draws the screen to <build>/captures/newuser/<name>.png for people to look at; false when it could not.
+  bool Picture(const std::string& name) {
+    const char* bin = std::getenv("BX_BINARY_DIR");
+    const std::filesystem::path dir =
+        std::filesystem::path(bin && *bin ? bin : std::filesystem::temp_directory_path().string()) / "captures" /
+        "newuser";
+    std::filesystem::create_directories(dir);
+    Tick(2);
+    return renderer.WritePng(*scene, (dir / (name + ".png")).string());
+  }
+
   std::string manifest;
   // Backend answers by the path the request ends in ("/gameLogIn"); other requests get no answer.
   std::map<std::string, std::string> replies;
@@ -152,6 +166,7 @@ class AppWorld : public ::testing::Test {
   engine::RecordingShell shell;
   platform::FakeHttpClient http;
   platform::FakeSecretStore secrets;
+  render::SceneRenderer renderer;
   std::unique_ptr<engine::Scene> scene;
   engine::GameObject* screens = nullptr;
 };

@@ -57,9 +57,11 @@ TEST_F(NoSystemBus, TheScanListSaysTheBusCannotBeReachedInBothLanguages) {
   EXPECT_EQ(list->status->text, UI_Language::BleNoBus);
   EXPECT_NE(list->status->text, UI_Language::ScanHint);
   EXPECT_EQ(list->status->color, uib::Theme::Default().error);
+  EXPECT_TRUE(Picture("BlutoothScan-nobus-zh"));
   UI_Language::SelectEnglish();
   Tick();
   EXPECT_NE(list->status->text.find("system bus (D-Bus) cannot be reached"), std::string::npos) << list->status->text;
+  EXPECT_TRUE(Picture("BlutoothScan-nobus-en"));
 }
 
 TEST_F(ScanFailure, EveryReasonTheLinkKnowsIsShownWithWhatToDo) {

@@ -33,6 +33,7 @@ TEST_F(UpdateScreen, ShowsTheAddressAndSaysOnScreenWhenTheDesktopCannotOpenIt) {
   EXPECT_EQ(u->statusText->text, UI_Language::UpdateOpenFailed + "Operation not supported");
   EXPECT_EQ(u->statusText->color, uib::Theme::Default().error);
   EXPECT_NE(Live<UI_Update>(), nullptr) << "the screen stays, with its way on";
+  EXPECT_TRUE(Picture("UI_Update-failed-zh"));
   Press("LaterButton");
   EXPECT_EQ(Live<UI_Update>(), nullptr);
   EXPECT_NE(Live<UI_SignIn>(), nullptr) << "a new user goes on to registration";
@@ -45,6 +46,7 @@ TEST_F(UpdateScreen, AnOpenedAddressIsConfirmedInGreen) {
   Press("UpgradeButton");
   EXPECT_EQ(u->statusText->text, UI_Language::UpdateOpened);
   EXPECT_EQ(u->statusText->color, uib::Theme::Default().success);
+  EXPECT_TRUE(Picture("UI_Update-opened-en"));
   EXPECT_EQ(u->laterButton->gameObject().Find("Text")->GetComponent<engine::Text>()->text, "later");
 }
 
