@@ -9,6 +9,7 @@
 #include "app/framework/PW_Calibration.h"
 #include "app/framework/Settings.h"
 #include "app/framework/PW_View.h"
+#include "app/framework/StepperAim.h"
 #include "app/device/BleTestData.h"
 #include "app/device/E_BluetoothBack.h"
 #include "app/device/E_BluetoothSend.h"
@@ -68,9 +69,15 @@ std::optional<SimPattern> BleMock::ParsePattern(std::string_view word) {
 const char* BleMock::PatternWord(SimPattern pattern) { return pattern == SimPattern::Person ? "person" : "fixed"; }
 
 int BleMock::StepperReadingAt(engine::Component& anyInScene, double fraction) {
-  const float halfWidth = PW_View::Of(anyInScene.gameObject()).halfWidth;
-  const PW_Calibration c = PW_Calibration::Read(anyInScene.scene().prefs()).value_or(PW_Calibration{});
-  const double reading = std::round(c.ReadingAt(static_cast<float>(fraction * halfWidth)));
+  double reading = 0;
+  if (const StepperAim* aim = anyInScene.scene().FindObjectOfType<StepperAim>()) {
+    reading = std::round(aim->ReadingAt(static_cast<float>(fraction * aim->Reach())));
+  } else {
+    // No game steered by the stepper (the calibration screen, a menu): the calibrated screen width.
+    const float halfWidth = PW_View::Of(anyInScene.gameObject()).halfWidth;
+    const PW_Calibration c = PW_Calibration::Read(anyInScene.scene().prefs()).value_or(PW_Calibration{});
+    reading = std::round(c.ReadingAt(static_cast<float>(fraction * halfWidth)));
+  }
   if (!std::isfinite(reading)) return 0;
   return static_cast<int>(std::clamp(reading, -32768.0, 32767.0));
 }

@@ -95,9 +95,9 @@ class BleMock : public engine::Component {
   static const char* ModeWord(SimDeviceMode mode);
   static std::optional<SimPattern> ParsePattern(std::string_view word);
   static const char* PatternWord(SimPattern pattern);
-  // The reading that puts a stepper game's plane (or paddle) at `fraction` of the half width (-1 left edge,
-  // 1 right edge) under the calibration stored in this scene's preferences, so simulated stepping and the
-  // pointer land where meant whether or not the stepper was calibrated.
+  // The reading that puts the stepper game's steered piece at `fraction` of its reach (-1 left edge, 1 right
+  // edge) the way that game maps readings (its StepperAim), so simulated stepping and the pointer land where
+  // meant in every game, calibrated or not; with no such game, the calibrated screen width.
   static int StepperReadingAt(engine::Component& anyInScene, double fraction);
 
  private:
