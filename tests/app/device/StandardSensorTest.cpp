@@ -256,6 +256,44 @@ TEST_F(SensorSlotTest, OurOwnDeviceStillConnectsAsBefore) {
   EXPECT_FALSE(slot.sensor.Active());
 }
 
+// A device of ours that also shows a standard measurement, either before or after ours.
+TEST_F(SensorSlotTest, OurCharacteristicWinsOverAStandardMeasurementOnTheSameDevice) {
+  const struct {
+    uint16_t standard;
+    bool standardFirst;
+  } cases[] = {{0x2A37, true}, {0x2A5B, true}, {0x2A37, false}, {0x2ACD, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.standard << (c.standardFirst ? " first" : " after"));
+    BleDevice& slot = ctl.decice_1;
+    const std::string addr = "11:00:00:00:00:02";
+    slot.Connect(DeviceFound{"Vormek_2", addr});
+    Run(0.1);
+    fake.ClearCalls();
+    const std::string service = c.standard == 0x2A37 ? Long(0x180D) : c.standard == 0x2A5B ? Long(0x1816) : Long(0x1826);
+    if (c.standardFirst) fake.Discover(addr, service, Long(c.standard));
+    fake.Discover(addr, BleTestData::service_a, BleTestData::characteristic_a);
+    if (!c.standardFirst) fake.Discover(addr, service, Long(c.standard));
+    Run(0.1);
+    EXPECT_EQ(slot.State, "Subscribe");
+    EXPECT_FALSE(slot.sensor.Active());
+    ASSERT_FALSE(fake.calls.empty());
+    EXPECT_EQ(fake.calls.back().op, "Subscribe");
+    // The standard measurement's subscription, if one was asked for, answers first: not yet connected.
+    fake.CompleteSubscribe(addr, Long(c.standard));
+    Run(0.05);
+    EXPECT_EQ(slot.State, "Subscribe");
+    ASSERT_TRUE(fake.CompleteSubscribe(addr, BleTestData::characteristic_a));
+    Run(0.05);
+    EXPECT_EQ(slot.State, "Connected");
+    fake.Notify(addr, BleTestData::characteristic_a, {23, 29, 0});
+    fake.Notify(addr, Long(c.standard), {0x17, 28, 0});  // reads like a mode frame, but is not ours
+    Run(0.05);
+    EXPECT_EQ(slot.dataMode.gameMode, "Stepper");
+    fake.DropLink(addr);
+    Run(0.05);
+  }
+}
+
 // The simulated standard sensors, through the simulated link, in a slot.
 TEST_F(DeviceFixture, SimulatedSensorsConnectAndCount) {
   struct Row { const char* word; SimDeviceMode mode; SensorKind kind; bool steps, revolutions, heart; };
