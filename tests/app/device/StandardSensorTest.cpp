@@ -96,6 +96,55 @@ TEST(StandardSensorAdapter, RscStepsFromCadenceAndDistanceFromItsTotal) {
   EXPECT_NEAR(s.Readings().distanceMetres, 33.0, 1e-9) << "3 m/s for 1 s";
 }
 
+// A counter that starts over (new battery, power cycle) is taken in afresh; a wrap still counts.
+TEST(StandardSensorAdapter, ACounterThatRestartsIsPrimedAgainInsteadOfAddingTheJump) {
+  struct Case {
+    const char* name;
+    SensorKind kind;
+    std::vector<std::vector<uint8_t>> frames;  // one second apart
+    int64_t revolutions, steps;
+    double metres;
+  };
+  const Case cases[] = {
+      {"wheel restarting at 3 after 10", SensorKind::CyclingSpeedCadence,
+       {B{}.u8(1).u32(0).u16(0).b, B{}.u8(1).u32(10).u16(0).b, B{}.u8(1).u32(3).u16(0).b, B{}.u8(1).u32(8).u16(0).b},
+       0, 0, 15 * StandardSensor::kWheelMetres},
+      {"crank +65028 in a second", SensorKind::CyclingSpeedCadence,
+       {B{}.u8(2).u16(500).u16(0).b, B{}.u8(2).u16(502).u16(2048).b, B{}.u8(2).u16(2).u16(3072).b,
+        B{}.u8(2).u16(3).u16(4096).b},
+       3, 0, 0},
+      {"crank wrapping after a long pause", SensorKind::CyclingSpeedCadence,
+       {B{}.u8(2).u16(65534).u16(0).b, B{}.u8(2).u16(1).u16(1024).b}, 3, 0, 0},
+      {"running total 10 m to 0.5 m", SensorKind::RunningSpeedCadence,
+       {B{}.u8(0x02).u16(768).u8(0).u32(0).b, B{}.u8(0x02).u16(768).u8(0).u32(100).b,
+        B{}.u8(0x02).u16(768).u8(0).u32(5).b, B{}.u8(0x02).u16(768).u8(0).u32(35).b},
+       0, 0, 13},
+      {"treadmill total restarting", SensorKind::Treadmill,
+       {B{}.u16(0x0004).u16(1000).u24(400).b, B{}.u16(0x0004).u16(1000).u24(403).b,
+        B{}.u16(0x0004).u16(1000).u24(1).b, B{}.u16(0x0004).u16(1000).u24(4).b},
+       0, 7, 6},
+      {"step count restarting", SensorKind::StepClimber,
+       {B{}.u16(0x0020).u16(1).u16(900).u8(0).b, B{}.u16(0x0020).u16(1).u16(902).u8(0).b,
+        B{}.u16(0x0020).u16(1).u16(1).u8(0).b, B{}.u16(0x0020).u16(1).u16(3).u8(0).b},
+       0, 4, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StandardSensor s;
+    s.Reset(c.kind);
+    // The long pause case: a minute between its two frames, within what the top rate allows for a wrap.
+    const double step = std::string(c.name).find("pause") != std::string::npos ? 60 : 1;
+    double now = 100;
+    for (const auto& f : c.frames) {
+      ASSERT_EQ(s.Feed(f, now), sensors::DecodeStatus::Ok);
+      now += step;
+    }
+    EXPECT_EQ(s.Readings().revolutions, c.revolutions);
+    EXPECT_EQ(s.Readings().steps, c.steps);
+    EXPECT_NEAR(s.Readings().distanceMetres, c.metres, 1e-9);
+  }
+}
+
 struct FtmsCase {
   const char* name;
   SensorKind kind;
