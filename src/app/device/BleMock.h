@@ -25,8 +25,9 @@ enum class SimDeviceMode {
   Stepper, Grip, Ride, Run, Jump,
   Hr, Csc, Rsc, FtmsTreadmill, FtmsCross, FtmsStep, FtmsStair, FtmsRower, FtmsBike
 };
-// fixed: the plain readings (stepper 1, 0, 1 ...); person: the exercisers.
-enum class SimPattern { Fixed, Person };
+// fixed: the plain readings (stepper 1, 0, 1 ...); person: the exercisers; player: a person who watches the
+// screen and plays the game on it (through the game's PlayerSight), missing now and then.
+enum class SimPattern { Fixed, Person, Player };
 
 class BleMock : public engine::Component {
  public:
@@ -44,10 +45,17 @@ class BleMock : public engine::Component {
   static constexpr double kRideMetresPerSecond = 5.0;  // seconds per unit of the stored score time
 
   // With no link given, the BleInterfaceMock singleton is taken when the object is created. With no pattern
-  // given, the settings "simPattern" (fixed|person) and "simSeed" of the scene choose it.
+  // given, the settings "simPattern" (fixed, person, player) and "simSeed" of the scene choose it.
   static constexpr double kPersonStepperPeriod = 0.05;
   // The person stepper swings to this fraction of the screen's half width at most.
   static constexpr double kPersonReach = 0.95;
+  // The player: its reaction time and aim error unless the settings "simReaction" and "simAimError" say
+  // otherwise (the error in units of each game's tolerance), how fast a foot moves the stepper (reaches a
+  // second) and how long a misjudgement lasts before the next one.
+  static constexpr double kPlayerReaction = 0.25;
+  static constexpr double kPlayerAimError = 0.3;
+  static constexpr double kPlayerFootSpeed = 4;
+  static constexpr double kPlayerStepFraction = 0.6;
 
   explicit BleMock(SimDeviceMode mode = SimDeviceMode::Stepper, BleInterfaceMock* link = nullptr)
       : bluetoothInterface(link), mode_(mode) {}
@@ -114,6 +122,11 @@ class BleMock : public engine::Component {
   // The person pattern's motion over `seconds`: its stepper swing, its grip sets, its cadence pace.
   void AdvancePerson(double seconds);
   double PaceFactor();
+  // The player over `seconds`: looks at the game's sight, acts a reaction time later, with its misjudgement.
+  void AdvancePlayer(double seconds);
+  void PlayerSteer(double seconds, float goal);
+  void PlayerSqueeze(double seconds, float hold);
+  double ReactionTime();
 
   SimDeviceMode mode_;
   SimPattern pattern_ = SimPattern::Fixed;
@@ -132,6 +145,23 @@ class BleMock : public engine::Component {
   // pace factor, which drifts around 1.
   double paceProgress_ = 0;
   double pace_ = 1;
+  // Player: what it saw and will act on (when, and where to steer or how long to squeeze), its misjudgement
+  // now, the foot's place in the game's StepperAim units, and its squeeze.
+  struct Seen {
+    double at;
+    float value;
+  };
+  std::vector<Seen> playerSeen_;
+  double playerReaction_ = kPlayerReaction;
+  double playerAimError_ = kPlayerAimError;
+  float misjudge_ = 0;
+  double misjudgeLeft_ = 0;
+  float footGoal_ = 0;
+  double footAt_ = 0;
+  bool footRight_ = false;
+  double squeezeLeft_ = 0;
+  double restLeft_ = 0;
+  bool playerActing_ = false;  // a sight was there this tick; else the person pattern plays on
   bool userDriven_ = false;
   int userPosition_ = 0;
   bool userSqueeze_ = false;
