@@ -425,7 +425,8 @@ double BleMock::Period() const {
   switch (mode_) {
     case SimDeviceMode::Stepper:
       if (userDriven_) return kUserStepperPeriod;
-      return pattern_ != SimPattern::Fixed ? kPersonStepperPeriod : kStepperPeriod;
+      if (pattern_ == SimPattern::Player) return kPlayerStepperPeriod;
+      return pattern_ == SimPattern::Person ? kPersonStepperPeriod : kStepperPeriod;
     case SimDeviceMode::Grip: return kGripPeriod;
     case SimDeviceMode::Ride:
     case SimDeviceMode::Run:
@@ -482,8 +483,8 @@ void BleMock::AdvancePerson(double seconds) {
 }
 
 double BleMock::ReactionTime() {
-  // A person's reaction varies by about a fifth either way.
-  std::uniform_real_distribution<double> spread(0.8, 1.2);
+  // A practised player's reaction varies by about a tenth either way.
+  std::uniform_real_distribution<double> spread(0.9, 1.1);
   return playerReaction_ * spread(rng_);
 }
 
@@ -498,6 +499,9 @@ void BleMock::AdvancePlayer(double seconds) {
   if (misjudgeLeft_ <= 0) {
     std::normal_distribution<double> error(0, playerAimError_ > 0 ? playerAimError_ : 1e-9);
     misjudge_ = playerAimError_ > 0 ? static_cast<float>(error(rng_)) : 0.f;
+    // Now and then a lapse of attention: a plain miss, one way or the other.
+    if (playerAimError_ > 0 && unit(rng_) < kPlayerLapseChance)
+      misjudge_ = static_cast<float>((unit(rng_) < 0.5 ? -1 : 1) * (1.2 + 0.8 * unit(rng_)));
     misjudgeLeft_ = 0.3 + 0.5 * unit(rng_);
   }
   const PlayerSight* sight = scene().FindObjectOfType<PlayerSight>();
@@ -538,22 +542,20 @@ void BleMock::PlayerSteer(double seconds, float goal) {
 void BleMock::PlayerSqueeze(double seconds, float hold) {
   std::uniform_real_distribution<double> unit(0, 1);
   const double now = motionSeconds_;
+  // The next action may be decided while the hand is still busy with the last one.
+  if (playerSeen_.empty() && hold > 0) playerSeen_.push_back({now + ReactionTime(), hold});
   if (squeezeLeft_ > 0) {
     squeezeLeft_ -= seconds;
     if (squeezeLeft_ > 0) return;
     personSqueezed_ = false;
-    restLeft_ = 0.12 + 0.1 * unit(rng_);  // a hand needs a moment before the next squeeze
+    restLeft_ = 0.1 + 0.08 * unit(rng_);  // a hand needs a moment before the next squeeze
     return;
   }
   if (restLeft_ > 0) {
     restLeft_ -= seconds;
     return;
   }
-  if (playerSeen_.empty()) {
-    if (hold > 0) playerSeen_.push_back({now + ReactionTime(), hold});
-    return;
-  }
-  if (playerSeen_.front().at > now) return;
+  if (playerSeen_.empty() || playerSeen_.front().at > now) return;
   squeezeLeft_ = playerSeen_.front().value;
   playerSeen_.clear();
   if (mode_ == SimDeviceMode::Grip) {

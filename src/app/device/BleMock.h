@@ -56,6 +56,10 @@ class BleMock : public engine::Component {
   static constexpr double kPlayerAimError = 0.3;
   static constexpr double kPlayerFootSpeed = 4;
   static constexpr double kPlayerStepFraction = 0.6;
+  // The chance that a judgement is a lapse (a miss by more than the game's tolerance) rather than an error.
+  static constexpr double kPlayerLapseChance = 0.02;
+  // The player's stepper reports as often as a grip: a step is timed, not only placed.
+  static constexpr double kPlayerStepperPeriod = 0.02;
 
   explicit BleMock(SimDeviceMode mode = SimDeviceMode::Stepper, BleInterfaceMock* link = nullptr)
       : bluetoothInterface(link), mode_(mode) {}
