@@ -9,7 +9,7 @@
 #include "engine/Log.h"
 #include "engine/Physics.h"
 #include "engine/Prefs.h"
-#include "engine/Shell.h"
+#include "engine/RecordingShell.h"
 #include "engine/ui/UIEventSystem.h"
 #include "engine/VisibleHash.h"
 

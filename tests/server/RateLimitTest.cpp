@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "EngineFixture.h"
-#include "app/cloud/CloudRecords.h"
+#include "server/ManualClock.h"
+#include "wire/CloudRecords.h"
 
 namespace servertest {
 namespace {
