@@ -135,7 +135,10 @@ void Prefs::Changed() {
 bool Prefs::Save() {
   if (file_.empty()) return true;
   nlohmann::ordered_json j = nlohmann::ordered_json::object();
-  for (auto& [k, v] : values_) std::visit([&](auto& x) { j[k] = x; }, v);
+  for (auto& [key, value] : values_) {
+    const std::string& k = key;  // clang 14 cannot capture a structured binding
+    std::visit([&](auto& x) { j[k] = x; }, value);
+  }
   const std::string text = j.dump(2) + "\n";
   std::error_code ec;
   fs::create_directories(file_.parent_path(), ec);

@@ -6,11 +6,10 @@
 
 #include <atomic>
 #include <cctype>
-#include <charconv>
 #include <chrono>
 #include <cstdlib>
 
-#include "app/cloud/CloudRecords.h"
+#include "wire/CloudRecords.h"
 #include "server/InputRules.h"
 #include "server/RequestJson.h"
 #include "server/SecureRandom.h"
@@ -408,7 +407,7 @@ Reply CloudService::AddSportData(std::string_view body) {
     return DataFail(E_CloudDataState::add_fail, "invalid_record");
   CloudSportData rec = CloudSportData::FromJson(*j);
   std::string clientId;
-  cloudjson::ReadText(*j, "clientId", clientId);
+  wire::Read(*j, "clientId", clientId);
   if (!InputRules::Word(rec.sportType, InputRules::kMaxWordBytes) ||
       !InputRules::Word(rec.gameType, InputRules::kMaxWordBytes) ||
       !InputRules::Word(clientId, InputRules::kMaxClientIdBytes))
@@ -427,72 +426,29 @@ Reply CloudService::AddSportData(std::string_view body) {
   return Reply{200, std::move(reply), 0, {}};
 }
 
-namespace {
-
-// A JSON string exactly as the reply records' own serialisation writes it.
-void AppendText(std::string& out, std::string_view text) {
-  for (const unsigned char c : text) {
-    if (c < 0x20 || c == '"' || c == '\\' || c >= 0x80) {
-      out += cloudjson::ToText(nlohmann::ordered_json(std::string(text)));
-      return;
-    }
-  }
-  out += '"';
-  out.append(text);
-  out += '"';
-}
-
-template <class Int>
-void AppendInt(std::string& out, Int value) {
-  char buf[24];
-  const auto end = std::to_chars(buf, buf + sizeof buf, value).ptr;
-  out.append(buf, end);
-}
-
-}  // namespace
-
 Reply CloudService::GetSportData(std::string_view body) {
   const auto j = RequestJson::ParseObject(body, settings_.maxJsonDepth);
   if (!j || !RequestJson::TextsOrAbsent(*j, {"userid", "sportType", "timeRange"}) ||
       !RequestJson::Int64sOrAbsent(*j, {"startTime", "endTime"}))
     return DataFail(E_CloudDataState::get_fail, "invalid_request");
   const CloudGetData req = CloudGetData::FromJson(*j);
-  // Written straight from the rows, member by member in the order of CloudSportData::ToJson:
-  // building a JSON tree for a year of records cost several times the query itself.
+  // Written straight from the rows: building a JSON tree for a year of records cost several times the
+  // query itself.
   std::string data;
-  std::size_t count = 0;
+  std::int32_t count = 0;
   if (!req.userid.empty() && req.startTime <= req.endTime && InputRules::Printable(req.userid) &&
       InputRules::Printable(req.sportType)) {
-    count = storage_.VisitSportRecords(
+    count = static_cast<std::int32_t>(storage_.VisitSportRecords(
         RecordQuery{req.userid, req.sportType, req.startTime, req.endTime, settings_.maxQueryRows},
         [&](const SportRecordView& r) {
           if (data.empty()) data.reserve(4096);
-          data += data.empty() ? "{\"_id\":" : ",{\"_id\":";
-          AppendText(data, r.id);
-          data += ",\"userid\":";
-          AppendText(data, r.userid);
-          data += ",\"sportType\":";
-          AppendText(data, r.sportType);
-          data += ",\"gameType\":";
-          AppendText(data, r.gameType);
-          data += ",\"gameData\":";
-          AppendInt(data, r.gameData);
-          data += ",\"sportData\":";
-          AppendInt(data, r.sportData);
-          data += ",\"sportTime\":";
-          AppendInt(data, r.sportTime);
-          data += ",\"createTime\":";
-          AppendInt(data, r.createTime);
-          data += '}';
-        });
+          else data += ',';
+          wire::Append(data, r);
+        }));
   }
   Reply reply;
   reply.rawJson.reserve(data.size() + 40);
-  reply.rawJson += "{\"affectedDocs\":";
-  AppendInt(reply.rawJson, static_cast<std::int32_t>(count));
-  reply.rawJson += ",\"data\":[";
-  reply.rawJson += data;
-  reply.rawJson += "]}";
+  wire::Append(reply.rawJson, wire::SportRecordList<wire::RawList>{count, wire::RawList{data}});
   if (data.size() > 256 * 1024) bigReplies_.store(true, std::memory_order_relaxed);
   return reply;
 }

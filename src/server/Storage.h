@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/cloud/CloudRecords.h"
+#include "wire/CloudRecords.h"
 
 namespace server {
 
@@ -45,11 +45,7 @@ struct AddResult {
 };
 
 // One stored record as an engine hands it out; the texts are valid until the visitor returns.
-struct SportRecordView {
-  std::string_view id, userid, sportType, gameType;
-  std::int32_t gameData = 0, sportData = 0, sportTime = 0;
-  std::int64_t createTime = 0;
-};
+using SportRecordView = wire::SportRecord<std::string_view>;
 
 struct RecordQuery {
   std::string userId;

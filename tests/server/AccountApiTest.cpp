@@ -4,7 +4,7 @@
 #include <regex>
 
 #include "EngineFixture.h"
-#include "app/cloud/CloudRecords.h"
+#include "wire/CloudRecords.h"
 
 namespace servertest {
 namespace {

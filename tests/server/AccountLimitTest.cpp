@@ -8,7 +8,7 @@
 #include <regex>
 
 #include "EngineFixture.h"
-#include "app/cloud/CloudRecords.h"
+#include "wire/CloudRecords.h"
 #include "server/OutboxMailer.h"
 
 namespace servertest {

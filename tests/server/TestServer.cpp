@@ -12,7 +12,7 @@
 #include <sstream>
 
 #include "PgCluster.h"
-#include "app/cloud/CloudRecords.h"
+#include "wire/CloudRecords.h"
 
 namespace servertest {
 

@@ -14,7 +14,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include "app/cloud/CloudRecords.h"
+#include "wire/CloudRecords.h"
 #include "server/CloudService.h"
 #include "server/SqliteStorage.h"
 

@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/cloud/CloudRecords.h"
+#include "wire/CloudRecords.h"
 #include "app/framework/Settings.h"
 #include "app/language/UI_Language.h"
 #include "engine/Scene.h"

@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/cloud/CloudFunRequest.h"
-#include "app/cloud/CloudRecords.h"
+#include "wire/CloudRecords.h"
 #include "app/device/BleDeviceControll.h"
 #include "app/language/UI_Language.h"
 #include "app/records/RecordsText.h"

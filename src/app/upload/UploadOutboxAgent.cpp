@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "app/cloud/CloudFunRequest.h"
-#include "app/cloud/CloudRecords.h"
+#include "wire/CloudRecords.h"
 #include "app/framework/Settings.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -83,7 +83,7 @@ bool UploadOutboxAgent::SendFrom(engine::Component& owner, const std::string& cl
   if (!e || IsSending(clientId)) return false;
   inFlight_[clientId] = engine::WeakRef<engine::Component>(&owner);
   engine::WeakRef<UploadOutboxAgent> self(this);
-  owner.StartRoutine(Transport().Post(e->path, cloudjson::ToText(e->body),
+  owner.StartRoutine(Transport().Post(e->path, wire::ToText(e->body),
                                       [self, clientId, done = std::move(done)](const std::string& reply) {
                                         bool delivered = false;
                                         if (auto* a = self.Get()) {
@@ -164,7 +164,7 @@ engine::Routine UploadOutboxAgent::FlushRoutine(bool retryFailed) {
     tried[id] = true;
     auto outcome = std::make_shared<Outcome>();
     inFlight_[id] = engine::WeakRef<engine::Component>(this);
-    StartRoutine(Transport().Post(next->path, cloudjson::ToText(next->body), [outcome](const std::string& reply) {
+    StartRoutine(Transport().Post(next->path, wire::ToText(next->body), [outcome](const std::string& reply) {
       outcome->reply = reply;
       outcome->done = true;
     }));

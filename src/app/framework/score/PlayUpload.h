@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "app/cloud/CloudRecords.h"
+#include "wire/CloudRecords.h"
 
 namespace engine {
 class Component;

@@ -152,7 +152,7 @@ TEST_F(UploadToBackend, SendingTheSameRecordAgainStoresItOnce) {
   rec.gameType = "PlaneWar";
   rec.sportData = 7;
   const std::string id = agent.Outbox().Add(CloudFunPath::gameAddSportData, rec.ToJson());
-  const std::string body = cloudjson::ToText(agent.Outbox().Find(id)->body);
+  const std::string body = wire::ToText(agent.Outbox().Find(id)->body);
   // The reply of the first send is lost on the way back; the app cannot tell and sends again.
   std::vector<std::string> replies;
   for (int i = 0; i < 2; ++i)
