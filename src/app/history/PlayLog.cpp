@@ -46,6 +46,12 @@ SeriesStats StatsOf(const std::vector<Sample>& series, int32_t from, int32_t to)
   return s;
 }
 
+void Play::Summarise() {
+  const SeriesStats st = StatsOf(series, 0, std::numeric_limits<int32_t>::max());
+  avgHeartRate = st.avgHeartRate;
+  maxHeartRate = st.maxHeartRate;
+}
+
 int Play::AverageHeartRate() const { return StatsOf(series, 0, std::numeric_limits<int32_t>::max()).avgHeartRate; }
 int Play::MaxHeartRate() const { return StatsOf(series, 0, std::numeric_limits<int32_t>::max()).maxHeartRate; }
 int Play::AverageCadence() const { return StatsOf(series, 0, std::numeric_limits<int32_t>::max()).avgCadence; }

@@ -44,11 +44,16 @@ struct Play {
   int64_t startMs = 0;    // real instant of its start, ms since 1970 UTC
   int32_t utcOffsetSeconds = 0;  // local clock's offset at the start, for local dates in the files
   bool closedEarly = false;      // kept when the window closed mid-way
+  // Summary of the series' heart rate, kept beside it so lists need not read the seconds; kNone when unmeasured.
+  int32_t avgHeartRate = kNone;
+  int32_t maxHeartRate = kNone;
   std::vector<Lap> laps;
   std::vector<Sample> series;
 
   // The laps to write: the recorded ones, or one lap over the whole play when none was recorded.
   std::vector<Lap> LapsOrWhole() const;
+  // Sets the heart-rate summary from the series.
+  void Summarise();
   // Seconds the play lasted: its time, or the series' span when that is longer.
   int32_t Seconds() const;
   int64_t EndMs() const { return startMs + int64_t{Seconds()} * 1000; }
