@@ -7,6 +7,7 @@
 #include "app/cadence/CD_Text.h"
 #include "app/device/BleDeviceControll.h"
 #include "app/framework/Prefab_Manage.h"
+#include "app/framework/score/PlayRecorder.h"
 #include "app/framework/score/PlayUpload.h"
 #include "engine/Prefs.h"
 #include "engine/WeakRef.h"
@@ -37,19 +38,7 @@ void CD_SportMain::Awake() {
     log().Info(std::string(className_) + ": stored score not read yet; left on the device");
     if (statusText) statusText->text = UI_Language::CadenceScoreKept;
   }
-  Show();
-}
-
-void CD_SportMain::Update() {
-  if (leaving_) return;
-  if (sensorMetresAtStart_ < 0) {
-    const StandardSensor& s = BleDeviceControll::GetInstance().decice_1.sensor;
-    if (s.Active() && s.Readings().hasDistance) sensorMetresAtStart_ = s.Readings().distanceMetres;
-  }
-  const float dt = static_cast<float>(time().deltaTime);
-  if (Count()) stop_delay = kStopDelay;
-  stop_delay -= dt;
-  if (stop_delay > 0) AddSportSeconds(dt);
+  PlayRecorder::Ensure(scene()).BeginRun(true);
   Show();
 }
 
@@ -66,6 +55,24 @@ std::string HeartRateText() {
   return bpm > 0 ? " heart=" + std::to_string(bpm) : "";
 }
 }  // namespace
+
+void CD_SportMain::Update() {
+  if (leaving_) return;
+  if (sensorMetresAtStart_ < 0) {
+    const StandardSensor& s = BleDeviceControll::GetInstance().decice_1.sensor;
+    if (s.Active() && s.Readings().hasDistance) sensorMetresAtStart_ = s.Readings().distanceMetres;
+  }
+  const float dt = static_cast<float>(time().deltaTime);
+  if (Count()) stop_delay = kStopDelay;
+  stop_delay -= dt;
+  if (stop_delay > 0) AddSportSeconds(dt);
+  // The play's seconds are its exercise clock's: they stand when the clock stands.
+  PlayRecorder::Reading r;
+  r.moves = ShownCount(), r.heartRate = HeartRate(), r.distance = Metres(r.moves), r.cadenceFromMoves = true;
+  PlayRecorder::Ensure(scene()).Feed(stop_delay > 0 ? dt : 0, r);
+  Show();
+}
+
 
 void CD_SportMain::Show() {
   const int n = ShownCount();

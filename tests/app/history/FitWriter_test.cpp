@@ -20,7 +20,7 @@ nlohmann::json Decode(const std::vector<std::filesystem::path>& files) {
     ADD_FAILURE() << "FIT SDK missing: run scripts/fitsdk " << BinaryDir();
     return nlohmann::json::array();
   }
-  std::string cmd = "node " + (std::filesystem::path(__FILE__).parent_path() / "fit_decode.mjs").string() + " " + SdkDir();
+  std::string cmd = "node " + (std::filesystem::path(BX_HISTORY_TEST_DIR) / "fit_decode.mjs").string() + " " + SdkDir();
   for (const auto& f : files) cmd += " " + f.string();
   int status = 0;
   const std::string out = RunCommand(cmd, status);
