@@ -39,17 +39,29 @@ std::string CsvField(std::string_view text) {
   return out + "\"";
 }
 
-std::string CsvSummaries(const std::vector<Play>& plays) {
+std::string CsvSummaryHeader() {
   std::string out;
   Row(out, {"clientId", "start", "end", "sportType", "gameType", "sportTime", "sportData", "gameData", "laps",
             "distance", "avgHeartRate", "maxHeartRate", "avgCadence", "maxCadence"});
-  for (const Play& p : plays) {
-    const SeriesStats st = StatsOf(p.series, 0, p.Seconds());
-    Row(out, {p.clientId, IsoWithOffset(p.startMs, p.utcOffsetSeconds), IsoWithOffset(p.EndMs(), p.utcOffsetSeconds),
-              p.sportType, p.gameType, std::to_string(p.sportTime), std::to_string(p.sportData),
-              std::to_string(p.gameData), std::to_string(p.LapsOrWhole().size()), Metres(st.distanceTo),
-              Number(st.avgHeartRate), Number(st.maxHeartRate), Number(st.avgCadence), Number(st.maxCadence)});
-  }
+  return out;
+}
+
+std::string CsvSummaryRow(const Play& p) {
+  std::string out;
+  const SeriesStats st = StatsOf(p.series, 0, p.Seconds());
+  // Without its seconds (a summary read alone) the stored heart-rate summary stands in.
+  const int avgHr = p.series.empty() ? p.avgHeartRate : st.avgHeartRate;
+  const int maxHr = p.series.empty() ? p.maxHeartRate : st.maxHeartRate;
+  Row(out, {p.clientId, IsoWithOffset(p.startMs, p.utcOffsetSeconds), IsoWithOffset(p.EndMs(), p.utcOffsetSeconds),
+            p.sportType, p.gameType, std::to_string(p.sportTime), std::to_string(p.sportData),
+            std::to_string(p.gameData), std::to_string(p.LapsOrWhole().size()), Metres(st.distanceTo), Number(avgHr),
+            Number(maxHr), Number(st.avgCadence), Number(st.maxCadence)});
+  return out;
+}
+
+std::string CsvSummaries(const std::vector<Play>& plays) {
+  std::string out = CsvSummaryHeader();
+  for (const Play& p : plays) out += CsvSummaryRow(p);
   return out;
 }
 
