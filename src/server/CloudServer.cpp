@@ -4,8 +4,9 @@
 #include <stdexcept>
 #include <thread>
 
-#include "wire/CloudRecords.h"
+#include "fileio/AtomicFile.h"
 #include "server/ConnectionSession.h"
+#include "wire/CloudRecords.h"
 
 namespace server {
 
@@ -238,18 +239,10 @@ void CloudServer::EnsureDefaultManifest(const std::filesystem::path& staticDir, 
   }
   nlohmann::ordered_json manifest = {
       {"version", "2"}, {"gamePath_Android", ""}, {"gamePath_Windows", ""}, {"gamePath_IOS", ""}};
-  const auto temp = path.string() + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::trunc);
-    out << manifest.dump(2) << "\n";
-    if (!out) {
-      log.Error("cannot write " + temp);
-      return;
-    }
-  }
-  std::filesystem::rename(temp, path, ec);
-  if (ec) {
-    log.Error("cannot write " + path.string() + ": " + ec.message());
+  fileio::WriteOptions options;
+  options.mode = 0644;  // served to everyone
+  if (const std::string why = fileio::WriteAtomically(path, manifest.dump(2) + "\n", options); !why.empty()) {
+    log.Error("cannot write " + path.string() + ": " + why);
     return;
   }
   log.Info("wrote a default update manifest (version 2) to " + path.string());

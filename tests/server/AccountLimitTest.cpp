@@ -9,6 +9,7 @@
 
 #include "EngineFixture.h"
 #include "wire/CloudRecords.h"
+#include "server/ManualClock.h"
 #include "server/OutboxMailer.h"
 
 namespace servertest {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "EngineFixture.h"
+#include "server/ManualClock.h"
 #include "wire/CloudRecords.h"
 
 namespace servertest {

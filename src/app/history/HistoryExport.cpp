@@ -1,18 +1,13 @@
 #include "app/history/HistoryExport.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <algorithm>
-#include <random>
 
 #include "app/history/CsvWriter.h"
 #include "app/history/FitWriter.h"
 #include "app/history/PlayHistory.h"
 #include "app/history/TcxWriter.h"
 #include "app/history/TimeText.h"
+#include "fileio/AtomicFile.h"
 
 namespace fs = std::filesystem;
 
@@ -59,33 +54,11 @@ std::string ExportBaseName(const Play& p) {
 }
 
 bool WriteFileWhole(const fs::path& path, const std::string& bytes, std::string& error) {
-  static thread_local std::mt19937_64 rng{std::random_device{}()};
-  const fs::path tmp = path.parent_path() / ("." + path.filename().string() + "." + std::to_string(rng() % 1000000) + ".tmp");
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) return error = path.string() + ": " + std::strerror(errno), false;
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      error = path.string() + ": " + std::strerror(errno);
-      ::close(fd);
-      ::unlink(tmp.c_str());
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
-    error = path.string() + ": " + std::strerror(errno);
-    ::unlink(tmp.c_str());
-    return false;
-  }
-  if (::rename(tmp.c_str(), path.c_str()) != 0) {
-    error = path.string() + ": " + std::strerror(errno);
-    ::unlink(tmp.c_str());
-    return false;
-  }
-  return true;
+  fileio::WriteOptions options;
+  options.mode = 0644;  // the user's own exports, to be read by other programs
+  options.createFolders = false;
+  error = fileio::WriteAtomically(path, bytes, options);
+  return error.empty();
 }
 
 namespace {

@@ -39,7 +39,7 @@ ExportResult ExportPlays(const std::vector<Play>& plays, const std::filesystem::
 ExportResult ExportHistory(PlayHistory& history, int64_t fromMs, int64_t toMs, const std::filesystem::path& folder,
                            ExportFormat format, const ExportProgress& progress = {});
 
-// Writes bytes to path through a temporary file in the same folder; false with the reason in error.
+// Writes bytes to path through the atomic writer (a temporary file renamed over it); false with the reason in error.
 bool WriteFileWhole(const std::filesystem::path& path, const std::string& bytes, std::string& error);
 
 }  // namespace history

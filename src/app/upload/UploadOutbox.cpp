@@ -22,18 +22,6 @@ namespace fs = std::filesystem;
 namespace {
 constexpr int kFileVersion = 1;
 
-bool WriteAll(int fd, const std::string& text) {
-  size_t off = 0;
-  while (off < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + off, text.size() - off);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    off += static_cast<size_t>(n);
-  }
-  return true;
-}
 }  // namespace
 
 UploadOutbox::UploadOutbox(engine::Log& log, fs::path file) : log_(log), file_(std::move(file)) { Load(); }
@@ -293,36 +281,12 @@ void UploadOutbox::Save() {
 }
 
 namespace {
-// Writes text to path through a temporary file and a rename; "" or the reason it failed.
 std::string WriteAtomically(const fs::path& path, const std::string& text, const UploadOutbox::FaultHook& fault,
                             const std::function<void()>& beforeRename) {
-  using Step = UploadOutbox::Step;
-  auto injected = [&](Step s) { return fault ? fault(s) : 0; };
-  std::error_code ec;
-  fs::path tmp = path;
-  tmp += ".tmp-" + std::to_string(::getpid());
-  int fd = -1;
-  if (const int e = injected(Step::Open)) errno = e;
-  else fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  auto fail = [&](int err) {
-    if (fd >= 0) ::close(fd);
-    fs::remove(tmp, ec);
-    return std::string(std::strerror(err));
-  };
-  if (fd < 0) return fail(errno);
-  if (const int e = injected(Step::Write)) return fail(e);
-  if (!WriteAll(fd, text) || ::fsync(fd) != 0) return fail(errno);
-  ::close(fd);
-  fd = -1;
-  if (beforeRename) beforeRename();
-  if (const int e = injected(Step::Rename)) return fail(e);
-  if (::rename(tmp.c_str(), path.c_str()) != 0) return fail(errno);
-  if (const int dfd = ::open(path.parent_path().empty() ? "." : path.parent_path().c_str(), O_RDONLY | O_DIRECTORY);
-      dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
-  return "";
+  fileio::WriteOptions options;
+  options.fault = fault;
+  options.beforeRename = beforeRename;
+  return fileio::WriteAtomically(path, text, options);
 }
 
 nlohmann::ordered_json EntryJson(const UploadOutbox::Entry& e) {

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "fileio/AtomicFile.h"
+
 namespace engine {
 class Log;
 }
@@ -34,7 +36,7 @@ class UploadOutbox {
   // An outbox file beyond this is not read into memory: it is set aside like an unreadable one.
   static constexpr std::uintmax_t kMaxFileBytes = 8u << 20;
   // The file steps a write goes through, for tests that make one of them fail.
-  enum class Step { Open, Write, Rename };
+  using Step = fileio::Step;
   // Returns the errno to fail that step with, or 0 to go ahead.
   using FaultHook = std::function<int(Step)>;
 

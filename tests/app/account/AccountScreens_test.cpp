@@ -22,7 +22,7 @@ class AccountScreens : public ::testing::Test {
   void TearDown() override { UI_Language::SelectChinese(); }
 
   std::string SignUp(const std::string& name, const std::string& pw, const std::string& email = "") {
-    auto reply = backend.service->Handle(
+    auto reply = backend.Service().Handle(
         "/gameSignIn", R"({"userName":")" + name + R"(","password":")" + pw + R"(","email":")" + email + R"("})",
         "127.0.0.1");
     return reply.body.value("_id", "");
@@ -32,7 +32,7 @@ class AccountScreens : public ::testing::Test {
            "login_success";
   }
 
-  Backend backend{Backend::Fast()};
+  server::testing::LocalBackend backend{BackendOptions()};
   AccountScene app{backend.Origin()};
 };
 
@@ -188,13 +188,13 @@ TEST_F(AccountScreens, WithoutAKeyringTheAppSaysThePasswordIsNotRemembered) {
 
 TEST_F(AccountScreens, RepeatedWrongPasswordsAreHeldBackWithTheTooManyAttemptsText) {
   // This backend counts failed password checks per name.
-  Backend limited{[] {
-    auto s = Backend::Fast();
+  server::testing::LocalBackend limited{BackendOptions([] {
+    auto s = server::testing::LocalBackend::FastSettings();
     s.passwordFailuresPerName = {{3, 60'000}};
     return s;
-  }()};
+  }())};
   AccountScene strict{limited.Origin()};
-  limited.service->Handle("/gameSignIn", R"({"userName":"player06","password":"right-pw"})", "127.0.0.1");
+  limited.Service().Handle("/gameSignIn", R"({"userName":"player06","password":"right-pw"})", "127.0.0.1");
   auto& s = strict.Open<UI_LogIn>("UI_LogIn");
   s.userNameInput->SetText("player06");
   std::vector<std::string> seen;

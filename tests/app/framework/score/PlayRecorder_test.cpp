@@ -7,7 +7,7 @@
 #include "app/framework/score/PanelTestWorld.h"
 #include "app/framework/score/ScoreLayouts.h"
 #include "app/history/MemoryPlayHistory.h"
-#include "app/records/RecordsCalendar.h"
+#include "app/records/FixedCalendar.h"
 #include "app/upload/UploadOutboxAgent.h"
 
 namespace {
