@@ -1,5 +1,6 @@
 #include "app/framework/score/PlayUpload.h"
 
+#include "app/framework/score/PlayRecorder.h"
 #include "app/framework/score/UploadKeptNotice.h"
 #include "app/language/UI_Language.h"
 #include "app/upload/UploadOutboxAgent.h"
@@ -43,6 +44,8 @@ std::string UploadPlay(engine::Component& owner, const CloudSportData& record,
   UploadOutboxAgent& agent = UploadOutboxAgent::Ensure(owner.scene());
   // Kept first, so the reply (which a transport may give at once) always finds the record's id known.
   auto id = std::make_shared<std::string>(agent.Outbox().Add(CloudFunPath::gameAddSportData, record.ToJson()));
+  // This computer's copy, with the same client id, whatever becomes of the upload.
+  PlayRecorder::Ensure(owner.scene()).Keep(record, *id);
   auto onReply = [self, id, done = std::move(done)](const std::string& reply) {
     engine::Component* o = self.Get();
     if (!o) return;
