@@ -37,10 +37,11 @@ function(bx_library name)
   target_link_libraries(${name} PUBLIC ${A_LIBS})
 endfunction()
 
-# bx_test(name DIR dir LIBS ... [LABELS ...] [PCH <header> ...]): one gtest executable of every .cpp under dir.
+# bx_test(name DIR dir LIBS ... [LABELS ...] [PCH <header> ...] [SLOW]): one gtest executable of every .cpp under
+# dir. SLOW tests (real windows, whole roads) start first, so a long one does not run alone at the end.
 # Test files all pull in gtest and most of them JSON; a precompiled header per test program halves the build.
 function(bx_test name)
-  cmake_parse_arguments(A "" "DIR" "LIBS;LABELS;PCH" ${ARGN})
+  cmake_parse_arguments(A "SLOW" "DIR" "LIBS;LABELS;PCH" ${ARGN})
   bx_collect_sources(srcs ${A_DIR})
   if(NOT srcs)
     return()
@@ -63,7 +64,12 @@ function(bx_test name)
   endif()
   # Test properties given to gtest_discover_tests cannot hold lists, so the labels go on the directory.
   set_property(DIRECTORY APPEND PROPERTY LABELS ${A_LABELS})
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "BX_BINARY_DIR=${PROJECT_BINARY_DIR}")
+  set(cost 0)
+  if(A_SLOW)
+    set(cost 1000)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+                       PROPERTIES ENVIRONMENT "BX_BINARY_DIR=${PROJECT_BINARY_DIR}" COST ${cost})
 endfunction()
 
 # bx_bench(name DIR dir LIBS ...): one Google Benchmark executable.
