@@ -26,10 +26,12 @@ nlohmann::ordered_json StateReply(const char* state, const std::string& id = {})
 
 Reply StateOnly(const char* state, const std::string& id = {}) { return Reply{200, StateReply(state, id), 0, {}}; }
 
-Reply Limited(const char* failWord, std::int64_t retryAfterSeconds) {
+Reply Limited(const char* failWord, std::int64_t retryAfterSeconds, const std::string& kind) {
   auto body = StateReply(failWord);
   body["error"] = "rate_limited";
-  return Reply{429, std::move(body), std::max<std::int64_t>(1, retryAfterSeconds), {}};
+  Reply reply{429, std::move(body), std::max<std::int64_t>(1, retryAfterSeconds), {}};
+  reply.cause = "rate_limit:" + kind;
+  return reply;
 }
 
 std::int64_t WaitSeconds(const Storage::AttemptWindow& w, const RateLimit& limit, std::int64_t nowMs) {
@@ -122,7 +124,7 @@ CloudService::CloudService(Storage& storage, Mailer& mailer, const Clock& clock,
       clock_(clock),
       log_(log),
       settings_(std::move(settings)),
-      hasher_(settings_.argon2),
+      hasher_(settings_.argon2, settings_.metrics),
       passwordChecks_(clock, settings_.passwordChecksPerAddress),
       signIns_(clock, settings_.signInsPerAddress),
       codeRequests_(clock, settings_.codeRequestsPerAddress),
@@ -164,6 +166,7 @@ void CloudService::PruneAttempts() {
   try {
     storage_.PruneAttempts(now - std::max(longestWindowMs_, kEveryMs));
   } catch (const StorageError& e) {
+    CountStorageError(e);
     log_.Warning(std::string("could not drop old rate-limit counts: ") + e.what());
   }
 }
@@ -200,7 +203,20 @@ Reply Failure(std::string_view path, int status, const char* error, std::int64_t
 
 }  // namespace
 
+void CloudService::CountStorageError(const StorageError& e) {
+  if (settings_.metrics) settings_.metrics->StorageError(e.Cause());
+}
+
+Reply CloudService::Ready() {
+  const StorageHealth health = storage_.Health();
+  if (health.writable) return Reply{200, {{"status", "ready"}}, 0, {}};
+  Reply reply{503, {{"status", "not_ready"}, {"cause", health.cause}}, 5, {}};
+  reply.cause = "storage:" + health.cause;
+  return reply;
+}
+
 Reply CloudService::Handle(std::string_view path, std::string_view body, const std::string& clientAddress) {
+  if (path == "/readyz") return Ready();
   if (FailWord(path)[0] == '\0') return Reply{404, {{"error", "not_found"}}, 0, {}};
   PruneAttempts();
   try {
@@ -214,7 +230,10 @@ Reply CloudService::Handle(std::string_view path, std::string_view body, const s
     return Reply{404, {{"error", "not_found"}}, 0, {}};
   } catch (const StorageError& e) {
     log_.Error(std::string(path) + ": database unavailable: " + e.what());
-    return Failure(path, 503, "storage_unavailable", 5);
+    CountStorageError(e);
+    Reply reply = Failure(path, 503, "storage_unavailable", 5);
+    reply.cause = "storage:" + e.Cause();
+    return reply;
   } catch (const std::exception& e) {
     log_.Error(std::string(path) + ": internal error: " + e.what());
     return Failure(path, 500, "internal_error", 0);
@@ -224,7 +243,7 @@ Reply CloudService::Handle(std::string_view path, std::string_view body, const s
 Reply CloudService::SignIn(std::string_view body, const std::string& clientAddress) {
   std::int64_t wait = 0;
   if (!AllowAddress(signIns_, "signin", settings_.signInsPerAddress, clientAddress, wait))
-    return Limited(E_LogInState::signin_fail, wait);
+    return Limited(E_LogInState::signin_fail, wait, "address:signin");
   const auto req = ReadUserRequest(body, settings_.maxJsonDepth);
   if (!req) return StateOnly(E_LogInState::signin_fail);
   if (!InputRules::UserName(req->userName) || !InputRules::Password(req->password) ||
@@ -241,14 +260,14 @@ Reply CloudService::LogIn(std::string_view body, const std::string& clientAddres
   std::int64_t wait = 0;
   if (!AllowAddress(passwordChecks_, "password", settings_.passwordChecksPerAddress, clientAddress, wait)) {
     log_.Warning("log-in attempts from " + clientAddress + " are being rate limited");
-    return Limited(E_LogInState::login_fail, wait);
+    return Limited(E_LogInState::login_fail, wait, "address:password");
   }
   const auto req = ReadUserRequest(body, settings_.maxJsonDepth);
   if (!req || req->password.size() > InputRules::kMaxPasswordBytes) return StateOnly(E_LogInState::login_fail);
   const std::string key = "password:" + req->userName;
   if ((wait = HeldFor(key, settings_.passwordFailuresPerName)) > 0) {
     log_.Warning("log-ins as " + InputRules::ForLog(req->userName) + " are held back after failed passwords");
-    return Limited(E_LogInState::login_fail, wait);
+    return Limited(E_LogInState::login_fail, wait, "name:password");
   }
   const auto account = storage_.FindAccountByName(req->userName);
   if (!account) {
@@ -264,6 +283,7 @@ Reply CloudService::LogIn(std::string_view body, const std::string& clientAddres
     try {
       storage_.SetPasswordHash(account->id, hasher_.Hash(req->password));
     } catch (const StorageError& e) {
+      CountStorageError(e);
       log_.Warning(std::string("could not upgrade a password hash: ") + e.what());
     }
   }
@@ -273,13 +293,13 @@ Reply CloudService::LogIn(std::string_view body, const std::string& clientAddres
 Reply CloudService::SignOut(std::string_view body, const std::string& clientAddress) {
   std::int64_t wait = 0;
   if (!AllowAddress(passwordChecks_, "password", settings_.passwordChecksPerAddress, clientAddress, wait))
-    return Limited(E_LogInState::signout_password_error, wait);
+    return Limited(E_LogInState::signout_password_error, wait, "address:password");
   const auto req = ReadUserRequest(body, settings_.maxJsonDepth);
   if (!req || req->password.size() > InputRules::kMaxPasswordBytes)
     return StateOnly(E_LogInState::signout_password_error);
   const std::string key = "password:" + req->userName;
   if ((wait = HeldFor(key, settings_.passwordFailuresPerName)) > 0)
-    return Limited(E_LogInState::signout_password_error, wait);
+    return Limited(E_LogInState::signout_password_error, wait, "name:password");
   const auto account = storage_.FindAccountByName(req->userName);
   if (!account) {
     hasher_.VerifyDummy(req->password);
@@ -313,7 +333,7 @@ std::string CloudService::CodeHash(const std::string& accountId, const std::stri
 Reply CloudService::SendRetrievalCode(std::string_view body, const std::string& clientAddress) {
   std::int64_t wait = 0;
   if (!AllowAddress(codeRequests_, "code", settings_.codeRequestsPerAddress, clientAddress, wait))
-    return Limited(E_LogInState::send_fail, wait);
+    return Limited(E_LogInState::send_fail, wait, "address:code");
   const auto req = ReadUserRequest(body, settings_.maxJsonDepth);
   if (!req) return StateOnly(E_LogInState::send_fail);
   // One password hash and one counted request on every path, so how long the answer takes does
@@ -329,7 +349,7 @@ Reply CloudService::SendRetrievalCode(std::string_view body, const std::string& 
                        matches ? settings_.codeRequestsPerAccount : settings_.wrongEmailCodeRequestsPerAccount, wait)) {
     log_.Warning("reset codes for " + InputRules::ForLog(account->userName) + " are being rate limited" +
                  (matches ? "" : " (requests naming another e-mail address)"));
-    return Limited(E_LogInState::send_fail, wait);
+    return Limited(E_LogInState::send_fail, wait, matches ? "account:code" : "account:code_other_address");
   }
   if (!matches) {
     log_.Info("reset code for " + InputRules::ForLog(account->userName) +
@@ -365,7 +385,7 @@ Reply CloudService::SendRetrievalCode(std::string_view body, const std::string& 
 Reply CloudService::RetrievalPassward(std::string_view body, const std::string& clientAddress) {
   std::int64_t wait = 0;
   if (!AllowAddress(resets_, "reset", settings_.resetsPerAddress, clientAddress, wait))
-    return Limited(E_LogInState::reset_fail, wait);
+    return Limited(E_LogInState::reset_fail, wait, "address:reset");
   const auto req = ReadUserRequest(body, settings_.maxJsonDepth);
   if (!req) return StateOnly(E_LogInState::reset_fail);
   // A password the app's own log-in form would refuse would lock the user out.
@@ -373,7 +393,7 @@ Reply CloudService::RetrievalPassward(std::string_view body, const std::string& 
   const std::string key = "reset:" + req->userName;
   if ((wait = HeldFor(key, settings_.resetFailuresPerName)) > 0) {
     log_.Warning("resets of " + InputRules::ForLog(req->userName) + " are held back after failed tries");
-    return Limited(E_LogInState::reset_fail, wait);
+    return Limited(E_LogInState::reset_fail, wait, "name:reset");
   }
   // Hashed before the account is looked at: every path pays for it, so the timing tells
   // nothing about the user name or the e-mail address.
@@ -418,6 +438,7 @@ Reply CloudService::AddSportData(std::string_view body) {
   rec.createTime = clock_.NowMs();
   const AddResult added = storage_.AddSportRecord(rec, clientId);
   if (added.kind == AddResult::Kind::UnknownUser) return DataFail(E_CloudDataState::add_fail, "unknown_user");
+  if (added.kind == AddResult::Kind::Stored && settings_.metrics) settings_.metrics->RecordStored();
   nlohmann::ordered_json reply = nlohmann::ordered_json::object();
   reply["state"] = E_CloudDataState::add_success;
   const auto stored = added.record.ToJson();

@@ -59,6 +59,13 @@ struct Statement {
 
 constexpr Statement kStatements[] = {
     {"schema_version", "SELECT COALESCE(MAX(version), 0) FROM schema_migrations"},
+    // Every table a request writes, with the rights it needs there.
+    {"write_health",
+     "SELECT pg_is_in_recovery(), current_setting('default_transaction_read_only'), "
+     "has_table_privilege('accounts', 'INSERT, UPDATE, DELETE') "
+     "AND has_table_privilege('sport_records', 'INSERT, SELECT') "
+     "AND has_table_privilege('reset_codes', 'INSERT, UPDATE, DELETE') "
+     "AND has_table_privilege('attempts', 'INSERT, DELETE')"},
     {"create_account",
      "INSERT INTO accounts(id, user_name, password_hash, email, created_ms) VALUES ($1, $2, $3, $4, $5) "
      "ON CONFLICT DO NOTHING"},
@@ -189,8 +196,11 @@ auto PostgresStorage::WithConnection(Fn&& fn) {
   } catch (const pqxx::broken_connection& e) {
     // Not retried here: a write may or may not have been applied; the client's retry decides.
     throw StorageError("postgresql: connection lost: " + WithoutSecrets(e.what(), url_));
+  } catch (const pqxx::insufficient_privilege& e) {
+    throw StorageError("postgresql: " + WithoutSecrets(e.what(), url_), "no_write_right");
   } catch (const pqxx::sql_error& e) {
-    throw StorageError("postgresql: " + WithoutSecrets(e.what(), url_));
+    // 25006: a read-only transaction (a standby, or default_transaction_read_only).
+    throw StorageError("postgresql: " + WithoutSecrets(e.what(), url_), e.sqlstate() == "25006" ? "read_only" : "unavailable");
   } catch (const pqxx::failure& e) {
     throw StorageError("postgresql: " + WithoutSecrets(e.what(), url_));
   }
@@ -251,6 +261,23 @@ int PostgresStorage::SchemaVersion() {
     pqxx::read_transaction tx(c);
     return tx.exec_prepared1("schema_version")[0].as<int>();
   });
+}
+
+StorageHealth PostgresStorage::Health() {
+  try {
+    return WithConnection([](pqxx::connection& c) {
+      pqxx::read_transaction tx(c);
+      const auto r = tx.exec_prepared1("write_health");
+      if (r[0].as<bool>()) return StorageHealth{false, "read_only", "postgresql: the server is a standby in recovery"};
+      if (r[1].as<std::string>() == "on")
+        return StorageHealth{false, "read_only", "postgresql: transactions of this user are read-only"};
+      if (!r[2].as<bool>())
+        return StorageHealth{false, "no_write_right", "postgresql: the database user may not write every table"};
+      return StorageHealth{};
+    });
+  } catch (const StorageError& e) {
+    return StorageHealth{false, e.Cause(), e.what()};
+  }
 }
 
 bool PostgresStorage::CreateAccount(const Account& a) {
