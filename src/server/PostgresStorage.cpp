@@ -59,13 +59,12 @@ struct Statement {
 
 constexpr Statement kStatements[] = {
     {"schema_version", "SELECT COALESCE(MAX(version), 0) FROM schema_migrations"},
-    // Every table a request writes, with the rights it needs there.
+    // Every right a request needs on each table it writes (one at a time: a list of privileges
+    // asks whether any of them is held).
     {"write_health",
      "SELECT pg_is_in_recovery(), current_setting('default_transaction_read_only'), "
-     "has_table_privilege('accounts', 'INSERT, UPDATE, DELETE') "
-     "AND has_table_privilege('sport_records', 'INSERT, SELECT') "
-     "AND has_table_privilege('reset_codes', 'INSERT, UPDATE, DELETE') "
-     "AND has_table_privilege('attempts', 'INSERT, DELETE')"},
+     "bool_and(has_table_privilege(t, p)) FROM unnest(ARRAY['accounts', 'sport_records', 'reset_codes', 'attempts']) t, "
+     "unnest(ARRAY['SELECT', 'INSERT', 'UPDATE', 'DELETE']) p WHERE NOT (t = 'sport_records' AND p = 'UPDATE')"},
     {"create_account",
      "INSERT INTO accounts(id, user_name, password_hash, email, created_ms) VALUES ($1, $2, $3, $4, $5) "
      "ON CONFLICT DO NOTHING"},
@@ -239,7 +238,10 @@ void PostgresStorage::Migrate(Connection& conn) {
   pqxx::work tx(conn.conn);
   // Instances starting together must not both apply the same step.
   tx.exec_params("SELECT pg_advisory_xact_lock($1::integer, 0)", kLockSpaceMigrate);
-  tx.exec("CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY, applied_ms BIGINT NOT NULL)");
+  // Created only when missing: a user that may only read and write rows (the instances', with the
+  // schema made by its owner through `migrate`) must be able to start on an up-to-date database.
+  if (tx.exec("SELECT to_regclass('schema_migrations')")[0][0].is_null())
+    tx.exec("CREATE TABLE schema_migrations (version INTEGER PRIMARY KEY, applied_ms BIGINT NOT NULL)");
   const int current = tx.exec("SELECT COALESCE(MAX(version), 0) FROM schema_migrations")[0][0].as<int>();
   if (current > LatestSchemaVersion())
     throw StorageError("postgresql: the database has schema version " + std::to_string(current) +
