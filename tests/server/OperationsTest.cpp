@@ -264,6 +264,7 @@ TEST(Operations, MetricsStayOffThePublicPortUnlessAsked) {
   }
   Instance asked({}, [](server::ServerSettings& s) { s.metricsOnPublicPort = true; });
   asked.srv->LogIn("nobody1", "secret1");
+  ASSERT_EQ(WaitForValue(asked.metrics, "brevantix_cloud_http_requests_total", {{"path", "/gameLogIn"}, {"status", "200"}}, 1), 1);
   const auto page = asked.srv->Get("/metrics");
   EXPECT_EQ(page.status, 200);
   EXPECT_NE(page.Header("Content-Type").find("text/plain"), std::string::npos);
