@@ -8,10 +8,12 @@
 #include <any>
 #include <chrono>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "RawClient.h"
 #include "TestServer.h"
+#include "server/CloudCli.h"
 #include "server/Gzip.h"
 #include "server/OutboxMailer.h"
 #include "server/SecureRandom.h"
@@ -279,6 +281,17 @@ TEST(Operations, ReadyzSaysReadyWhileTheStorageTakesWrites) {
   EXPECT_EQ(ready.Member("status"), "ready");
   EXPECT_EQ(in.srv->Get("/healthz").Member("status"), "ok");
   EXPECT_EQ(in.srv->Post("/readyz", std::string("{}")).status, 404) << "GET only, like /healthz";
+}
+
+TEST(Operations, AMetricsAddressThatIsNoAddressIsAUsageError) {
+  TempDir dir;
+  const std::string db = (dir.Path() / "cloud.db").string();
+  for (const char* bad : {"9187", "localhost:", ":9187", "127.0.0.1:99999"}) {
+    const char* argv[] = {"brevantix-cloud", "--metrics-listen", bad, "--db", db.c_str()};
+    std::ostringstream out, err;
+    EXPECT_EQ(server::CloudCli::Run(5, argv, out, err), 2) << bad;
+    EXPECT_NE(err.str().find("--metrics-listen wants HOST:PORT"), std::string::npos) << err.str();
+  }
 }
 
 // ---- the request log
