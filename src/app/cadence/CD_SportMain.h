@@ -3,10 +3,12 @@
 // counted movement, the parameter button, the exit back to the mode selector, the clearing of the device's
 // stored score at the start (only once that score was read and dealt with) and the runner's summary line.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "engine/Component.h"
 #include "engine/Template.h"
+#include "wire/CloudRecords.h"
 
 class BleDataMode;
 class CD_ParamSet;
@@ -72,6 +74,8 @@ class CD_SportMain : public engine::Component {
   std::string DistanceText(int count) const;
   // Metres since the screen opened: the sensor's own distance where it measures one, else count × metres per count.
   double Metres(int count) const;
+  // The play of a standard sensor as its record; none for a device that keeps its own scores, or an empty play.
+  std::optional<CloudSportData> SensorPlay() const;
   bool sensorPrimed_ = false;
   int64_t sensorTotal_ = 0;
   double sensorMetresAtStart_ = -1;
