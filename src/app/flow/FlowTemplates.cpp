@@ -135,12 +135,9 @@ void BuildSettings(GameObject& root) {
   s.saveCaption = &account::CaptionOf(save);
   Button& back = account::RowButton(row, "BackButton", kSecondary);
   s.backCaption = &account::CaptionOf(back);
-  {
-    GameObject& resendRow = account::ButtonRow(col, "ResendRow");
-    Button& resend = account::RowButton(resendRow, "ResendButton", kSecondary);
-    s.resendCaption = &account::CaptionOf(resend);
-    resend.onClick.AddListener([&s] { s.OnResendSetAside(); });
-  }
+  Button& resend = account::RowButton(row, "ResendButton", kSecondary);
+  s.resendCaption = &account::CaptionOf(resend);
+  resend.onClick.AddListener([&s] { s.OnResendSetAside(); });
   s.debugLog = &account::StatusLine(col);
   save.onClick.AddListener([&s] { s.OnSave(); });
   back.onClick.AddListener([&s] { s.OnBack(); });
