@@ -74,7 +74,15 @@ class CD_SportMain : public engine::Component {
   std::string DistanceText(int count) const;
   // Metres since the screen opened: the sensor's own distance where it measures one, else count × metres per count.
   double Metres(int count) const;
-  // The play of a standard sensor as its record; none for a device that keeps its own scores, or an empty play.
+  // "Keyboard_Run" or "Keyboard_Ride": what a sensor must be able to play to count here.
+  const char* ScreenMode() const;
+  // A standard sensor in slot 1 of a kind this screen counts with (its distance and clock are used only then).
+  bool SensorServesScreen() const;
+  // The time the sensor itself measured since the screen opened.
+  double SensorSeconds() const;
+  double sensorSecondsAtStart_ = -1;
+  // The play of a standard sensor that serves this screen as its record; none for a device that keeps its own
+  // scores, a sensor that counts nothing here, or an empty play.
   std::optional<CloudSportData> SensorPlay() const;
   bool sensorPrimed_ = false;
   int64_t sensorTotal_ = 0;

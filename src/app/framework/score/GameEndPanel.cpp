@@ -138,7 +138,8 @@ void GameEndPanel::onCloudCallBcak(const std::string& data) {
 void GameEndPanel::OnMessage(const std::string& name) {
   if (name != score::kQuitMessage || uploadPending_ || leaving_) return;
   leaving_ = true;
-  if (score::KeepOnQuit(*this, score::TalliesRecord(*this, false), className_)) PW_Score::InitAll();
+  const CloudSportData record = score::TalliesRecord(*this, false);
+  if (score::KeepOnQuit(*this, record, score::TallyOf(record), className_)) PW_Score::InitAll();
 }
 
 void GameEndPanel::SetButtonsEnabled(bool on) {

@@ -15,6 +15,7 @@ class GameRunDisplay : public engine::Component {
   engine::Text* sportCountText = nullptr;
   engine::Text* GameScoreText = nullptr;
 
+  void Start() override;
   void Update() override;
   // The app quitting mid-game: the play so far, with the sums before it, is kept in the outbox.
   void OnMessage(const std::string& name) override;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/framework/score/PW_Score.h"
+#include "app/framework/score/PlayRecorder.h"
 #include "app/framework/score/UploadKeptNotice.h"
 #include "app/language/UI_Language.h"
 #include "app/upload/UploadOutboxAgent.h"
@@ -47,6 +48,8 @@ std::string UploadPlay(engine::Component& owner, const CloudSportData& record,
   UploadOutboxAgent& agent = UploadOutboxAgent::Ensure(owner.scene());
   // Kept first, so the reply (which a transport may give at once) always finds the record's id known.
   auto id = std::make_shared<std::string>(agent.Outbox().Add(CloudFunPath::gameAddSportData, record.ToJson()));
+  // This computer's copy, with the same client id, whatever becomes of the upload.
+  PlayRecorder::Ensure(owner.scene()).Keep(record, *id);
   auto onReply = [self, id, done = std::move(done)](const std::string& reply) {
     engine::Component* o = self.Get();
     if (!o) return;
@@ -61,20 +64,20 @@ std::string UploadPlay(engine::Component& owner, const CloudSportData& record,
   return *id;
 }
 
-bool NothingCounted(const CloudSportData& record) {
-  return record.sportData == 0 && record.gameData == 0 && record.sportTime == 0;
-}
+PlayTally TallyOf(const CloudSportData& gameRecord) { return PlayTally{gameRecord.sportData, 0, 0}; }
 
 void KeepPlaysOnQuit(engine::Scene& scene) { scene.Broadcast(kQuitMessage); }
 
-bool KeepOnQuit(engine::Component& anyInScene, const CloudSportData& record, const std::string& what) {
-  if (NothingCounted(record)) {
+bool KeepOnQuit(engine::Component& anyInScene, const CloudSportData& record, const PlayTally& tally,
+                const std::string& what) {
+  if (IsEmptyPlay(tally)) {
     anyInScene.log().Info(what + ": quitting with an empty play; nothing kept");
     return false;
   }
   UploadOutboxAgent& agent = UploadOutboxAgent::Ensure(anyInScene.scene());
   // No waiting for the network: the next start sends it.
   const std::string id = agent.Outbox().Add(CloudFunPath::gameAddSportData, record.ToJson());
+  PlayRecorder::Ensure(anyInScene.scene()).Keep(record, id, true);
   const bool kept = agent.Outbox().Saved();
   anyInScene.log().Info(what + ": quitting mid-play; the play is kept in the outbox as " + id +
                         (kept ? "" : " (in memory only: the outbox could not be written)"));

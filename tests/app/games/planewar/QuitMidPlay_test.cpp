@@ -77,18 +77,4 @@ TEST_F(QuitMidPlay, NothingCountedMeansNothingKept) {
   EXPECT_TRUE(log.Contains("empty play"));
 }
 
-TEST(EmptyPlay, OnlyAPlayWithNothingCountedIsEmpty) {
-  struct Case {
-    int32_t moves, points, seconds;
-    bool empty;
-  } cases[] = {{0, 0, 0, true}, {1, 0, 0, false}, {0, 1, 0, false}, {0, 0, 1, false}, {0, -1, 0, false}};
-  for (const auto& c : cases) {
-    CloudSportData r;
-    r.sportData = c.moves;
-    r.gameData = c.points;
-    r.sportTime = c.seconds;
-    EXPECT_EQ(score::NothingCounted(r), c.empty) << c.moves << " " << c.points << " " << c.seconds;
-  }
-}
-
 }  // namespace
