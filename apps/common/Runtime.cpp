@@ -37,6 +37,10 @@ Runtime::Runtime(const RuntimeOptions& o, engine::Shell& shell, engine::AudioBac
   if (!o.cloudOrigin.empty()) settings.Set("cloudOrigin", o.cloudOrigin);
   if (!o.staticOrigin.empty()) settings.Set("staticOrigin", o.staticOrigin);
   if (!settings.Check().empty()) return;
+  if (const std::string why = Settings::Refusal("dataDir", o.dataDir); !why.empty()) {
+    log.Error("--data-dir: " + why);
+    return;
+  }
   started = true;
   const auto dataDir = engine::Prefs::DataDir(o.dataDir);
   settings.Set("dataDir", dataDir.string());
