@@ -95,6 +95,7 @@ ServiceSettings& ServiceSettings::WithoutRateLimits() {
   passwordFailuresPerDevice.clear();
   resetFailuresPerName.clear();
   wrongEmailResetsPerName.clear();
+  uploadsPerAccount.clear();
   return *this;
 }
 
@@ -474,8 +475,14 @@ Reply CloudService::AddSportData(std::string_view body) {
     return DataFail(E_CloudDataState::add_fail, "unknown_user");
   rec._id = SecureRandom::Hex(16);
   rec.createTime = clock_.NowMs();
-  const AddResult added = storage_.AddSportRecord(rec, clientId);
+  const AddResult added = storage_.AddSportRecord(rec, clientId, settings_.uploadsPerAccount);
   if (added.kind == AddResult::Kind::UnknownUser) return DataFail(E_CloudDataState::add_fail, "unknown_user");
+  if (added.kind == AddResult::Kind::OverQuota) {
+    auto reply = DataFail(E_CloudDataState::add_fail, "rate_limited");
+    reply.status = 429;
+    reply.retryAfterSeconds = WaitSeconds(added.retryAfterMs);
+    return reply;
+  }
   nlohmann::ordered_json reply = nlohmann::ordered_json::object();
   reply["state"] = E_CloudDataState::add_success;
   const auto stored = added.record.ToJson();

@@ -2,6 +2,8 @@
 
 #include <pqxx/pqxx>
 
+#include <utility>
+
 namespace server {
 
 namespace {
@@ -51,12 +53,14 @@ constexpr Migration kMigrations[] = {
      "  token_hash TEXT PRIMARY KEY,"
      "  account_id TEXT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,"
      "  created_ms BIGINT NOT NULL);"
-     "CREATE INDEX device_tokens_by_account ON device_tokens(account_id, created_ms);"},
+     "CREATE INDEX device_tokens_by_account ON device_tokens(account_id, created_ms);"
+     "CREATE INDEX sport_records_by_upload ON sport_records(user_id, create_time);"},
 };
 
 // Advisory lock ids (first key 0x42580001 = "BX" + 1): schema changes and per-key attempts.
 constexpr int kLockSpaceMigrate = 0x42580001;
 constexpr int kLockSpaceAttempts = 0x42580002;
+constexpr int kLockSpaceUploads = 0x42580003;
 
 struct Statement {
   const char* name;
@@ -107,6 +111,10 @@ constexpr Statement kStatements[] = {
      "SELECT $1::text, $2::text, $3::text, $4::text, $5::integer, $6::integer, $7::integer, $8::bigint, "
      "$9::text WHERE EXISTS (SELECT 1 FROM accounts WHERE id = $2::text) "
      "ON CONFLICT (user_id, client_id) DO NOTHING"},
+    {"lock_uploads", "SELECT pg_advisory_xact_lock($1::integer, hashtext($2))"},
+    {"quota_window",
+     "SELECT create_time FROM sport_records WHERE user_id = $1 AND create_time > $2 "
+     "ORDER BY create_time DESC LIMIT 1 OFFSET $3"},
     {"find_record",
      "SELECT id, user_id, sport_type, game_type, game_data, sport_data, sport_time, create_time "
      "FROM sport_records WHERE user_id = $1 AND client_id = $2"},
@@ -462,12 +470,30 @@ std::optional<std::string> PostgresStorage::DeviceTokenAccount(const std::string
   });
 }
 
-AddResult PostgresStorage::AddSportRecord(const CloudSportData& rec, const std::string& clientId) {
+AddResult PostgresStorage::AddSportRecord(const CloudSportData& rec, const std::string& clientId,
+                                         const std::vector<RateLimit>& quota) {
   return WithConnection([&](pqxx::connection& c) {
     AddResult result;
     const char* cid = clientId.empty() ? nullptr : clientId.c_str();
     try {
       pqxx::work tx(c);
+      std::int64_t waitMs = 0;
+      bool locked = false;
+      for (const auto& l : quota) {
+        if (l.count <= 0) continue;
+        // Uploads of one account from every instance queue here, so none slips in between count and insert.
+        if (!std::exchange(locked, true)) tx.exec_prepared("lock_uploads", kLockSpaceUploads, rec.userid);
+        const auto r = tx.exec_prepared("quota_window", rec.userid, rec.createTime - l.windowMs,
+                                        std::int64_t{l.count - 1});
+        if (!r.empty()) waitMs = std::max(waitMs, r[0][0].as<std::int64_t>() + l.windowMs - rec.createTime);
+      }
+      if (waitMs > 0) {
+        const auto found = cid ? tx.exec_prepared("find_record", rec.userid, clientId) : pqxx::result{};
+        result = found.empty() ? AddResult{AddResult::Kind::OverQuota, {}, waitMs}
+                               : AddResult{AddResult::Kind::Duplicate, RecordFromRow(found[0]), 0};
+        tx.commit();
+        return result;
+      }
       const auto r = tx.exec_prepared("add_record", rec._id, rec.userid, rec.sportType, rec.gameType, rec.gameData,
                                       rec.sportData, rec.sportTime, rec.createTime, cid);
       if (r.affected_rows() == 1) {
