@@ -5,12 +5,14 @@
 #include <thread>
 
 #include "RoadBackend.h"
+#include "app/framework/score/GameEndPanel.h"
 #include "app/menus/RoadScene.h"
+#include "app/upload/UploadOutboxAgent.h"
 #include "app/web/WebTest.h"
 #include "apps/common/Runtime.h"
 #include "brevantix/Version.h"
 #include "engine/GameObject.h"
-#include "engine/Shell.h"
+#include "engine/RecordingShell.h"
 #include "engine/ui/Selectable.h"
 #include "platform/http/CurlHttpClient.h"
 #include "platform/webview/RecordingWebView.h"
@@ -66,6 +68,39 @@ bool PressEndControl(engine::Scene& scene) {
     if (button->gameObject().name == "EndButton" && !button->gameObject().IsDestroying() && button->Click()) return true;
   return false;
 }
+// Presses the exit of an end-of-game panel whose guard time has passed, as a user would; true once pressed.
+bool LeavePanel(engine::Scene& scene) {
+  for (auto* panel : scene.FindObjectsOfType<GameEndPanel>()) {
+    if (panel->gameObject().IsDestroying() || panel->IsUploadPending() || panel->t < panel->GuardTime()) continue;
+    if (panel->exitButton && panel->exitButton->Click()) return true;
+    if (!panel->exitButton) {
+      panel->OnExit();
+      return true;
+    }
+  }
+  return false;
+}
+
+// Keeps the scene running on the wall clock until the outbox is empty or `seconds` have passed, so what the
+// run left waiting goes through the real upload path; returns how many are still waiting.
+size_t Drain(Runtime& rt, double seconds) {
+  engine::Scene& scene = *rt.scene;
+  UploadOutboxAgent& agent = UploadOutboxAgent::Ensure(scene);
+  agent.FlushWaiting();
+  const auto start = std::chrono::steady_clock::now();
+  auto last = start;
+  for (;;) {
+    const auto now = std::chrono::steady_clock::now();
+    if (agent.Outbox().Size() == 0 && rt.http->InFlight() == 0) break;
+    if (std::chrono::duration<double>(now - start).count() >= seconds) break;
+    rt.http->WaitForActivity(0.01);
+    const auto after = std::chrono::steady_clock::now();
+    scene.Tick(std::chrono::duration<double>(after - last).count());
+    last = after;
+  }
+  agent.Outbox().Reload();
+  return agent.Outbox().Size();
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -91,6 +126,14 @@ int main(int argc, char** argv) {
   double endAfter = -1;
   cli.add_option("--end-after", endAfter,
                  "Press the game's end control after this many simulated seconds, where the game has one")
+      ->check(CLI::NonNegativeNumber);
+  bool leavePanel = false;
+  cli.add_flag("--leave-panel", leavePanel,
+               "Press the end-of-game panel's exit as soon as its guard time allows, which uploads the play");
+  double drainSeconds = -1;
+  cli.add_option("--drain", drainSeconds,
+                 "After the run, keep sending the upload outbox for up to this many real seconds, then print "
+                 "'outbox: N waiting' as the last line")
       ->check(CLI::NonNegativeNumber);
   AddRuntimeOptions(cli, options);
   cli.set_version_flag("--version", std::string("brevantix-play ") + BX_VERSION);
@@ -142,6 +185,13 @@ int main(int argc, char** argv) {
       if (!PressEndControl(scene)) std::printf("end-after: the screen at %.2f s has no end control\n", scene.time().time);
       endAfter = -1;
     }
+    // A panel waiting for its upload's reply must see it: the simulated clock waits for the backend.
+    if (leavePanel) {
+      LeavePanel(scene);
+      bool pending = false;
+      for (auto* panel : scene.FindObjectsOfType<GameEndPanel>()) pending = pending || panel->IsUploadPending();
+      if (pending && rt.http->InFlight() > 0) rt.http->WaitForActivity(0.01);
+    }
   }
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (!captureFile.empty()) {
@@ -160,5 +210,7 @@ int main(int argc, char** argv) {
   if (!road) std::printf("scene %s: %lld frames, %lld fixed steps, %.2f s simulated in %.3f s wall (%.0fx real time), %zu objects\n",
               sceneName.c_str(), static_cast<long long>(t.frameCount), static_cast<long long>(t.fixedStepCount),
               t.time, wall, wall > 0 ? t.time / wall : 0.0, scene.ObjectCount());
+  if (drainSeconds >= 0) std::printf("outbox: %zu waiting\n", Drain(rt, drainSeconds));
+  std::fflush(stdout);
   return status;
 }

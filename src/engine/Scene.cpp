@@ -8,7 +8,7 @@
 #include "engine/Log.h"
 #include "engine/Physics.h"
 #include "engine/Prefs.h"
-#include "engine/Shell.h"
+#include "engine/RecordingShell.h"
 #include "engine/ui/UIEventSystem.h"
 
 namespace engine {

@@ -1,11 +1,10 @@
 #include "server/SqliteStorage.h"
 
-#include <sqlite3.h>
-
-#include <atomic>
 #include <chrono>
 #include <exception>
-#include <unordered_map>
+#include <utility>
+
+#include "server/SqliteConnection.h"
 
 namespace server {
 
@@ -51,191 +50,15 @@ constexpr Migration kMigrations[] = {
      "  key TEXT NOT NULL,"
      "  at_ms INTEGER NOT NULL);"
      "CREATE INDEX attempts_by_key ON attempts(key, at_ms);"},
+    {2,
+     "CREATE TABLE device_tokens ("
+     "  token_hash TEXT PRIMARY KEY,"
+     "  account_id TEXT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,"
+     "  created_ms INTEGER NOT NULL);"
+     "CREATE INDEX device_tokens_by_account ON device_tokens(account_id, created_ms);"},
 };
-
-bool IsCorruption(int rc) {
-  const int primary = rc & 0xff;
-  return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
-}
 
 }  // namespace
-
-// One connection with its cache of prepared statements; used by one thread at a time.
-class SqliteConnection {
- public:
-  class Stmt {
-   public:
-    Stmt(SqliteConnection& conn, sqlite3_stmt* stmt) : conn_(conn), stmt_(stmt) {}
-    ~Stmt() {
-      sqlite3_reset(stmt_);
-      sqlite3_clear_bindings(stmt_);
-    }
-    Stmt(const Stmt&) = delete;
-    Stmt& operator=(const Stmt&) = delete;
-
-    Stmt& Bind(int index, const std::string& text) {
-      Check(sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()),
-                              SQLITE_TRANSIENT));
-      return *this;
-    }
-    Stmt& Bind(int index, std::int64_t value) {
-      Check(sqlite3_bind_int64(stmt_, index, value));
-      return *this;
-    }
-    Stmt& BindNull(int index) {
-      Check(sqlite3_bind_null(stmt_, index));
-      return *this;
-    }
-    // True while a row is available.
-    bool Step() {
-      const int rc = sqlite3_step(stmt_);
-      if (rc == SQLITE_ROW) return true;
-      if (rc == SQLITE_DONE) return false;
-      conn_.Fail("step");
-    }
-    void Run() {
-      while (Step()) {
-      }
-    }
-    std::string Text(int col) const {
-      const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
-      return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, col))) : std::string();
-    }
-    std::int64_t Int(int col) const { return sqlite3_column_int64(stmt_, col); }
-    std::string_view View(int col) const {
-      const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
-      return p ? std::string_view(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, col))) : std::string_view();
-    }
-
-   private:
-    void Check(int rc) {
-      if (rc != SQLITE_OK) conn_.Fail("bind");
-    }
-    SqliteConnection& conn_;
-    sqlite3_stmt* stmt_;
-  };
-
-  // damaged is set (for the whole storage) once SQLite reports the file corrupt.
-  SqliteConnection(const std::string& path, bool readOnly, int busyTimeoutMs, std::atomic<bool>& damaged)
-      : path_(path), damaged_(damaged) {
-    const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
-                      SQLITE_OPEN_NOMUTEX;
-    if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
-      const std::string msg = db_ ? sqlite3_errmsg(db_) : "out of memory";
-      sqlite3_close(db_);
-      db_ = nullptr;
-      throw StorageError("sqlite: cannot open " + path + ": " + msg);
-    }
-    sqlite3_extended_result_codes(db_, 1);
-    // Another process holding the write lock (a second instance, a backup, the sqlite3 shell):
-    // wait this long, then the request answers its fail word instead of hanging.
-    sqlite3_busy_timeout(db_, busyTimeoutMs);
-    try {
-      Exec("PRAGMA foreign_keys = ON");
-      // FULL syncs the WAL at every commit: an answered write survives a crash or power loss.
-      // Uploads that arrive together share one commit, so this costs one sync per batch.
-      Exec("PRAGMA synchronous = FULL");
-      if (!readOnly && !FileReadOnly()) {
-        Exec("PRAGMA journal_mode = WAL");
-        // The background checkpointer keeps the WAL short; this is only the fallback should it
-        // fall behind.
-        Exec("PRAGMA wal_autocheckpoint = 10000");
-      }
-    } catch (...) {
-      // No destructor runs for a half-built connection (a file that is no database fails here).
-      sqlite3_close(db_);
-      throw;
-    }
-  }
-  ~SqliteConnection() {
-    for (auto& [sql, stmt] : cache_) sqlite3_finalize(stmt);
-    sqlite3_close(db_);
-  }
-  SqliteConnection(const SqliteConnection&) = delete;
-  SqliteConnection& operator=(const SqliteConnection&) = delete;
-
-  // For fixed statements without parameters only (pragmas, schema, transaction control).
-  void Exec(const char* sql) {
-    char* err = nullptr;
-    const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &err);
-    if (rc != SQLITE_OK) {
-      const std::string msg = err ? err : sqlite3_errstr(rc);
-      sqlite3_free(err);
-      if (IsCorruption(rc)) damaged_ = true;
-      throw StorageError("sqlite: " + path_ + ": " + msg);
-    }
-  }
-
-  [[noreturn]] void Fail(const std::string& what) {
-    if (IsCorruption(sqlite3_extended_errcode(db_))) damaged_ = true;
-    throw StorageError("sqlite: " + path_ + ": " + what + ": " + sqlite3_errmsg(db_));
-  }
-
-  // The file (or its folder, or the medium) does not let this process write.
-  bool FileReadOnly() const { return sqlite3_db_readonly(db_, "main") == 1; }
-
-  // "ok", or the first problem PRAGMA quick_check finds.
-  std::string QuickCheck() {
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db_, "PRAGMA quick_check(1)", -1, &stmt, nullptr) != SQLITE_OK)
-      return sqlite3_errmsg(db_);
-    std::string verdict;
-    const int rc = sqlite3_step(stmt);
-    if (rc == SQLITE_ROW) {
-      const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-      verdict = p ? p : "";
-    } else {
-      verdict = sqlite3_errmsg(db_);
-    }
-    sqlite3_finalize(stmt);
-    return verdict;
-  }
-
-  // sql must be a string literal: the cache is keyed by its address.
-  Stmt Prepare(const char* sql) {
-    auto it = cache_.find(sql);
-    if (it == cache_.end()) {
-      sqlite3_stmt* stmt = nullptr;
-      if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK)
-        Fail("prepare");
-      it = cache_.emplace(sql, stmt).first;
-    }
-    return Stmt(*this, it->second);
-  }
-
-  int Changes() const { return sqlite3_changes(db_); }
-  // Copies committed WAL frames into the database file without blocking readers or writers;
-  // true when frames remain in the WAL.
-  bool CheckpointPassive() {
-    int logFrames = 0, done = 0;
-    sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &done);
-    return logFrames > 0;
-  }
-
-  // BEGIN IMMEDIATE takes the write lock up front, so a transaction that reads first cannot
-  // fail later on a lock upgrade.
-  class Transaction {
-   public:
-    explicit Transaction(SqliteConnection& conn) : conn_(conn) { conn_.Exec("BEGIN IMMEDIATE"); }
-    ~Transaction() {
-      if (!done_) sqlite3_exec(conn_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    }
-    void Commit() {
-      conn_.Exec("COMMIT");
-      done_ = true;
-    }
-
-   private:
-    SqliteConnection& conn_;
-    bool done_ = false;
-  };
-
- private:
-  std::string path_;
-  std::atomic<bool>& damaged_;
-  sqlite3* db_ = nullptr;
-  std::unordered_map<const char*, sqlite3_stmt*> cache_;
-};
 
 class SqliteStorage::ReaderLease {
  public:
@@ -403,23 +226,46 @@ bool SqliteStorage::SetPasswordHash(const std::string& accountId, const std::str
   return writer_->Changes() == 1;
 }
 
-bool SqliteStorage::TakeAttempt(const std::string& key, std::int64_t nowMs, std::int64_t windowMs,
-                                int limit) {
-  if (limit <= 0) return true;
+Storage::AttemptTaken SqliteStorage::TakeAttempt(const std::string& key, std::int64_t nowMs,
+                                                const std::vector<RateLimit>& limits) {
+  std::int64_t longest = 0;
+  for (const auto& l : limits)
+    if (l.count > 0) longest = std::max(longest, l.windowMs);
+  if (longest == 0) return {true, 0};
   CheckWritable();
   std::lock_guard lock(writeMutex_);
   SqliteConnection::Transaction tx(*writer_);
-  writer_->Prepare("DELETE FROM attempts WHERE key = ? AND at_ms <= ?").Bind(1, key).Bind(2, nowMs - windowMs).Run();
-  std::int64_t count = 0;
-  {
-    auto s = writer_->Prepare("SELECT COUNT(*) FROM attempts WHERE key = ?");
-    s.Bind(1, key);
-    if (s.Step()) count = s.Int(0);
+  writer_->Prepare("DELETE FROM attempts WHERE key = ? AND at_ms <= ?").Bind(1, key).Bind(2, nowMs - longest).Run();
+  AttemptTaken verdict{true, 0};
+  for (const auto& l : limits) {
+    if (l.count <= 0) continue;
+    // The count-th newest event in the window: while it is there, the window is full.
+    auto s = writer_->Prepare(
+        "SELECT at_ms FROM attempts WHERE key = ? AND at_ms > ? ORDER BY at_ms DESC LIMIT 1 OFFSET ?");
+    s.Bind(1, key).Bind(2, nowMs - l.windowMs).Bind(3, std::int64_t{l.count - 1});
+    if (s.Step()) {
+      verdict.taken = false;
+      verdict.retryAfterMs = std::max(verdict.retryAfterMs, s.Int(0) + l.windowMs - nowMs);
+    }
   }
-  const bool allowed = count < limit;
-  if (allowed) writer_->Prepare("INSERT INTO attempts(key, at_ms) VALUES (?, ?)").Bind(1, key).Bind(2, nowMs).Run();
+  if (verdict.taken) writer_->Prepare("INSERT INTO attempts(key, at_ms) VALUES (?, ?)").Bind(1, key).Bind(2, nowMs).Run();
   tx.Commit();
-  return allowed;
+  return verdict;
+}
+
+void SqliteStorage::ReleaseAttempt(const std::string& key, std::int64_t atMs) {
+  CheckWritable();
+  std::lock_guard lock(writeMutex_);
+  writer_->Prepare("DELETE FROM attempts WHERE rowid IN (SELECT rowid FROM attempts WHERE key = ? AND at_ms = ? LIMIT 1)")
+      .Bind(1, key)
+      .Bind(2, atMs)
+      .Run();
+}
+
+void SqliteStorage::ClearAttempts(const std::string& key) {
+  CheckWritable();
+  std::lock_guard lock(writeMutex_);
+  writer_->Prepare("DELETE FROM attempts WHERE key = ?").Bind(1, key).Run();
 }
 
 Storage::AttemptWindow SqliteStorage::CountAttempts(const std::string& key, std::int64_t nowMs,
@@ -432,15 +278,6 @@ Storage::AttemptWindow SqliteStorage::CountAttempts(const std::string& key, std:
   return w;
 }
 
-void SqliteStorage::AddAttempt(const std::string& key, std::int64_t nowMs, std::int64_t keepMs) {
-  CheckWritable();
-  std::lock_guard lock(writeMutex_);
-  SqliteConnection::Transaction tx(*writer_);
-  writer_->Prepare("DELETE FROM attempts WHERE key = ? AND at_ms <= ?").Bind(1, key).Bind(2, nowMs - keepMs).Run();
-  writer_->Prepare("INSERT INTO attempts(key, at_ms) VALUES (?, ?)").Bind(1, key).Bind(2, nowMs).Run();
-  tx.Commit();
-}
-
 void SqliteStorage::PruneAttempts(std::int64_t beforeMs) {
   CheckWritable();
   std::lock_guard lock(writeMutex_);
@@ -451,10 +288,7 @@ std::int64_t SqliteStorage::StoreResetCode(const ResetCode& c) {
   CheckWritable();
   std::lock_guard lock(writeMutex_);
   SqliteConnection::Transaction tx(*writer_);
-  writer_->Prepare("DELETE FROM reset_codes WHERE account_id = ? OR expires_ms <= ?")
-      .Bind(1, c.accountId)
-      .Bind(2, c.createdMs)
-      .Run();
+  writer_->Prepare("DELETE FROM reset_codes WHERE expires_ms <= ?").Bind(1, c.createdMs).Run();
   std::int64_t id = 0;
   {
     auto s = writer_->Prepare(
@@ -466,6 +300,12 @@ std::int64_t SqliteStorage::StoreResetCode(const ResetCode& c) {
   }
   tx.Commit();
   return id;
+}
+
+void SqliteStorage::KeepOnlyResetCode(const std::string& accountId, std::int64_t id) {
+  CheckWritable();
+  std::lock_guard lock(writeMutex_);
+  writer_->Prepare("DELETE FROM reset_codes WHERE account_id = ? AND id <> ?").Bind(1, accountId).Bind(2, id).Run();
 }
 
 void SqliteStorage::DeleteResetCode(std::int64_t id) {
@@ -480,27 +320,59 @@ ResetResult SqliteStorage::UseResetCode(const std::string& accountId, std::int64
   CheckWritable();
   std::lock_guard lock(writeMutex_);
   SqliteConnection::Transaction tx(*writer_);
-  std::int64_t id = 0;
-  ResetCode code;
+  std::vector<std::pair<std::int64_t, ResetCode>> live;
   {
     auto s = writer_->Prepare(
         "SELECT id, account_id, code_hash, salt, created_ms, expires_ms, tries FROM reset_codes "
-        "WHERE account_id = ? AND expires_ms > ? AND tries < ? ORDER BY id DESC LIMIT 1");
+        "WHERE account_id = ? AND expires_ms > ? AND tries < ? ORDER BY id DESC");
     s.Bind(1, accountId).Bind(2, nowMs).Bind(3, std::int64_t{maxTries});
-    if (!s.Step()) return ResetResult::NoActiveCode;
-    id = s.Int(0);
-    code = ResetCode{s.Text(1), s.Text(2), s.Text(3), s.Int(4), s.Int(5), static_cast<int>(s.Int(6))};
+    while (s.Step())
+      live.emplace_back(s.Int(0), ResetCode{s.Text(1), s.Text(2), s.Text(3), s.Int(4), s.Int(5), static_cast<int>(s.Int(6))});
   }
-  ResetResult result = ResetResult::Wrong;
-  if (matches(code)) {
-    writer_->Prepare("DELETE FROM reset_codes WHERE id = ?").Bind(1, id).Run();
+  if (live.empty()) return ResetResult::NoActiveCode;
+  bool matched = false;
+  for (const auto& [id, code] : live)
+    if (matches(code)) matched = true;
+  if (matched) {
+    writer_->Prepare("DELETE FROM reset_codes WHERE account_id = ?").Bind(1, accountId).Run();
     writer_->Prepare("UPDATE accounts SET password_hash = ? WHERE id = ?").Bind(1, newPasswordHash).Bind(2, accountId).Run();
-    result = ResetResult::Done;
   } else {
-    writer_->Prepare("UPDATE reset_codes SET tries = tries + 1 WHERE id = ?").Bind(1, id).Run();
+    for (const auto& [id, code] : live)
+      writer_->Prepare("UPDATE reset_codes SET tries = tries + 1 WHERE id = ?").Bind(1, id).Run();
   }
   tx.Commit();
-  return result;
+  return matched ? ResetResult::Done : ResetResult::Wrong;
+}
+
+void SqliteStorage::AddDeviceToken(const std::string& accountId, const std::string& tokenHash, std::int64_t nowMs,
+                                   int keep) {
+  CheckWritable();
+  std::lock_guard lock(writeMutex_);
+  SqliteConnection::Transaction tx(*writer_);
+  writer_->Prepare(
+             "INSERT INTO device_tokens(token_hash, account_id, created_ms) "
+             "SELECT ?, ?, ? WHERE EXISTS (SELECT 1 FROM accounts WHERE id = ?) ON CONFLICT DO NOTHING")
+      .Bind(1, tokenHash)
+      .Bind(2, accountId)
+      .Bind(3, nowMs)
+      .Bind(4, accountId)
+      .Run();
+  writer_->Prepare(
+             "DELETE FROM device_tokens WHERE account_id = ? AND token_hash NOT IN (SELECT token_hash FROM "
+             "device_tokens WHERE account_id = ? ORDER BY created_ms DESC, rowid DESC LIMIT ?)")
+      .Bind(1, accountId)
+      .Bind(2, accountId)
+      .Bind(3, std::int64_t{keep})
+      .Run();
+  tx.Commit();
+}
+
+std::optional<std::string> SqliteStorage::DeviceTokenAccount(const std::string& tokenHash) {
+  ReaderLease r(*this);
+  auto s = r->Prepare("SELECT account_id FROM device_tokens WHERE token_hash = ?");
+  s.Bind(1, tokenHash);
+  if (!s.Step()) return std::nullopt;
+  return s.Text(0);
 }
 
 struct SqliteStorage::PendingAdd {
@@ -585,22 +457,29 @@ AddResult SqliteStorage::AddOne(const CloudSportData& rec, const std::string& cl
   return result;
 }
 
-std::size_t SqliteStorage::VisitSportRecords(const RecordQuery& q,
-                                            const std::function<void(const SportRecordView&)>& visit) {
+VisitedRecords SqliteStorage::VisitSportRecords(const RecordQuery& q,
+                                               const std::function<void(const SportRecordView&)>& visit) {
   ReaderLease r(*this);
+  // The newest limit + 1 rows, handed back oldest first with their number: a first row beyond the
+  // limit says the range holds more, and is left out.
   auto s = r->Prepare(
-      "SELECT id, user_id, sport_type, game_type, game_data, sport_data, sport_time, create_time "
-      "FROM sport_records WHERE user_id = ? AND sport_type = ? AND create_time BETWEEN ? AND ? "
-      "ORDER BY create_time, seq LIMIT ?");
+      "SELECT id, user_id, sport_type, game_type, game_data, sport_data, sport_time, create_time, COUNT(*) OVER () "
+      "FROM (SELECT * FROM sport_records WHERE user_id = ? AND sport_type = ? AND create_time BETWEEN ? AND ? "
+      "ORDER BY create_time DESC, seq DESC LIMIT ?) ORDER BY create_time, seq");
   s.Bind(1, q.userId).Bind(2, q.sportType).Bind(3, q.startMs).Bind(4, q.endMs);
-  s.Bind(5, static_cast<std::int64_t>(q.limit));
-  std::size_t count = 0;
+  s.Bind(5, static_cast<std::int64_t>(q.limit) + 1);
+  VisitedRecords out;
+  bool first = true;
   while (s.Step()) {
+    if (std::exchange(first, false) && static_cast<std::size_t>(s.Int(8)) > q.limit) {
+      out.cut = true;
+      continue;
+    }
     visit(SportRecordView{s.View(0), s.View(1), s.View(2), s.View(3), static_cast<std::int32_t>(s.Int(4)),
                           static_cast<std::int32_t>(s.Int(5)), static_cast<std::int32_t>(s.Int(6)), s.Int(7)});
-    ++count;
+    ++out.count;
   }
-  return count;
+  return out;
 }
 
 }  // namespace server

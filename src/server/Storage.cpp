@@ -16,7 +16,7 @@ std::unique_ptr<Storage> Storage::Open(const std::string& db, int connections) {
 std::vector<CloudSportData> Storage::QuerySportRecords(const RecordQuery& query) {
   std::vector<CloudSportData> out;
   VisitSportRecords(query, [&out](const SportRecordView& r) {
-    out.push_back(CloudSportData{std::string(r.id), std::string(r.userid), std::string(r.sportType),
+    out.push_back(CloudSportData{std::string(r._id), std::string(r.userid), std::string(r.sportType),
                                  std::string(r.gameType), r.gameData, r.sportData, r.sportTime, r.createTime});
   });
   return out;

@@ -15,7 +15,7 @@
 
 #include "RawClient.h"
 #include "TestServer.h"
-#include "app/cloud/CloudRecords.h"
+#include "wire/CloudRecords.h"
 
 extern char** environ;
 

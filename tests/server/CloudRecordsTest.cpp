@@ -1,4 +1,4 @@
-#include "app/cloud/CloudRecords.h"
+#include "wire/CloudRecords.h"
 
 #include <gtest/gtest.h>
 

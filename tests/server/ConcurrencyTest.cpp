@@ -9,7 +9,7 @@
 #include <sqlite3.h>
 
 #include "EngineFixture.h"
-#include "app/cloud/CloudRecords.h"
+#include "wire/CloudRecords.h"
 #include "server/SqliteStorage.h"
 
 namespace servertest {

@@ -22,7 +22,7 @@
 #include <random>
 
 #include "TestServer.h"
-#include "app/cloud/CloudRecords.h"
+#include "wire/CloudRecords.h"
 #include "server/SqliteStorage.h"
 
 namespace servertest {

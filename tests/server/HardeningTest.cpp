@@ -8,7 +8,7 @@
 
 #include "EngineFixture.h"
 #include "PgCluster.h"
-#include "app/cloud/CloudRecords.h"
+#include "wire/CloudRecords.h"
 
 namespace servertest {
 namespace {

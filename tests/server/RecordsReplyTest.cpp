@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "EngineFixture.h"
-#include "app/cloud/CloudRecords.h"
+#include "wire/CloudRecords.h"
 
 namespace servertest {
 namespace {

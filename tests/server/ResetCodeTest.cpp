@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "EngineFixture.h"
-#include "app/cloud/CloudRecords.h"
+#include "wire/CloudRecords.h"
 #include "server/SecureRandom.h"
 
 namespace servertest {

@@ -7,7 +7,7 @@
 
 #include "RawClient.h"
 #include "TestServer.h"
-#include "app/cloud/CloudRecords.h"
+#include "wire/CloudRecords.h"
 
 namespace servertest {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "RawClient.h"
 #include "TestServer.h"
-#include "app/cloud/CloudRecords.h"
+#include "wire/CloudRecords.h"
 #include "server/CloudServer.h"
 
 namespace servertest {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/cloud/CloudFunRequest.h"
-#include "app/cloud/CloudRecords.h"
+#include "wire/CloudRecords.h"
 #include "app/framework/Settings.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"

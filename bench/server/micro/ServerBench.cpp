@@ -8,8 +8,9 @@
 #include <chrono>
 #include <functional>
 
-#include "app/cloud/CloudRecords.h"
+#include "wire/CloudRecords.h"
 #include "server/CloudService.h"
+#include "server/ManualClock.h"
 #include "server/OutboxMailer.h"
 #include "server/PasswordHasher.h"
 #include "server/RequestJson.h"
@@ -79,7 +80,7 @@ std::string TreeReply(server::Storage& storage, const std::string& body) {
   CloudSportDataBack back;
   back.data = storage.QuerySportRecords({req.userid, req.sportType, req.startTime, req.endTime, 20000});
   back.affectedDocs = static_cast<std::int32_t>(back.data.size());
-  return cloudjson::ToText(back.ToJson());
+  return wire::ToText(back.ToJson());
 }
 
 double SecondsPerCall(int calls, const std::function<void()>& fn) {

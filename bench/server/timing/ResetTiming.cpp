@@ -14,8 +14,9 @@
 
 #include <CLI/CLI.hpp>
 
-#include "app/cloud/CloudRecords.h"
+#include "wire/CloudRecords.h"
 #include "server/CloudService.h"
+#include "server/ManualClock.h"
 #include "server/SqliteStorage.h"
 
 namespace {

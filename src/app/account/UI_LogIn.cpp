@@ -47,7 +47,10 @@ void UI_LogIn::OnLogIn() {
   requestData.userName = name;
   requestData.password = pw;
   if (logInButton) logInButton->interactable = false;
-  StartRoutine(CloudFunRequest::CallCloudFunction(CloudFunUrl::gameLogIn(scene()), requestData.ToText(),
+  // The six members as always; a device token of an earlier log-in after them, which a backend may ignore.
+  auto body = requestData.ToJson();
+  if (const std::string token = account::StoredDeviceToken(scene()); !token.empty()) body["deviceToken"] = token;
+  StartRoutine(CloudFunRequest::CallCloudFunction(CloudFunUrl::gameLogIn(scene()), wire::ToText(body),
                                                   [this](const std::string& data) { onCloudCallBcak(data); }));
 }
 
@@ -66,6 +69,7 @@ void UI_LogIn::onCloudCallBcak(const std::string& data) {
     if (auto why = account::RememberAccount(scene(), reply->_id, requestData.userName, requestData.password);
         !why.empty())
       text += "\n" + why;
+    account::RememberDeviceToken(scene(), account::DeviceTokenOf(data));
     uib::SetStatus(debugLog, text, uib::Tone::Success);
     if (logInButton) logInButton->interactable = false;  // on its way out
     Invoke([this] { ToModeSlect(); }, 1.0);

@@ -3,7 +3,7 @@
 // store), log-in against the cloud, then on to the device mode menu a second later.
 #include <string>
 
-#include "app/cloud/CloudRecords.h"
+#include "wire/CloudRecords.h"
 #include "engine/Component.h"
 #include "engine/Template.h"
 #include "engine/ui/Graphic.h"

@@ -3,7 +3,7 @@
 // user name and e-mail shown, and only when they are the ones the code was asked for.
 #include <string>
 
-#include "app/cloud/CloudRecords.h"
+#include "wire/CloudRecords.h"
 #include "engine/Component.h"
 #include "engine/Template.h"
 #include "engine/ui/Graphic.h"

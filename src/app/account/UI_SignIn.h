@@ -3,7 +3,7 @@
 // optional e-mail address, bound to the account so that reset codes go only there.
 #include <string>
 
-#include "app/cloud/CloudRecords.h"
+#include "wire/CloudRecords.h"
 #include "engine/Component.h"
 #include "engine/Template.h"
 #include "engine/ui/Graphic.h"

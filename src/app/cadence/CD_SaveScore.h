@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/cloud/CloudRecords.h"
+#include "wire/CloudRecords.h"
 #include "engine/Component.h"
 
 class BleDataMode;

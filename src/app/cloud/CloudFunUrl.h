@@ -4,7 +4,7 @@
 // own version. Read when asked, so a changed setting applies to the next request.
 #include <string>
 
-#include "app/cloud/CloudRecords.h"
+#include "wire/CloudRecords.h"
 
 class Settings;
 namespace engine {

@@ -3,18 +3,9 @@
 #include <cctype>
 #include <vector>
 
-#include "app/cloud/CloudRecords.h"
+#include "wire/Record.h"
 
-std::optional<CloudVersion> CloudVersion::Parse(std::string_view text) {
-  auto j = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
-  if (j.is_discarded() || !j.is_object()) return std::nullopt;
-  CloudVersion v;
-  cloudjson::ReadText(j, "version", v.version);
-  cloudjson::ReadText(j, "gamePath_Android", v.gamePath_Android);
-  cloudjson::ReadText(j, "gamePath_Windows", v.gamePath_Windows);
-  cloudjson::ReadText(j, "gamePath_IOS", v.gamePath_IOS);
-  return v;
-}
+std::optional<CloudVersion> CloudVersion::Parse(std::string_view text) { return wire::Parse<CloudVersion>(text); }
 
 namespace {
 // Each part without its leading zeros, so parts of any length compare by value.

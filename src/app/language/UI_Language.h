@@ -91,6 +91,7 @@ class UI_Language {
   inline static std::string RecordsMonthFormat = "%Y年%M";
   inline static std::string RecordsYearFormat = "%Y年";
   inline static std::string RecordsServerFailed = "服务器未能查询记录";
+  inline static std::string RecordsCut = "记录太多，只显示了最近的部分，合计不完整";
 
   // Texts of the shared game pieces beyond the table above (end-of-game panel, score bars, upload notices,
   // simulated-device start, calibration messages), switched with it.
@@ -99,7 +100,14 @@ class UI_Language {
   inline static std::string AllGames = "累计";
   inline static std::string PlayAgainHint = "踩动或握紧设备再来一局";
   inline static std::string Uploading = "正在上传…";
+  inline static std::string UploadSent = "成绩已上传";
+  inline static std::string UploadSentElsewhere = "本次成绩已由应用的另一个窗口上传";
   inline static std::string UploadKeptForLater = "网络不可用：本次成绩已保存，将在下次上传时发送";
+  inline static std::string UploadNotAccepted = "服务器未接受本次成绩：成绩已保存，稍后会再次发送";
+  inline static std::string UploadWrongAddress = "服务器未接受本次成绩，服务器地址可能有误：成绩已保存，稍后会再次发送";
+  inline static std::string SendSetAside = "发送另存的成绩";
+  inline static std::string SetAsideMoved = "另存的成绩已放回待发送：";
+  inline static std::string SetAsideNone = "没有另存的成绩";
   inline static std::string UploadNotKept = "上传失败，且本次成绩无法保存到磁盘（磁盘已满或无写入权限）；应用运行期间会继续尝试";
   inline static std::string UploadRefused = "服务器拒绝了本次成绩；已另存，可在日志中找到文件";
   inline static std::string MovesBar = "运动";

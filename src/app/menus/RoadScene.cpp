@@ -10,7 +10,7 @@
 
 #include "app/cloud/CloudFunRequest.h"
 #include "app/cloud/CloudFunUrl.h"
-#include "app/cloud/CloudRecords.h"
+#include "wire/CloudRecords.h"
 #include "app/device/BleDeviceControll.h"
 #include "app/device/BleTestData.h"
 #include "app/framework/score/PWUI_GameEnd.h"

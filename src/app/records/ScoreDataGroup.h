@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/cloud/CloudRecords.h"
+#include "wire/CloudRecords.h"
 #include "app/records/DateFun.h"
 
 struct ScoreData {

@@ -2,7 +2,7 @@
 
 #include "app/cloud/CloudFunRequest.h"
 #include "app/cloud/CloudFunUrl.h"
-#include "app/cloud/CloudRecords.h"
+#include "wire/CloudRecords.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/Scene.h"

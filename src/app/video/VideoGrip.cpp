@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <limits>
 
-#include "app/cloud/CloudRecords.h"
+#include "wire/CloudRecords.h"
 #include "app/framework/Prefab_Manage.h"
 #include "app/framework/score/GameSlots.h"
 #include "app/framework/score/PW_Score.h"

@@ -10,7 +10,7 @@
 #include <stdexcept>
 
 #include "app/cloud/CloudFunUrl.h"
-#include "app/cloud/CloudRecords.h"
+#include "wire/CloudRecords.h"
 #include "app/cloud/CloudTestScene.h"
 #include "app/language/UI_Language.h"
 #include "platform/http/testing/LoopbackServer.h"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/cloud/CloudFunUrl.h"
-#include "app/cloud/CloudRecords.h"
+#include "wire/CloudRecords.h"
 #include "app/cloud/CloudTestScene.h"
 #include "platform/http/testing/RawSocketServer.h"
 

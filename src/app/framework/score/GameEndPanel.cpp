@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "app/cloud/CloudRecords.h"
+#include "wire/CloudRecords.h"
 #include "app/framework/Prefab_Manage.h"
 #include "app/framework/score/GameSlots.h"
 #include "app/framework/score/PW_Score.h"

@@ -1,0 +1,317 @@
+#include "server/ConnectionSession.h"
+
+#include <string_view>
+
+#include "wire/CloudRecords.h"
+
+namespace server {
+
+namespace {
+
+constexpr std::size_t kFirstRead = 4096;
+// After an answer that ends the connection, what the client still sends is read and dropped for
+// a moment, so closing with unread data does not reset the connection before the answer is read.
+constexpr auto kLingerTime = std::chrono::seconds(2);
+constexpr std::size_t kLingerBytes = 1u << 20;
+
+const char* ErrorWord(int status) {
+  switch (status) {
+    case 400: return "bad_request";
+    case 404: return "not_found";
+    case 405: return "method_not_allowed";
+    case 413: return "payload_too_large";
+    case 415: return "unsupported_media_type";
+    case 431: return "request_header_fields_too_large";
+    case 501: return "not_implemented";
+    case 503: return "server_busy";
+    case 505: return "http_version_not_supported";
+    default: return status >= 500 ? "internal_error" : "bad_request";
+  }
+}
+
+bool IsFunctionPath(std::string_view path) {
+  for (const char* p : {CloudFunPath::gameLogIn, CloudFunPath::gameSignIn, CloudFunPath::gameSignOut,
+                        CloudFunPath::gameSendRetrievalCode, CloudFunPath::gameRetrievalPassward,
+                        CloudFunPath::gameAddSportData, CloudFunPath::gameGetSportData})
+    if (path == p) return true;
+  return false;
+}
+
+std::string_view View(beast::string_view s) { return {s.data(), s.size()}; }
+
+// The comma-separated tokens of every occurrence of a header field.
+template <class Fields>
+std::vector<std::string> Tokens(const Fields& fields, http::field name) {
+  std::vector<std::string> out;
+  for (auto [it, end] = fields.equal_range(name); it != end; ++it)
+    for (const auto& token : http::token_list(it->value())) out.emplace_back(View(token));
+  return out;
+}
+
+bool IEquals(std::string_view a, std::string_view b) { return beast::iequals(a, b); }
+
+}  // namespace
+
+void Session::Start() {
+  asio::dispatch(stream_.get_executor(), [self = shared_from_this()] {
+    // For a new connection the head's deadline runs from the accept.
+    self->stream_.expires_after(std::chrono::seconds(self->srv_.settings.headTimeoutSeconds));
+    self->NextRequest();
+  });
+}
+
+void Session::StopIdle() {
+  asio::post(stream_.get_executor(), [self = shared_from_this()] {
+    if (self->phase_ == Phase::Idle || self->phase_ == Phase::Head || self->phase_ == Phase::Closing)
+      self->CloseNow();
+  });
+}
+
+void Session::ForceClose() {
+  asio::post(stream_.get_executor(), [self = shared_from_this()] { self->CloseNow(); });
+}
+
+void Session::NextRequest() {
+  if (srv_.stopping && !first_) return CloseNow();
+  parser_.emplace();
+  parser_->header_limit(static_cast<std::uint32_t>(S().maxHeaderBytes));
+  parser_->body_limit(S().maxBodyBytes);
+  parser_->get().body().Limit(&srv_.budget, S().maxBodyBytes);
+  method_.clear();
+  path_.clear();
+  head_ = false;
+  closeAfter_ = false;
+  version_ = 11;
+  if (buffer_.size() > 0) {
+    // A pipelined request: its head is already arriving.
+    if (!first_) stream_.expires_after(std::chrono::seconds(S().headTimeoutSeconds));
+    return ReadHead();
+  }
+  phase_ = Phase::Idle;
+  if (!first_) stream_.expires_after(std::chrono::seconds(S().keepAliveSeconds));
+  stream_.async_read_some(buffer_.prepare(kFirstRead),
+                          [self = shared_from_this()](const beast::error_code& ec, std::size_t n) {
+                            if (ec || n == 0) return self->CloseNow();
+                            self->buffer_.commit(n);
+                            if (!self->first_)
+                              self->stream_.expires_after(std::chrono::seconds(self->S().headTimeoutSeconds));
+                            self->ReadHead();
+                          });
+}
+
+void Session::ReadHead() {
+  if (phase_ == Phase::Closed) return;
+  phase_ = Phase::Head;
+  http::async_read_header(stream_, buffer_, *parser_,
+                          [self = shared_from_this()](const beast::error_code& ec, std::size_t) { self->OnHead(ec); });
+}
+
+void Session::OnHead(const beast::error_code& ec) {
+  if (ec) return FailRead(ec);
+  auto& req = parser_->get();
+  method_ = std::string(View(req.method_string()));
+  const auto target = View(req.target());
+  path_ = std::string(target.substr(0, target.find('?')));
+  head_ = req.method() == http::verb::head;
+  version_ = req.version();
+  if (version_ != 10 && version_ != 11) return Refuse(505);
+
+  // Only the chunked coding is understood; anything else would leave the body's end unknown
+  // or its decoded size unbounded.
+  const auto transfer = Tokens(req, http::field::transfer_encoding);
+  if (!transfer.empty()) {
+    if (!parser_->chunked()) return Refuse(400);
+    for (const auto& t : transfer)
+      if (!IEquals(t, "chunked")) return Refuse(501);
+  }
+  for (const auto& coding : Tokens(req, http::field::content_encoding))
+    if (!IEquals(coding, "identity")) return Refuse(415);
+
+  if (parser_->is_done()) return Dispatch();
+  phase_ = Phase::Body;
+  stream_.expires_after(std::chrono::seconds(S().bodyTimeoutSeconds));
+  if (version_ == 11 && IEquals(View(req[http::field::expect]), "100-continue")) {
+    static constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+    asio::async_write(stream_, asio::buffer(kContinue.data(), kContinue.size()),
+                      [self = shared_from_this()](const beast::error_code& ec, std::size_t) {
+                        if (ec) return self->CloseNow();
+                        self->ReadBody();
+                      });
+    return;
+  }
+  ReadBody();
+}
+
+void Session::ReadBody() {
+  http::async_read(stream_, buffer_, *parser_, [self = shared_from_this()](const beast::error_code& ec, std::size_t) {
+    if (ec) return self->FailRead(ec);
+    self->Dispatch();
+  });
+}
+
+void Session::FailRead(const beast::error_code& ec) {
+  if (ec == http::error::header_limit || ec == http::error::buffer_overflow) return Refuse(431);
+  if (ec == http::error::body_limit) return Refuse(413);
+  if (ec == asio::error::no_buffer_space) return Refuse(503, 1);
+  // Time-outs, closed and reset connections, and a message cut off by the end of the stream.
+  if (ec == beast::error::timeout || ec == http::error::end_of_stream || ec == http::error::partial_message ||
+      ec.category() != http::make_error_code(http::error::bad_method).category())
+    return CloseNow();
+  Refuse(400);
+}
+
+void Session::Dispatch() {
+  phase_ = Phase::Busy;
+  stream_.expires_never();
+  auto& req = parser_->get();
+  const bool post = req.method() == http::verb::post;
+  keepAlive_ = req.keep_alive();
+  std::vector<std::string_view> forwarded;
+  for (auto [it, end] = req.equal_range("X-Forwarded-For"); it != end; ++it) forwarded.push_back(View(it->value()));
+  client_ = srv_.proxies.ClientAddress(peer_, forwarded);
+  if (IsFunctionPath(path_)) {
+    if (!post) return SendJson(405, {{"error", ErrorWord(405)}}, 0, "POST");
+    if (srv_.queued.fetch_add(1) >= S().maxQueuedRequests) {
+      srv_.queued.fetch_sub(1);
+      return SendJson(503, {{"error", ErrorWord(503)}}, 1);
+    }
+    auto body = std::move(req.body());
+    parser_.reset();
+    asio::post(srv_.workers, [self = shared_from_this(), work = asio::make_work_guard(stream_.get_executor()),
+                              body = std::move(body)]() mutable {
+      Reply reply;
+      try {
+        reply = self->srv_.handler(self->path_, body.Text(), self->client_);
+      } catch (const std::exception& e) {
+        self->srv_.log.Error("POST " + self->path_ + ": internal error: " + e.what());
+        reply = Reply{500, {{"error", "internal_error"}}, 0, {}};
+      }
+      body.Release();
+      // Serialized here, not on the event loop: a year of records is the costliest part of a query.
+      Answer answer{reply.status, reply.rawJson.empty() ? wire::ToText(reply.body) : std::move(reply.rawJson),
+                    reply.retryAfterSeconds};
+      asio::post(self->stream_.get_executor(), [self, answer = std::move(answer)]() mutable {
+        self->srv_.queued.fetch_sub(1);
+        if (self->phase_ == Phase::Closed) return;
+        self->SendText(answer.status, std::move(answer.text), answer.retryAfterSeconds);
+      });
+    });
+    return;
+  }
+  const bool get = req.method() == http::verb::get || head_;
+  parser_.reset();
+  if (!get) return SendJson(404, {{"error", ErrorWord(404)}});
+  if (path_ == "/healthz") return SendJson(200, {{"status", "ok"}});
+  if (const auto file = srv_.files.Resolve(path_)) return SendFile(*file);
+  SendJson(404, {{"error", ErrorWord(404)}});
+}
+
+void Session::Refuse(int status, std::int64_t retryAfter) {
+  closeAfter_ = true;
+  parser_.reset();  // a body read in part gives its memory back now
+  phase_ = Phase::Busy;
+  if (client_.empty()) client_ = peer_;
+  SendJson(status, {{"error", ErrorWord(status)}}, retryAfter);
+}
+
+void Session::SendJson(int status, const nlohmann::ordered_json& body, std::int64_t retryAfter, const char* allow) {
+  SendText(status, wire::ToText(body), retryAfter, allow);
+}
+
+template <class Message>
+void Session::Common(Message& res, const char* cacheControl) {
+  res.set(http::field::cache_control, cacheControl);
+  res.set("X-Content-Type-Options", "nosniff");
+}
+
+void Session::SendText(int status, std::string text, std::int64_t retryAfter, const char* allow) {
+  http::response<http::string_body> res{static_cast<http::status>(status), version_};
+  Common(res, "no-store");
+  res.set(http::field::content_type, kJsonType);
+  if (retryAfter > 0) res.set(http::field::retry_after, std::to_string(retryAfter));
+  if (allow) res.set(http::field::allow, allow);
+  if (head_) {
+    http::response<http::empty_body> bare{res.base()};
+    bare.content_length(text.size());
+    return Send(std::move(bare));
+  }
+  res.body() = std::move(text);
+  res.prepare_payload();
+  Send(std::move(res));
+}
+
+void Session::SendFile(const std::filesystem::path& file) {
+  http::file_body::value_type body;
+  beast::error_code ec;
+  body.open(file.c_str(), beast::file_mode::scan, ec);
+  if (ec) return SendJson(404, {{"error", ErrorWord(404)}});
+  http::response<http::file_body> res{http::status::ok, version_};
+  // The manifest decides whether apps ask users to upgrade: always revalidate it.
+  Common(res, "no-cache");
+  res.set(http::field::content_type, StaticFiles::ContentType(file));
+  if (head_) {
+    http::response<http::empty_body> bare{res.base()};
+    bare.content_length(body.size());
+    return Send(std::move(bare));
+  }
+  res.body() = std::move(body);
+  res.prepare_payload();
+  Send(std::move(res));
+}
+
+template <class Body>
+void Session::Send(http::response<Body>&& res) {
+  if (phase_ == Phase::Closed) return;
+  const bool keep = keepAlive_ && !closeAfter_ && !srv_.stopping;
+  res.keep_alive(keep);
+  status_ = res.result_int();
+  auto message = std::make_shared<http::response<Body>>(std::move(res));
+  phase_ = Phase::Writing;
+  stream_.expires_after(std::chrono::seconds(S().writeTimeoutSeconds));
+  http::async_write(stream_, *message,
+                    [self = shared_from_this(), message, keep](const beast::error_code& ec, std::size_t) {
+                      self->OnWritten(ec, keep);
+                    });
+}
+
+void Session::OnWritten(const beast::error_code& ec, bool keep) {
+  if (S().accessLog) {
+    // Method, path, status and address only: bodies carry passwords and codes.
+    srv_.log.Info(client_ + " " + (method_.empty() ? "-" : method_) + " " + (path_.empty() ? "-" : path_) + " " +
+                  std::to_string(status_));
+  }
+  client_.clear();
+  if (ec) return CloseNow();
+  if (!keep || srv_.stopping) return CloseGracefully();
+  first_ = false;
+  NextRequest();
+}
+
+void Session::CloseGracefully() {
+  if (srv_.stopping) return CloseNow();
+  phase_ = Phase::Closing;
+  beast::error_code ignored;
+  stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+  stream_.expires_after(kLingerTime);
+  Drain();
+}
+
+void Session::Drain() {
+  buffer_.consume(buffer_.size());
+  stream_.async_read_some(buffer_.prepare(kFirstRead),
+                          [self = shared_from_this()](const beast::error_code& ec, std::size_t n) {
+                            self->drained_ += n;
+                            if (ec || self->drained_ > kLingerBytes) return self->CloseNow();
+                            self->Drain();
+                          });
+}
+
+void Session::CloseNow() {
+  if (phase_ == Phase::Closed) return;
+  phase_ = Phase::Closed;
+  beast::error_code ignored;
+  stream_.socket().shutdown(tcp::socket::shutdown_both, ignored);
+  stream_.close();
+}
+
+}  // namespace server

@@ -1,0 +1,84 @@
+#pragma once
+// One client connection of CloudServer; internal to it.
+#include <boost/beast/http.hpp>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "server/ServerCore.h"
+
+namespace server {
+
+namespace http = beast::http;
+
+// One client connection: reads one request at a time (so pipelined requests are answered in
+// order), hands function calls to the workers and writes the answers.
+class Session : public std::enable_shared_from_this<Session> {
+ public:
+  Session(CloudServer::Impl& srv, tcp::socket&& socket, std::string peer, std::string capKey)
+      : srv_(srv),
+        stream_(std::move(socket)),
+        buffer_(srv.settings.maxHeaderBytes + 16 * 1024),
+        peer_(std::move(peer)),
+        capKey_(std::move(capKey)) {}
+  ~Session() { srv_.Forget(this, capKey_); }
+
+  void Start();
+
+  // On stop: a connection that has no request under way, or is only being drained, is closed at once.
+  void StopIdle();
+
+  void ForceClose();
+
+ private:
+  enum class Phase { Idle, Head, Body, Busy, Writing, Closing, Closed };
+  struct Answer {
+    int status;
+    std::string text;
+    std::int64_t retryAfterSeconds;
+  };
+
+  const ServerSettings& S() const { return srv_.settings; }
+
+  void NextRequest();
+  void ReadHead();
+  void OnHead(const beast::error_code& ec);
+  void ReadBody();
+  void FailRead(const beast::error_code& ec);
+  void Dispatch();
+  void Refuse(int status, std::int64_t retryAfter = 0);
+  void SendJson(int status, const nlohmann::ordered_json& body, std::int64_t retryAfter = 0, const char* allow = nullptr);
+  template <class Message>
+  void Common(Message& res, const char* cacheControl);
+  void SendText(int status, std::string text, std::int64_t retryAfter = 0, const char* allow = nullptr);
+  void SendFile(const std::filesystem::path& file);
+  template <class Body>
+  void Send(http::response<Body>&& res);
+  void OnWritten(const beast::error_code& ec, bool keep);
+  void CloseGracefully();
+  void Drain();
+  void CloseNow();
+
+  CloudServer::Impl& srv_;
+  beast::tcp_stream stream_;
+  beast::flat_buffer buffer_;
+  std::optional<http::request_parser<CappedBody>> parser_;
+  const std::string peer_;
+  const std::string capKey_;
+  std::string client_;
+  std::string method_;
+  std::string path_;
+  Phase phase_ = Phase::Idle;
+  unsigned version_ = 11;
+  int status_ = 0;
+  bool first_ = true;
+  bool head_ = false;
+  bool keepAlive_ = false;
+  bool closeAfter_ = false;
+  std::size_t drained_ = 0;
+};
+
+}  // namespace server

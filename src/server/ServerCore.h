@@ -1,0 +1,83 @@
+#pragma once
+// What the listening side and the connections of CloudServer share; internal to it.
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "server/CappedBody.h"
+#include "server/CloudServer.h"
+#include "server/StaticFiles.h"
+#include "server/TrustedProxies.h"
+
+namespace server {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+using tcp = asio::ip::tcp;
+
+inline constexpr const char* kJsonType = "application/json; charset=utf-8";
+
+class Session;
+
+class CloudServer::Impl {
+ public:
+  Impl(CloudServer::Handler handler, ServerLog& log, ServerSettings settings, TrustedProxies proxies)
+      : handler(std::move(handler)),
+        log(log),
+        settings(std::move(settings)),
+        proxies(std::move(proxies)),
+        files(this->settings.staticDir),
+        budget(std::max(this->settings.maxBufferedBodyBytes, this->settings.maxBodyBytes)),
+        ioc(std::max(1, this->settings.ioThreads)),
+        strand(asio::make_strand(ioc)),
+        acceptor(strand),
+        graceTimer(strand),
+        acceptRetry(strand),
+        workers(static_cast<std::size_t>(std::max(1, this->settings.threads))) {}
+
+  ~Impl() { destroying = true; }
+
+  void Accept();
+  void OnAccept(const beast::error_code& ec, tcp::socket socket);
+  void BeginStop();
+  void Forget(Session* session, const std::string& capKey);
+  std::vector<std::shared_ptr<Session>> Sessions();
+  void RefuseConnection(tcp::socket& socket);
+  void LogThrottled(const std::string& text);
+
+  const CloudServer::Handler handler;
+  ServerLog& log;
+  const ServerSettings settings;
+  const TrustedProxies proxies;
+  const StaticFiles files;
+
+  // Declared before the event loop and the workers: their destruction releases sessions, which
+  // unregister here.
+  std::mutex mutex;
+  std::unordered_map<Session*, std::weak_ptr<Session>> sessions;
+  std::unordered_map<std::string, int> perAddress;
+  int connections = 0;
+  std::chrono::steady_clock::time_point lastThrottledLog{};
+  std::atomic<bool> destroying{false};
+
+  BodyBudget budget;
+  std::atomic<std::size_t> queued{0};
+  std::atomic<bool> stopping{false};
+  std::atomic<bool> stopRequested{false};
+
+  asio::io_context ioc;
+  asio::strand<asio::io_context::executor_type> strand;
+  tcp::acceptor acceptor;
+  asio::steady_timer graceTimer;
+  asio::steady_timer acceptRetry;
+  asio::thread_pool workers;
+};
+
+}  // namespace server
