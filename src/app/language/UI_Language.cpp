@@ -141,6 +141,7 @@ const Row kOwnRows[] = {
     {&UI_Language::CalibrationStored, "校准已保存", "Calibration stored"},
     {&UI_Language::CalibrationReset, "重新测量", "Reset"},
     {&UI_Language::CalibrationStore, "保存", "Store"},
+    {&UI_Language::CalibrationRange, "踩动幅度", "step range"},
     // Video feed screens
     {&UI_Language::VideoCount, "视频", "Videos"},
     {&UI_Language::LikeCount, "点赞", "Likes"},

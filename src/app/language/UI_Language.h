@@ -215,6 +215,7 @@ class UI_Language {
   inline static std::string GameRun = "跑步";
   inline static std::string GameRider = "骑行";
   inline static std::string GameJump = "跳跃";
+  inline static std::string CalibrationRange = "踩动幅度";
   inline static std::string LockNotice = "该游戏暂未开放";
   inline static std::string LockedTag = "（暂未开放）";
   inline static std::string DevicePrompt = "请先连接设备再开始游戏";
