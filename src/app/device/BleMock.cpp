@@ -497,16 +497,29 @@ void BleMock::AdvancePlayer(double seconds) {
   }
   misjudgeLeft_ -= seconds;
   if (misjudgeLeft_ <= 0) {
-    std::normal_distribution<double> error(0, playerAimError_ > 0 ? playerAimError_ : 1e-9);
-    misjudge_ = playerAimError_ > 0 ? static_cast<float>(error(rng_)) : 0.f;
+    // Attention wanes as a play goes on: lapses come more often, so every play ends.
+    const double tired = std::min(3.0, 1 + playSeconds_ / kPlayerFatigueSeconds);
+    const double sd = playerAimError_;
+    std::normal_distribution<double> error(0, sd > 0 ? sd : 1e-9);
+    misjudge_ = sd > 0 ? static_cast<float>(error(rng_)) : 0.f;
     // Now and then a lapse of attention: a plain miss, one way or the other.
-    if (playerAimError_ > 0 && unit(rng_) < kPlayerLapseChance)
+    if (sd > 0 && unit(rng_) < kPlayerLapseChance * tired * tired)
       misjudge_ = static_cast<float>((unit(rng_) < 0.5 ? -1 : 1) * (1.2 + 0.8 * unit(rng_)));
     misjudgeLeft_ = 0.3 + 0.5 * unit(rng_);
   }
   const PlayerSight* sight = scene().FindObjectOfType<PlayerSight>();
+  const bool wasActing = playerActing_;
   playerActing_ = sight != nullptr && scene().FindObjectOfType<StepperAim>() != nullptr;
   if (mode_ == SimDeviceMode::Grip) playerActing_ = sight != nullptr;
+  if (playerActing_) playSeconds_ += seconds;
+  if (playerActing_ && !wasActing) {
+    // A game came up: the hand lets go of whatever it was doing and starts to play, fresh.
+    playSeconds_ = 0;
+    personSqueezed_ = false;
+    squeezeLeft_ = 0;
+    restLeft_ = 0;
+    playerSeen_.clear();
+  }
   if (!playerActing_) {
     // Nothing to watch (a menu, a panel): the player exercises on like a person until a game shows.
     playerSeen_.clear();
@@ -556,8 +569,11 @@ void BleMock::PlayerSqueeze(double seconds, float hold) {
     return;
   }
   if (playerSeen_.empty() || playerSeen_.front().at > now) return;
-  squeezeLeft_ = playerSeen_.front().value;
   playerSeen_.clear();
+  // The eye kept watching meanwhile: an action no longer called for is dropped, and the squeeze is as long
+  // as the scene asks for now.
+  if (hold <= 0) return;
+  squeezeLeft_ = hold;
   if (mode_ == SimDeviceMode::Grip) {
     personSqueezed_ = true;
     return;
