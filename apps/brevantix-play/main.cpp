@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "RoadBackend.h"
+#include "app/cadence/CD_SportMain.h"
 #include "app/menus/RoadScene.h"
 #include "app/web/WebTest.h"
 #include "apps/common/Runtime.h"
@@ -59,11 +60,13 @@ int RunLinkCheck(Runtime& rt, const std::string& url, double timeout) {
   return word == "ok" ? 0 : word == "fail" ? 1 : 2;
 }
 
-// Presses the running game's end control (the score display's "EndButton") as a click would; false when the
-// screen has none that can be pressed.
+// Presses the running game's end control (the score display's "EndButton", a cadence screen's exit) as a click
+// would; false when the screen has none that can be pressed.
 bool PressEndControl(engine::Scene& scene) {
   for (auto* button : scene.FindObjectsOfType<engine::Button>())
     if (button->gameObject().name == "EndButton" && !button->gameObject().IsDestroying() && button->Click()) return true;
+  for (auto* screen : scene.FindObjectsOfType<CD_SportMain>())
+    if (screen->exitButton && !screen->IsDestroying() && screen->exitButton->Click()) return true;
   return false;
 }
 }  // namespace
