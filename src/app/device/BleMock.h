@@ -133,6 +133,8 @@ class BleMock : public engine::Component {
   void PlayerSteer(double seconds, float goal);
   void PlayerSqueeze(double seconds, float hold);
   double ReactionTime();
+  // A reading as the device reports it: whole, within its 16 bits.
+  static int ReadingOf(double reading);
 
   SimDeviceMode mode_;
   SimPattern pattern_ = SimPattern::Fixed;
