@@ -2,16 +2,23 @@
 #include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <sstream>
 #include <thread>
 
 #include "RoadBackend.h"
 #include "app/cadence/CD_SportMain.h"
+#include "app/framework/score/GameEndPanel.h"
+#include "app/history/HistoryExport.h"
+#include "app/history/PlayHistory.h"
 #include "app/menus/RoadScene.h"
+#include "app/records/DateFun.h"
+#include "app/records/RecordsCalendar.h"
+#include "app/upload/UploadOutboxAgent.h"
 #include "app/web/WebTest.h"
 #include "apps/common/Runtime.h"
 #include "brevantix/Version.h"
 #include "engine/GameObject.h"
-#include "engine/Shell.h"
+#include "engine/RecordingShell.h"
 #include "engine/ui/Selectable.h"
 #include "platform/http/CurlHttpClient.h"
 #include "platform/webview/RecordingWebView.h"
@@ -60,6 +67,44 @@ int RunLinkCheck(Runtime& rt, const std::string& url, double timeout) {
   return word == "ok" ? 0 : word == "fail" ? 1 : 2;
 }
 
+// "YYYY-MM-DD" as a local day; false when it is not a date.
+bool LocalDay(const std::string& text, date::local_days& day) {
+  std::istringstream in(text);
+  date::year_month_day ymd{};
+  in >> date::parse("%F", ymd);
+  if (in.fail() || in.peek() != std::char_traits<char>::eof() || !ymd.ok()) return false;
+  day = date::local_days{ymd};
+  return true;
+}
+
+// Writes the history's plays from the first instant of `from` to the last of `to` (local days; open ends
+// when empty) to folder, one line per file and a last line that counts them.
+int RunExport(Runtime& rt, const std::string& folder, const std::string& formatWord, const std::string& from,
+              const std::string& to) {
+  const auto format = history::ParseExportFormat(formatWord);
+  if (!format) {
+    std::cerr << "--format must be fit, tcx or csv, not '" << formatWord << "'" << std::endl;
+    return 2;
+  }
+  const date::time_zone& zone = RecordsCalendar::Of(*rt.scene).Zone();
+  int64_t fromMs = INT64_MIN, toMs = INT64_MAX;
+  date::local_days day;
+  if (!from.empty()) {
+    if (!LocalDay(from, day)) return std::cerr << "--from: not a date (YYYY-MM-DD): " << from << std::endl, 2;
+    fromMs = DateFun::LocalMidnightMs(zone, day);
+  }
+  if (!to.empty()) {
+    if (!LocalDay(to, day)) return std::cerr << "--to: not a date (YYYY-MM-DD): " << to << std::endl, 2;
+    toMs = DateFun::LocalMidnightMs(zone, day + date::days{1}) - 1;
+  }
+  if (fromMs > toMs) return std::cerr << "--from is after --to" << std::endl, 2;
+  const auto result = history::ExportHistory(*rt.history, fromMs, toMs, folder, *format);
+  for (const auto& f : result.files) std::cout << f.string() << "\n";
+  for (const auto& e : result.errors) std::cerr << "export: " << e << "\n";
+  std::cout << "exported " << result.plays << " play(s) to " << folder << std::endl;
+  return result.Ok() ? 0 : 1;
+}
+
 // Presses the running game's end control (the score display's "EndButton", a cadence screen's exit) as a click
 // would; false when the screen has none that can be pressed.
 bool PressEndControl(engine::Scene& scene) {
@@ -68,6 +113,39 @@ bool PressEndControl(engine::Scene& scene) {
   for (auto* screen : scene.FindObjectsOfType<CD_SportMain>())
     if (screen->exitButton && !screen->IsDestroying() && screen->exitButton->Click()) return true;
   return false;
+}
+// Presses the exit of an end-of-game panel whose guard time has passed, as a user would; true once pressed.
+bool LeavePanel(engine::Scene& scene) {
+  for (auto* panel : scene.FindObjectsOfType<GameEndPanel>()) {
+    if (panel->gameObject().IsDestroying() || panel->IsUploadPending() || panel->t < panel->GuardTime()) continue;
+    if (panel->exitButton && panel->exitButton->Click()) return true;
+    if (!panel->exitButton) {
+      panel->OnExit();
+      return true;
+    }
+  }
+  return false;
+}
+
+// Keeps the scene running on the wall clock until the outbox is empty or `seconds` have passed, so what the
+// run left waiting goes through the real upload path; returns how many are still waiting.
+size_t Drain(Runtime& rt, double seconds) {
+  engine::Scene& scene = *rt.scene;
+  UploadOutboxAgent& agent = UploadOutboxAgent::Ensure(scene);
+  agent.FlushWaiting();
+  const auto start = std::chrono::steady_clock::now();
+  auto last = start;
+  for (;;) {
+    const auto now = std::chrono::steady_clock::now();
+    if (agent.Outbox().Size() == 0 && rt.http->InFlight() == 0) break;
+    if (std::chrono::duration<double>(now - start).count() >= seconds) break;
+    rt.http->WaitForActivity(0.01);
+    const auto after = std::chrono::steady_clock::now();
+    scene.Tick(std::chrono::duration<double>(after - last).count());
+    last = after;
+  }
+  agent.Outbox().Reload();
+  return agent.Outbox().Size();
 }
 }  // namespace
 
@@ -94,6 +172,21 @@ int main(int argc, char** argv) {
   double endAfter = -1;
   cli.add_option("--end-after", endAfter,
                  "Press the game's end control after this many simulated seconds, where the game has one")
+      ->check(CLI::NonNegativeNumber);
+  std::string exportFolder, exportFormat = "fit", exportFrom, exportTo;
+  cli.add_option("--export", exportFolder,
+                 "Write this computer's plays to FOLDER (one file per play; for csv plays.csv and one file of "
+                 "seconds per play); no scene is run");
+  cli.add_option("--format", exportFormat, "Format of --export: fit, tcx or csv")->capture_default_str();
+  cli.add_option("--from", exportFrom, "First local day of --export (YYYY-MM-DD)");
+  cli.add_option("--to", exportTo, "Last local day of --export (YYYY-MM-DD)");
+  bool leavePanel = false;
+  cli.add_flag("--leave-panel", leavePanel,
+               "Press the end-of-game panel's exit as soon as its guard time allows, which uploads the play");
+  double drainSeconds = -1;
+  cli.add_option("--drain", drainSeconds,
+                 "After the run, keep sending the upload outbox for up to this many real seconds, then print "
+                 "'outbox: N waiting' as the last line")
       ->check(CLI::NonNegativeNumber);
   AddRuntimeOptions(cli, options);
   cli.set_version_flag("--version", std::string("brevantix-play ") + BX_VERSION);
@@ -129,6 +222,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!checkLink.empty()) return RunLinkCheck(rt, checkLink, linkTimeout);
+  if (!exportFolder.empty()) return RunExport(rt, exportFolder, exportFormat, exportFrom, exportTo);
   if (!rt.OpenScene(sceneName)) return 2;
 
   engine::Scene& scene = *rt.scene;
@@ -144,6 +238,13 @@ int main(int argc, char** argv) {
     if (endAfter >= 0 && scene.time().time >= endAfter) {
       if (!PressEndControl(scene)) std::printf("end-after: the screen at %.2f s has no end control\n", scene.time().time);
       endAfter = -1;
+    }
+    // A panel waiting for its upload's reply must see it: the simulated clock waits for the backend.
+    if (leavePanel) {
+      LeavePanel(scene);
+      bool pending = false;
+      for (auto* panel : scene.FindObjectsOfType<GameEndPanel>()) pending = pending || panel->IsUploadPending();
+      if (pending && rt.http->InFlight() > 0) rt.http->WaitForActivity(0.01);
     }
   }
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -163,5 +264,7 @@ int main(int argc, char** argv) {
   if (!road) std::printf("scene %s: %lld frames, %lld fixed steps, %.2f s simulated in %.3f s wall (%.0fx real time), %zu objects\n",
               sceneName.c_str(), static_cast<long long>(t.frameCount), static_cast<long long>(t.fixedStepCount),
               t.time, wall, wall > 0 ? t.time / wall : 0.0, scene.ObjectCount());
+  if (drainSeconds >= 0) std::printf("outbox: %zu waiting\n", Drain(rt, drainSeconds));
+  std::fflush(stdout);
   return status;
 }

@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "engine/Log.h"
+#include "fileio/AtomicFile.h"
 
 namespace engine {
 namespace fs = std::filesystem;
@@ -31,49 +32,58 @@ fs::path Prefs::DataDir(const std::string& overrideDir) {
   return fs::current_path() / "brevantix-data";
 }
 
-void Prefs::Load() {
+std::optional<std::map<std::string, Prefs::Value>> Prefs::ReadFile(bool setAside) {
   std::error_code ec;
-  if (!fs::exists(file_, ec)) return;
-  const std::uintmax_t size = fs::file_size(file_, ec);
-  const bool tooLarge = !ec && size > kMaxFileBytes;
-  std::ifstream in;
-  std::stringstream buf;
-  if (!tooLarge) {
-    in.open(file_, std::ios::binary);
-    if (in) buf << in.rdbuf();
-  }
+  if (!fs::exists(file_, ec)) return std::nullopt;
+  const fileio::ReadResult read = fileio::ReadWhole(file_, kMaxFileBytes);
   std::string problem;
-  if (tooLarge) {
-    problem = "is too large (" + std::to_string(size) + " bytes)";
-  } else if (!in) {
+  if (read.tooLarge) {
+    problem = "is too large (" + std::to_string(read.size) + " bytes)";
+  } else if (!read.ok) {
     problem = "cannot be read";
   } else {
-    auto j = nlohmann::json::parse(buf.str(), nullptr, false);
+    auto j = nlohmann::json::parse(read.text, nullptr, false);
     if (j.is_discarded() || !j.is_object()) {
       problem = "is not a preferences file";
     } else {
+      std::map<std::string, Value> values;
       for (auto& [k, v] : j.items()) {
-        if (v.is_string()) values_[k] = v.get<std::string>();
-        else if (v.is_number_integer()) values_[k] = v.get<int64_t>();
-        else if (v.is_number_float()) values_[k] = v.get<double>();
+        if (v.is_string()) values[k] = v.get<std::string>();
+        else if (v.is_number_unsigned() && v.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
+          values[k] = v.get<uint64_t>();
+        else if (v.is_number_integer()) values[k] = v.get<int64_t>();
+        else if (v.is_number_float()) values[k] = v.get<double>();
         else log_.Warning("preferences: value of '" + k + "' has an unknown type; ignored");
       }
-      return;
+      return values;
     }
   }
-  values_.clear();
-  const auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
-                         std::chrono::system_clock::now().time_since_epoch()).count();
-  fs::path aside;
-  for (int n = 0;; ++n) {
-    aside = file_;
-    aside += ".corrupt-" + std::to_string(stamp) + (n ? "-" + std::to_string(n) : "");
-    if (!fs::exists(aside, ec)) break;
-  }
+  if (!setAside) return std::nullopt;
+  const fs::path aside = fileio::AsideName(file_);
   fs::rename(file_, aside, ec);
   log_.Warning("preferences file " + file_.string() + " " + problem + "; " +
                (ec ? "could not move it aside (" + ec.message() + ")" : "kept as " + aside.string()) +
                "; starting with defaults");
+  return std::nullopt;
+}
+
+void Prefs::Load() {
+  fileio::FileLock lock(file_);
+  fileio::RemoveLeftovers(file_);
+  if (auto disk = ReadFile(true)) values_ = std::move(*disk);
+}
+
+void Prefs::Reload() {
+  if (file_.empty()) return;
+  fileio::FileLock lock(file_);
+  auto disk = ReadFile(false);
+  if (!disk) return;
+  std::map<std::string, Value> merged = clearAll_ ? std::map<std::string, Value>{} : std::move(*disk);
+  for (const auto& k : changed_) {
+    if (auto it = values_.find(k); it != values_.end()) merged[k] = it->second;
+    else merged.erase(k);
+  }
+  values_ = std::move(merged);
 }
 
 std::string Prefs::GetString(const std::string& key, const std::string& fallback) const {
@@ -102,11 +112,11 @@ float Prefs::GetFloat(const std::string& key, float fallback) const {
 
 void Prefs::SetString(const std::string& key, const std::string& value) {
   values_[key] = value;
-  Changed();
+  Changed(key);
 }
 void Prefs::SetInt(const std::string& key, int value) {
   values_[key] = static_cast<int64_t>(value);
-  Changed();
+  Changed(key);
 }
 void Prefs::SetFloat(const std::string& key, float value) {
   if (!std::isfinite(value)) {
@@ -114,67 +124,60 @@ void Prefs::SetFloat(const std::string& key, float value) {
     return;
   }
   values_[key] = static_cast<double>(value);
-  Changed();
+  Changed(key);
 }
 bool Prefs::SetStrings(const std::map<std::string, std::string>& values) {
-  for (const auto& [k, v] : values) values_[k] = v;
+  for (const auto& [k, v] : values) {
+    values_[k] = v;
+    changed_.insert(k);
+  }
   return Save();
 }
 void Prefs::DeleteKey(const std::string& key) {
-  if (values_.erase(key)) Changed();
+  if (values_.erase(key)) Changed(key);
 }
 void Prefs::DeleteAll() {
   values_.clear();
-  Changed();
+  changed_.clear();
+  clearAll_ = true;
+  if (!file_.empty()) Save();
 }
 
-void Prefs::Changed() {
+void Prefs::Changed(const std::string& key) {
+  changed_.insert(key);
   if (!file_.empty()) Save();
 }
 
 bool Prefs::Save() {
   if (file_.empty()) return true;
+  fileio::FileLock lock(file_);
+  // The file as it is now, with only this process's changes on it.
+  std::optional<std::map<std::string, Value>> disk;
+  if (!clearAll_) disk = ReadFile(false);
+  std::map<std::string, Value> merged;
+  if (!disk) {
+    merged = values_;
+  } else {
+    merged = std::move(*disk);
+    for (const auto& k : changed_) {
+      if (auto it = values_.find(k); it != values_.end()) merged[k] = it->second;
+      else merged.erase(k);
+    }
+  }
   nlohmann::ordered_json j = nlohmann::ordered_json::object();
-  for (auto& [key, value] : values_) {
+  for (auto& [key, value] : merged) {
     const std::string& k = key;  // clang 14 cannot capture a structured binding
     std::visit([&](auto& x) { j[k] = x; }, value);
   }
-  const std::string text = j.dump(2) + "\n";
-  std::error_code ec;
-  fs::create_directories(file_.parent_path(), ec);
-  fs::path tmp = file_;
-  tmp += ".tmp-" + std::to_string(::getpid());
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  auto fail = [&](const std::string& what) {
-    log_.Error("preferences: could not write " + file_.string() + ": " + what);
-    if (fd >= 0) ::close(fd);
-    fs::remove(tmp, ec);
-    return false;
-  };
-  if (fd < 0) return fail(std::strerror(errno));
-  size_t off = 0;
-  while (off < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + off, text.size() - off);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail(std::strerror(errno));
-    }
-    off += static_cast<size_t>(n);
-  }
-  if (::fsync(fd) != 0) return fail(std::strerror(errno));
-  ::close(fd);
-  if (beforeRename_) beforeRename_();
-  if (::rename(tmp.c_str(), file_.c_str()) != 0) {
-    const std::string why = std::strerror(errno);
-    fs::remove(tmp, ec);
-    log_.Error("preferences: could not replace " + file_.string() + ": " + why);
+  fileio::WriteOptions options;
+  options.beforeRename = beforeRename_;
+  if (const std::string why = fileio::WriteAtomically(file_, j.dump(2) + "\n", options); !why.empty()) {
+    log_.Error("preferences: could not write " + file_.string() + ": " + why);
     return false;
   }
-  if (const int dfd = ::open(file_.parent_path().empty() ? "." : file_.parent_path().c_str(), O_RDONLY | O_DIRECTORY);
-      dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
+  values_ = std::move(merged);
+  changed_.clear();
+  clearAll_ = false;
   return true;
 }
 

@@ -1,12 +1,16 @@
 #pragma once
 // Stored preferences: string keys to string, int or float values in one JSON file. Every change is written at
 // once through a temporary file and a rename, so a crash leaves either the old or the new file, never a mix.
+// Several processes may share the file (a second window, the runner): a write takes the file's lock, reads it
+// as it is now and changes only the keys this process set or deleted, so nobody undoes another's change.
 // A file that cannot be read as preferences is moved aside (kept for the user), logged, and defaults are used.
+// An integer beyond the signed 64-bit range reads as out of range (the fallback) and is kept as it was.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <variant>
 
@@ -38,19 +42,28 @@ class Prefs {
   bool SetStrings(const std::map<std::string, std::string>& values);
   void DeleteKey(const std::string& key);
   void DeleteAll();
-  // Writes the file now; false (and a log line) when it could not, the values stay in memory.
+  // Writes this process's changes into the file now; false (and a log line) when it could not, the values
+  // stay in memory and are written with the next save.
   bool Save();
+  // Reads what other processes wrote meanwhile; this process's unsaved changes stay on top.
+  void Reload();
   const std::filesystem::path& File() const { return file_; }
   // Called after the temporary file is complete and before the rename; tests use it to simulate a crash.
   void SetBeforeRenameHook(std::function<void()> hook) { beforeRename_ = std::move(hook); }
 
  private:
-  using Value = std::variant<std::string, int64_t, double>;
+  // uint64_t holds only integers above the int64 range, so they are written back unchanged.
+  using Value = std::variant<std::string, int64_t, double, uint64_t>;
   void Load();
-  void Changed();
+  void Changed(const std::string& key);
+  // The file's values, or nullopt when it is missing or not a preferences file (setAside: then moved aside).
+  std::optional<std::map<std::string, Value>> ReadFile(bool setAside);
   Log& log_;
   std::filesystem::path file_;
   std::map<std::string, Value> values_;
+  // Keys set or deleted since the last successful write; DeleteAll drops every key of the file too.
+  std::set<std::string> changed_;
+  bool clearAll_ = false;
   std::function<void()> beforeRename_;
 };
 

@@ -1,10 +1,8 @@
 #pragma once
 // What the scene may ask of the program hosting it: the desktop window, or the headless runner.
 #include <functional>
-#include <map>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace engine {
 
@@ -24,7 +22,10 @@ class Shell {
   virtual bool CaptureScreen(const std::string& path) = 0;
   // Keeps the display awake while true (games and video screens ask for it).
   virtual void SetKeepScreenOn(bool on) = 0;
-  virtual void OpenUrl(const std::string& url) = 0;
+  // Hands the address to the desktop's handler; `done` gets "" once it is open, or why it could not be (it may
+  // be called before OpenUrl returns, or later on the main thread).
+  using OpenedFun = std::function<void(const std::string& error)>;
+  virtual void OpenUrl(const std::string& url, OpenedFun done = {}) = 0;
   virtual void Quit() = 0;
   // One line for the user of a headless run (summaries, panels opened); the desktop shell logs it.
   virtual void Report(std::string_view line) = 0;
@@ -43,70 +44,6 @@ class Shell {
 
  protected:
   std::string clipboardText_;
-};
-
-// Records every request; the default shell of a scene with no host, and a test double.
-class RecordingShell : public Shell {
- public:
-  bool CaptureScreen(const std::string& path) override {
-    captures.push_back(path);
-    return captureSucceeds;
-  }
-  void SetKeepScreenOn(bool on) override { keepScreenOn = on; }
-  void OpenUrl(const std::string& url) override { openedUrls.push_back(url); }
-  void Quit() override { quitRequested = true; }
-  void Report(std::string_view line) override { reports.emplace_back(line); }
-  void PlaceNativeView(const std::string& id, const std::string& kind, NativeViewRect rect) override {
-    auto& v = nativeViews[id];
-    v.kind = kind;
-    v.rect = rect;
-    ++v.placements;
-  }
-  void ShowNativeView(const std::string& id, bool visible) override {
-    auto it = nativeViews.find(id);
-    if (it != nativeViews.end()) it->second.visible = visible;
-  }
-  void RemoveNativeView(const std::string& id) override {
-    if (nativeViews.erase(id) > 0) removedNativeViews.push_back(id);
-  }
-
-  void SetClipboardText(const std::string& text) override {
-    clipboardText_ = text;
-    clipboardWrites.push_back(text);
-  }
-  // With holdClipboardReads, answers wait for AnswerClipboardReads(), as a desktop clipboard's would.
-  void RequestClipboardText(std::function<void(const std::string&)> done) override {
-    ++clipboardReads;
-    if (holdClipboardReads) pendingClipboardReads.push_back(std::move(done));
-    else done(clipboardText_);
-  }
-  void AnswerClipboardReads() {
-    auto pending = std::move(pendingClipboardReads);
-    pendingClipboardReads.clear();
-    for (auto& done : pending) done(clipboardText_);
-  }
-  const std::string& ClipboardText() const { return clipboardText_; }
-  void SetClipboardTextFromOutside(const std::string& text) { clipboardText_ = text; }
-
-  struct NativeView {
-    std::string kind;
-    NativeViewRect rect;
-    bool visible = false;
-    int placements = 0;
-  };
-
-  bool captureSucceeds = false;
-  std::vector<std::string> captures;
-  bool keepScreenOn = false;
-  std::vector<std::string> openedUrls;
-  bool quitRequested = false;
-  std::vector<std::string> reports;
-  std::map<std::string, NativeView> nativeViews;
-  std::vector<std::string> removedNativeViews;
-  std::vector<std::string> clipboardWrites;
-  int clipboardReads = 0;
-  bool holdClipboardReads = false;
-  std::vector<std::function<void(const std::string&)>> pendingClipboardReads;
 };
 
 }  // namespace engine

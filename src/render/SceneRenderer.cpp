@@ -5,6 +5,7 @@
 
 #include "engine/Camera.h"
 #include "engine/Scene.h"
+#include "fileio/AtomicFile.h"
 #include "render/Paint.h"
 
 namespace render {
@@ -49,18 +50,22 @@ bool SceneRenderer::WritePng(engine::Scene& scene, const std::string& path, std:
   SurfacePtr image = RenderImage(scene);
   if (cairo_surface_status(image.get()) != CAIRO_STATUS_SUCCESS)
     return fail(std::string("could not draw the frame: ") + cairo_status_to_string(cairo_surface_status(image.get())));
-  const std::string temp = path + ".part";
-  const cairo_status_t st = cairo_surface_write_to_png(image.get(), temp.c_str());
-  std::error_code ec;
-  if (st != CAIRO_STATUS_SUCCESS) {
-    std::filesystem::remove(temp, ec);
-    return fail("could not write " + path + ": " + cairo_status_to_string(st));
-  }
-  std::filesystem::rename(temp, path, ec);
-  if (ec) {
-    std::filesystem::remove(temp, ec);
-    return fail("could not write " + path + ": " + ec.message());
-  }
+  std::string png;
+  const cairo_status_t st = cairo_surface_write_to_png_stream(
+      image.get(),
+      [](void* closure, const unsigned char* data, unsigned int length) {
+        static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+        return CAIRO_STATUS_SUCCESS;
+      },
+      &png);
+  if (st != CAIRO_STATUS_SUCCESS) return fail("could not write " + path + ": " + cairo_status_to_string(st));
+  // A capture can be taken again, so it is not worth an fsync; the rename still keeps a reader from half a file.
+  fileio::WriteOptions options;
+  options.durability = fileio::Durability::Unsynced;
+  options.mode = 0644;
+  options.createFolders = false;
+  if (const std::string why = fileio::WriteAtomically(path, png, options); !why.empty())
+    return fail("could not write " + path + ": " + why);
   return true;
 }
 

@@ -4,25 +4,11 @@
 #include <stdexcept>
 #include <thread>
 
-#include "wire/CloudRecords.h"
+#include "fileio/AtomicFile.h"
 #include "server/ConnectionSession.h"
+#include "wire/CloudRecords.h"
 
 namespace server {
-
-namespace {
-
-// What the per-address cap counts under: an IPv4 address, or the /64 an IPv6 address lies in (one
-// subscriber gets a whole /64 and can pick any address in it).
-std::string CapKey(const asio::ip::address& address) {
-  if (address.is_v6() && !address.to_v6().is_v4_mapped()) {
-    auto bytes = address.to_v6().to_bytes();
-    std::fill(bytes.begin() + 8, bytes.end(), 0);
-    return asio::ip::address_v6(bytes).to_string() + "/64";
-  }
-  return TrustedProxies::Normalize(address.to_string());
-}
-
-}  // namespace
 
 void CloudServer::Impl::Accept() {
   if (stopping) return;
@@ -58,7 +44,7 @@ void CloudServer::Impl::OnAccept(const beast::error_code& ec, tcp::socket socket
   if (addrEc) return Accept();
   const std::string peer = TrustedProxies::Normalize(endpoint.address().to_string());
   const bool exempt = proxies.Contains(peer);
-  const std::string key = CapKey(endpoint.address());
+  const std::string key = TrustedProxies::AddressGroup(peer, settings.ipv6PrefixBits);
   bool refuse = false;
   {
     std::lock_guard lock(mutex);
@@ -238,18 +224,10 @@ void CloudServer::EnsureDefaultManifest(const std::filesystem::path& staticDir, 
   }
   nlohmann::ordered_json manifest = {
       {"version", "2"}, {"gamePath_Android", ""}, {"gamePath_Windows", ""}, {"gamePath_IOS", ""}};
-  const auto temp = path.string() + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::trunc);
-    out << manifest.dump(2) << "\n";
-    if (!out) {
-      log.Error("cannot write " + temp);
-      return;
-    }
-  }
-  std::filesystem::rename(temp, path, ec);
-  if (ec) {
-    log.Error("cannot write " + path.string() + ": " + ec.message());
+  fileio::WriteOptions options;
+  options.mode = 0644;  // served to everyone
+  if (const std::string why = fileio::WriteAtomically(path, manifest.dump(2) + "\n", options); !why.empty()) {
+    log.Error("cannot write " + path.string() + ": " + why);
     return;
   }
   log.Info("wrote a default update manifest (version 2) to " + path.string());

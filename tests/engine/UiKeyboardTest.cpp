@@ -2,7 +2,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
-#include "engine/Shell.h"
+#include "engine/RecordingShell.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/InputField.h"

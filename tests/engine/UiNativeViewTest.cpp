@@ -2,7 +2,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
-#include "engine/Shell.h"
+#include "engine/RecordingShell.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/NativeViewSlot.h"
 #include "engine/ui/RectTransform.h"

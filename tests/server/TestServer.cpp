@@ -4,12 +4,8 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
-#include <regex>
-#include <sstream>
 
 #include "PgCluster.h"
 #include "wire/CloudRecords.h"
@@ -98,32 +94,34 @@ CpuLoad::~CpuLoad() {
   for (auto& t : threads_) t.join();
 }
 
-TestServer::TestServer(server::Storage& storage, server::ServiceSettings settings, server::Mailer* mailer,
-                       std::size_t maxBodyBytes, const Adjust& adjust) {
-  staticDir_ = dir.Path() / "static";
-  outbox_ = std::make_unique<server::OutboxMailer>(dir.Path() / "outbox", "Brevantix <no-reply@localhost>");
-  service_ = std::make_unique<server::CloudService>(storage, mailer ? *mailer : *outbox_, clock, log.Log(),
-                                                    std::move(settings));
-  server::ServerSettings ss;
-  ss.host = "127.0.0.1";
-  ss.port = 0;
-  ss.threads = 8;
-  ss.maxBodyBytes = maxBodyBytes;
-  ss.staticDir = staticDir_;
-  if (adjust) adjust(ss);
-  server::CloudServer::EnsureDefaultManifest(staticDir_, log.Log());
-  server_ = std::make_unique<server::CloudServer>(*service_, log.Log(), ss);
-  port_ = server_->Bind();
-  if (port_ < 0) throw std::runtime_error("test server cannot bind");
-  WidenListenBacklog(port_);
-  thread_ = std::thread([this] { server_->Listen(); });
+namespace {
+
+server::testing::LocalBackend::Options ServerOptions(server::Storage& storage, server::ServiceSettings settings,
+                                                     server::Mailer* mailer, std::size_t maxBodyBytes,
+                                                     const TestServer::Adjust& adjust) {
+  server::testing::LocalBackend::Options o;
+  o.storage = &storage;
+  o.mailer = mailer;
+  o.settings = std::move(settings);
+  o.server = server::ServerSettings{};
+  o.server.host = "127.0.0.1";
+  o.server.port = 0;
+  o.server.threads = 8;
+  o.server.maxBodyBytes = maxBodyBytes;
+  if (adjust) adjust(o.server);
+  o.folderPrefix = "bxserver-";
+  o.mailFrom = "Brevantix <no-reply@localhost>";
+  return o;
 }
 
-TestServer::~TestServer() { StopAndWait(); }
+}  // namespace
 
-void TestServer::StopAndWait() {
-  server_->Stop();
-  if (thread_.joinable()) thread_.join();
+TestServer::TestServer(server::Storage& storage, server::ServiceSettings settings, server::Mailer* mailer,
+                       std::size_t maxBodyBytes, const Adjust& adjust)
+    : backend_(ServerOptions(storage, std::move(settings), mailer, maxBodyBytes, adjust)),
+      clock(backend_.clock),
+      log(backend_.log) {
+  WidenListenBacklog(backend_.Port());
 }
 
 namespace {
@@ -144,13 +142,13 @@ HttpReply FromResult(const httplib::Result& r) {
 }  // namespace
 
 HttpReply TestServer::Post(const std::string& path, const std::string& body) const {
-  httplib::Client client("127.0.0.1", port_);
+  httplib::Client client("127.0.0.1", Port());
   client.set_read_timeout(30, 0);
   return FromResult(client.Post(path, body, "application/json"));
 }
 
 HttpReply TestServer::Get(const std::string& path) const {
-  httplib::Client client("127.0.0.1", port_);
+  httplib::Client client("127.0.0.1", Port());
   return FromResult(client.Get(path));
 }
 
@@ -186,33 +184,6 @@ HttpReply TestServer::LogIn(const std::string& user, const std::string& password
   req.userName = user;
   req.password = password;
   return Post(CloudFunPath::gameLogIn, req.ToJson());
-}
-
-std::vector<std::string> TestServer::Outbox() const {
-  std::vector<std::filesystem::path> files;
-  std::error_code ec;
-  for (const auto& e : std::filesystem::directory_iterator(dir.Path() / "outbox", ec))
-    if (e.path().extension() == ".eml") files.push_back(e.path());
-  // Names start with a second-resolution stamp; the modification time orders within a second.
-  std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) {
-    return std::filesystem::last_write_time(a) < std::filesystem::last_write_time(b);
-  });
-  std::vector<std::string> out;
-  for (const auto& f : files) {
-    std::ifstream in(f);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    out.push_back(ss.str());
-  }
-  return out;
-}
-
-std::string TestServer::LatestCode() const {
-  const auto mails = Outbox();
-  if (mails.empty()) return {};
-  std::smatch m;
-  static const std::regex code("reset code is: ([A-Z0-9]+)");
-  return std::regex_search(mails.back(), m, code) ? m[1].str() : std::string();
 }
 
 }  // namespace servertest

@@ -13,12 +13,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "server/Clock.h"
 #include "server/CloudServer.h"
 #include "server/CloudService.h"
 #include "server/OutboxMailer.h"
 #include "server/ServerLog.h"
 #include "server/Storage.h"
+#include "server/testing/LocalBackend.h"
 
 namespace servertest {
 
@@ -70,14 +70,14 @@ struct HttpReply {
   httplib::Headers headers;
 };
 
+// The local backend with an HTTP client: eight workers and the access log, as brevantix-cloud runs.
 class TestServer {
  public:
   using Adjust = std::function<void(server::ServerSettings&)>;
   TestServer(server::Storage& storage, server::ServiceSettings settings = FastSettings(),
              server::Mailer* mailer = nullptr, std::size_t maxBodyBytes = 64 * 1024, const Adjust& adjust = {});
-  ~TestServer();
 
-  int Port() const { return port_; }
+  int Port() const { return backend_.Port(); }
   HttpReply Post(const std::string& path, const std::string& body) const;
   HttpReply Post(const std::string& path, const nlohmann::ordered_json& body) const { return Post(path, body.dump()); }
   HttpReply Get(const std::string& path) const;
@@ -90,25 +90,20 @@ class TestServer {
   HttpReply LogIn(const std::string& user, const std::string& password) const;
 
   // Messages written to the outbox so far, oldest first.
-  std::vector<std::string> Outbox() const;
+  std::vector<std::string> Outbox() const { return backend_.Mails(); }
   // The reset code in the newest outbox message ("" when there is none).
-  std::string LatestCode() const;
-
-  server::ManualClock clock;
-  server::CapturedLog log;
-  TempDir dir;
-  const std::filesystem::path& StaticDir() const { return staticDir_; }
-  const server::CloudServer& Transport() const { return *server_; }
-  // Stops the server and waits until Listen() has returned.
-  void StopAndWait();
+  std::string LatestCode() const { return backend_.LatestCode(); }
 
  private:
-  std::filesystem::path staticDir_;
-  std::unique_ptr<server::OutboxMailer> outbox_;
-  std::unique_ptr<server::CloudService> service_;
-  std::unique_ptr<server::CloudServer> server_;
-  std::thread thread_;
-  int port_ = -1;
+  server::testing::LocalBackend backend_;
+
+ public:
+  server::ManualClock& clock;
+  server::CapturedLog& log;
+  std::filesystem::path StaticDir() const { return backend_.StaticDir(); }
+  const server::CloudServer& Transport() const { return backend_.Transport(); }
+  // Stops the server and waits until Listen() has returned.
+  void StopAndWait() { backend_.Stop(); }
 };
 
 }  // namespace servertest

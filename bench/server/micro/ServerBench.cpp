@@ -10,6 +10,7 @@
 
 #include "wire/CloudRecords.h"
 #include "server/CloudService.h"
+#include "server/ManualClock.h"
 #include "server/OutboxMailer.h"
 #include "server/PasswordHasher.h"
 #include "server/RequestJson.h"

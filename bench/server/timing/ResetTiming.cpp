@@ -16,6 +16,7 @@
 
 #include "wire/CloudRecords.h"
 #include "server/CloudService.h"
+#include "server/ManualClock.h"
 #include "server/SqliteStorage.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include "app/cadence/CD_Text.h"
 #include "app/device/BleDeviceControll.h"
 #include "app/framework/Prefab_Manage.h"
+#include "app/framework/score/PlayRecorder.h"
 #include "app/framework/score/PlayUpload.h"
 #include "app/upload/EmptyPlay.h"
 #include "engine/Prefs.h"
@@ -38,22 +39,10 @@ void CD_SportMain::Awake() {
     log().Info(std::string(className_) + ": stored score not read yet; left on the device");
     if (statusText) statusText->text = UI_Language::CadenceScoreKept;
   }
+  PlayRecorder::Ensure(scene()).BeginRun(true);
   Show();
 }
 
-void CD_SportMain::Update() {
-  if (leaving_) return;
-  if (SensorServesScreen()) {
-    const StandardSensor& s = BleDeviceControll::GetInstance().decice_1.sensor;
-    if (sensorMetresAtStart_ < 0 && s.Readings().hasDistance) sensorMetresAtStart_ = s.Readings().distanceMetres;
-    if (sensorSecondsAtStart_ < 0 && s.Readings().hasElapsed) sensorSecondsAtStart_ = s.Readings().elapsedSeconds;
-  }
-  const float dt = static_cast<float>(time().deltaTime);
-  if (Count()) stop_delay = kStopDelay;
-  stop_delay -= dt;
-  if (stop_delay > 0) AddSportSeconds(dt);
-  Show();
-}
 
 namespace {
 // The heart rate a standard sensor in either slot reports, 0 while none does.
@@ -68,6 +57,24 @@ std::string HeartRateText() {
   return bpm > 0 ? " heart=" + std::to_string(bpm) : "";
 }
 }  // namespace
+
+void CD_SportMain::Update() {
+  if (leaving_) return;
+  if (SensorServesScreen()) {
+    const StandardSensor& s = BleDeviceControll::GetInstance().decice_1.sensor;
+    if (sensorMetresAtStart_ < 0 && s.Readings().hasDistance) sensorMetresAtStart_ = s.Readings().distanceMetres;
+    if (sensorSecondsAtStart_ < 0 && s.Readings().hasElapsed) sensorSecondsAtStart_ = s.Readings().elapsedSeconds;
+  }
+  const float dt = static_cast<float>(time().deltaTime);
+  if (Count()) stop_delay = kStopDelay;
+  stop_delay -= dt;
+  if (stop_delay > 0) AddSportSeconds(dt);
+  // The play's seconds are its exercise clock's: they stand when the clock stands.
+  PlayRecorder::Reading r;
+  r.moves = ShownCount(), r.heartRate = HeartRate(), r.distance = Metres(r.moves), r.cadenceFromMoves = true;
+  PlayRecorder::Ensure(scene()).Feed(stop_delay > 0 ? dt : 0, r);
+  Show();
+}
 
 void CD_SportMain::Show() {
   const int n = ShownCount();

@@ -6,9 +6,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "fileio/AtomicFile.h"
+
 std::string SettingsFile::Update(const std::filesystem::path& file, const std::map<std::string, std::string>& values) {
   namespace fs = std::filesystem;
   nlohmann::ordered_json j = nlohmann::ordered_json::object();
+  // Another process (a second window, the runner) may update the same file: read, change and replace it as one.
+  fileio::FileLock lock(file);
   std::error_code ec;
   if (fs::exists(file, ec)) {
     std::ifstream in(file);
@@ -23,22 +27,8 @@ std::string SettingsFile::Update(const std::filesystem::path& file, const std::m
     if (v == "true" || v == "false") j[k] = v == "true";
     else j[k] = v;
   }
-  if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
-  fs::path tmp = file;
-  tmp += ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::trunc);
-    out << j.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
-    out.flush();
-    if (!out) {
-      fs::remove(tmp, ec);
-      return "cannot write " + tmp.string();
-    }
-  }
-  fs::rename(tmp, file, ec);
-  if (ec) {
-    fs::remove(tmp, ec);
-    return "cannot replace " + file.string();
-  }
+  const std::string why = fileio::WriteAtomically(
+      file, j.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n");
+  if (!why.empty()) return "cannot write " + file.string() + ": " + why;
   return {};
 }

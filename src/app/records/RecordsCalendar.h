@@ -1,6 +1,7 @@
 #pragma once
 // Where the records screen reads "now" and the local time zone: the system clock and zone in the app, a fixed
-// instant and a named zone in tests. A scene may carry one as a service; without it the system's is used.
+// instant and a named zone in tests (FixedCalendar.h). A scene may carry one as a service; without it the
+// system's is used.
 #include <chrono>
 #include <string>
 
@@ -28,16 +29,4 @@ class SystemCalendar final : public RecordsCalendar {
   Ms Now() const override;
   // The system's zone, looked up once; UTC when it cannot be found.
   const date::time_zone& Zone() const override;
-};
-
-class FixedCalendar final : public RecordsCalendar {
- public:
-  FixedCalendar(const std::string& zoneName, Ms now) : zone_(&ZoneOrUtc(zoneName)), now_(now) {}
-  Ms Now() const override { return now_; }
-  const date::time_zone& Zone() const override { return *zone_; }
-  void Set(Ms now) { now_ = now; }
-
- private:
-  const date::time_zone* zone_;
-  Ms now_;
 };

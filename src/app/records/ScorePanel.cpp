@@ -194,7 +194,11 @@ void ScorePanel::_getCloudDataBack(const std::string& data, const ScoreQuery& qu
   for (const auto& b : sport_data) list += (list.empty() ? "" : ",") + b.ToText();
   log().Info("ScoreData: [" + list + "]");
   _showLedder();
-  SetStatus(inPeriod.empty() ? UI_Language::RecordsNoData : "");
+  // A backend that holds more records than one reply carries says so; the sums would fall short unnoticed.
+  const auto truncated = j.is_object() ? j.find("truncated") : j.end();
+  const bool cut = j.is_object() && truncated != j.end() && truncated->is_boolean() && truncated->get<bool>();
+  if (cut) log().Warning("records: the backend left out the oldest records of this period");
+  SetStatus(cut ? UI_Language::RecordsCut : inPeriod.empty() ? UI_Language::RecordsNoData : "");
 }
 
 void ScorePanel::_showCountData(const ScoreData& Sum, const ScoreData& Mean, const std::string& range) {

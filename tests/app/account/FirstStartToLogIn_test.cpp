@@ -14,7 +14,7 @@ using namespace accounttest;
 namespace {
 
 TEST(FirstStartToLogIn, RegistrationThenTheNextStartLogsIn) {
-  Backend backend{Backend::Fast()};
+  server::testing::LocalBackend backend{BackendOptions()};
   engine::Log keptLog;
   engine::Prefs keptPrefs{keptLog};
   platform::FakeSecretStore keyring;

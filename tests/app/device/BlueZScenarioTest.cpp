@@ -13,7 +13,7 @@
 #include "app/device/DeviceLinkScene.h"
 #include "app/device/UI_BluetoothInterface.h"
 #include "engine/GameObject.h"
-#include "engine/Shell.h"
+#include "engine/RecordingShell.h"
 #include "platform/ble/BluezCentral.h"
 #include "platform/ble/testing/FakeBluez.h"
 #include "platform/ble/testing/PrivateBus.h"

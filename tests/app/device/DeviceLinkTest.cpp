@@ -12,7 +12,7 @@
 #include "app/device/UI_BluetoothInterface.h"
 #include "app/framework/Settings.h"
 #include "engine/GameObject.h"
-#include "engine/Shell.h"
+#include "engine/RecordingShell.h"
 #include "engine/ui/Graphic.h"
 #include "platform/ble/FakeCentral.h"
 

@@ -18,7 +18,7 @@
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/Scene.h"
-#include "engine/Shell.h"
+#include "engine/RecordingShell.h"
 #include "engine/Transform.h"
 #include "engine/ui/RectTransform.h"
 #include "platform/http/FakeHttpClient.h"

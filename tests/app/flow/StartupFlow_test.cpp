@@ -19,7 +19,7 @@
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/Scene.h"
-#include "engine/Shell.h"
+#include "engine/RecordingShell.h"
 #include "platform/http/FakeHttpClient.h"
 #include "platform/secret/FakeSecretStore.h"
 

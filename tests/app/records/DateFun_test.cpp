@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/records/DateFun.h"
+#include "app/records/FixedCalendar.h"
 #include "engine/Log.h"
 #include "app/records/RecordsTestSupport.h"
 

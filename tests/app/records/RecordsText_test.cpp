@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/language/UI_Language.h"
+#include "app/records/FixedCalendar.h"
 #include "app/records/RecordsText.h"
 #include "app/records/RecordsTestSupport.h"
 

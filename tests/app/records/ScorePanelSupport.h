@@ -8,7 +8,7 @@
 #include "app/device/DeviceSingletons.h"
 #include "app/framework/Settings.h"
 #include "app/language/UI_Language.h"
-#include "app/records/RecordsCalendar.h"
+#include "app/records/FixedCalendar.h"
 #include "app/records/RecordsTemplates.h"
 #include "app/records/ScoreLadder.h"
 #include "app/records/ScorePanel.h"

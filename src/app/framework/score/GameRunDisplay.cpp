@@ -2,14 +2,25 @@
 
 #include <string>
 
+#include "app/framework/score/GameSlots.h"
 #include "app/framework/score/PW_Score.h"
+#include "app/framework/score/PlayRecorder.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "engine/ui/Graphic.h"
 
+void GameRunDisplay::Start() {
+  // Nothing summed yet: the first run since the menu cleared the tallies, so a new play.
+  PlayRecorder::Ensure(scene()).BeginRun(PW_Score::SportCount_sum == 0 && PW_Score::SportTime_sum == 0 &&
+                                         PW_Score::GameScore_sum == 0);
+}
+
 void GameRunDisplay::Update() {
   if (GameScoreText) GameScoreText->text = std::to_string(PW_Score::GameScore);
   PW_Score::SportTime += time().deltaTime;
+  PlayRecorder::Reading r;
+  r.moves = PW_Score::SportCount, r.score = PW_Score::GameScore, r.heartRate = GameSlots::HeartRate(scene());
+  PlayRecorder::Ensure(scene()).Feed(time().deltaTime, r);
   if (sportCountText) sportCountText->text = std::to_string(PW_Score::SportCount);
 }
 

@@ -13,6 +13,7 @@ class GameRunDisplay : public engine::Component {
   engine::Text* sportCountText = nullptr;
   engine::Text* GameScoreText = nullptr;
 
+  void Start() override;
   void Update() override;
 
  protected:

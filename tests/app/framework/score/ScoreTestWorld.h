@@ -20,7 +20,7 @@
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/Scene.h"
-#include "engine/Shell.h"
+#include "engine/RecordingShell.h"
 
 // Answers uploads as scripted: each Post takes the next reply (default "{\"state\":\"add_success\"}"), either at
 // once or, with holdReplies, only when Release() is called.

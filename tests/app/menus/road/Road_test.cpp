@@ -8,8 +8,6 @@
 #include <iostream>
 #include <map>
 #include <filesystem>
-#include <random>
-#include <thread>
 
 #include "app/device/DeviceLink.h"
 #include "app/device/DeviceSingletons.h"
@@ -22,17 +20,13 @@
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/Scene.h"
-#include "engine/Shell.h"
+#include "engine/RecordingShell.h"
 #include "platform/http/CurlHttpClient.h"
 #include "engine/ui/Graphic.h"
 #include "render/SceneRenderer.h"
 #include "platform/http/testing/SceneLoop.h"
 #include "server/Clock.h"
-#include "server/CloudServer.h"
-#include "server/CloudService.h"
-#include "server/OutboxMailer.h"
-#include "server/ServerLog.h"
-#include "server/SqliteStorage.h"
+#include "server/testing/LocalBackend.h"
 
 namespace fs = std::filesystem;
 
@@ -82,24 +76,12 @@ class Road : public ::testing::Test {
     DeviceSingletons::Reset();
     PW_Score::InitAll();
     UI_Language::SelectChinese();
-    dir = fs::temp_directory_path() / ("bx-road-" + std::to_string(std::random_device{}()));
-    fs::create_directories(dir);
-    storage = std::make_unique<server::SqliteStorage>((dir / "cloud.db").string());
-    mailer = std::make_unique<server::OutboxMailer>(dir / "mail", "test@localhost");
-    server::ServiceSettings fast;
-    fast.argon2 = server::Argon2Params::Fast();
-    fast.WithoutRateLimits();
-    service = std::make_unique<server::CloudService>(*storage, *mailer, clock, serverLog.Log(), fast);
-    server::ServerSettings ss;
-    ss.port = 0;
-    ss.threads = 2;
-    ss.accessLog = false;
-    ss.staticDir = dir / "static";
-    server::CloudServer::EnsureDefaultManifest(ss.staticDir, serverLog.Log());
-    backend = std::make_unique<server::CloudServer>(*service, serverLog.Log(), ss);
-    port = backend->Bind();
-    ASSERT_GT(port, 0);
-    listener = std::thread([this] { backend->Listen(); });
+    server::testing::LocalBackend::Options options;
+    options.clock = &clock;
+    options.folderPrefix = "bx-road-";
+    backend = std::make_unique<server::testing::LocalBackend>(std::move(options));
+    dir = backend->Dir();
+    port = backend->Port();
 
     log.Capture();
     settings.Set("device", "sim");
@@ -119,14 +101,8 @@ class Road : public ::testing::Test {
   void TearDown() override {
     scene.reset();
     http.reset();
-    if (backend) backend->Stop();
-    if (listener.joinable()) listener.join();
     backend.reset();
-    service.reset();
-    storage.reset();
     DeviceSingletons::Reset();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
   }
   // Index of the first report at or after `from` that starts with `line`, or npos.
   size_t Find(const std::string& line, size_t from = 0) const {
@@ -137,12 +113,7 @@ class Road : public ::testing::Test {
 
   fs::path dir;
   server::SystemClock clock;  // the road asks for today's records by the wall clock
-  server::CapturedLog serverLog;
-  std::unique_ptr<server::SqliteStorage> storage;
-  std::unique_ptr<server::OutboxMailer> mailer;
-  std::unique_ptr<server::CloudService> service;
-  std::unique_ptr<server::CloudServer> backend;
-  std::thread listener;
+  std::unique_ptr<server::testing::LocalBackend> backend;
   int port = -1;
 
   engine::Log log;
@@ -178,7 +149,7 @@ TEST_F(Road, WalksFromTheStartToTodaysRecords) {
   // What the backend holds under the road's account is what the last line says.
   const std::string userId = prefs.GetString("_id");
   ASSERT_FALSE(userId.empty());
-  const auto stored = storage->QuerySportRecords(server::RecordQuery{userId, "Stepper", 0, INT64_MAX, 100});
+  const auto stored = backend->Store().QuerySportRecords(server::RecordQuery{userId, "Stepper", 0, INT64_MAX, 100});
   ASSERT_EQ(stored.size(), 1u) << "the plays' sums go up in one upload on exit";
   EXPECT_EQ(stored[0].gameType, "PlaneWar");
   const auto& totals = driver->Totals();
@@ -192,9 +163,7 @@ TEST_F(Road, WalksFromTheStartToTodaysRecords) {
 }
 
 TEST_F(Road, ADeadBackendStopsTheRoadWithAClearLine) {
-  backend->Stop();
-  listener.join();
-  backend.reset();
+  backend->Stop();  // the port closes; the folder the app writes to stays
   engine::GameObject* road = scene->Instantiate("road");
   auto* driver = road->GetComponent<menus::RoadDriver>();
   ASSERT_TRUE(platform::testing::TickUntil(*scene, [&] { return driver->Finished(); }, 0.01, 60));

@@ -3,12 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <random>
-#include <thread>
 
 #include "app/device/DeviceSingletons.h"
 #include "app/framework/Settings.h"
 #include "app/language/UI_Language.h"
+#include "app/records/FixedCalendar.h"
 #include "app/records/RecordsTemplates.h"
 #include "app/records/ScoreLadder.h"
 #include "app/records/ScorePanel.h"
@@ -20,12 +19,7 @@
 #include "engine/ui/Selectable.h"
 #include "platform/http/CurlHttpClient.h"
 #include "platform/http/testing/SceneLoop.h"
-#include "server/Clock.h"
-#include "server/CloudServer.h"
-#include "server/CloudService.h"
-#include "server/OutboxMailer.h"
-#include "server/ServerLog.h"
-#include "server/SqliteStorage.h"
+#include "server/testing/LocalBackend.h"
 
 namespace fs = std::filesystem;
 using recordstest::Utc;
@@ -37,23 +31,13 @@ class RecordsFromBackend : public ::testing::Test {
   void SetUp() override {
     DeviceSingletons::Reset();
     UI_Language::SelectEnglish();
-    dir = fs::temp_directory_path() / ("bx-records-e2e-" + std::to_string(std::random_device{}()));
-    fs::create_directories(dir);
-    storage = std::make_unique<server::SqliteStorage>((dir / "cloud.db").string());
-    mailer = std::make_unique<server::OutboxMailer>(dir / "mail", "test@localhost");
-    server::ServiceSettings fast;
-    fast.argon2 = server::Argon2Params::Fast();
-    fast.WithoutRateLimits();
-    service = std::make_unique<server::CloudService>(*storage, *mailer, clock, serverLog.Log(), fast);
-    server::ServerSettings ss;
-    ss.port = 0;
-    ss.threads = 2;
-    ss.accessLog = false;
-    backend = std::make_unique<server::CloudServer>(*service, serverLog.Log(), ss);
-    port = backend->Bind();
-    ASSERT_GT(port, 0);
-    listener = std::thread([this] { backend->Listen(); });
-    const auto signIn = service->Handle("/gameSignIn", R"({"userName":"runner01","password":"secret-pw"})", "127.0.0.1");
+    server::testing::LocalBackend::Options options;
+    options.staticFiles = false;
+    options.folderPrefix = "bx-records-e2e-";
+    backend = std::make_unique<server::testing::LocalBackend>(std::move(options));
+    dir = backend->Dir();
+    port = backend->Port();
+    const auto signIn = backend->Service().Handle("/gameSignIn", R"({"userName":"runner01","password":"secret-pw"})", "127.0.0.1");
     userId = signIn.body.value("_id", "");
     ASSERT_FALSE(userId.empty()) << signIn.body.dump();
 
@@ -71,19 +55,13 @@ class RecordsFromBackend : public ::testing::Test {
   void TearDown() override {
     scene.reset();
     http.reset();
-    backend->Stop();
-    if (listener.joinable()) listener.join();
     backend.reset();
-    service.reset();
-    storage.reset();
     DeviceSingletons::Reset();
     UI_Language::SelectChinese();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
   }
   // An upload the backend stamps with the given instant.
   void Upload(const char* utc, int seconds, const char* sport = "Stepper") {
-    clock.Set(Utc(utc));
+    backend->clock.Set(Utc(utc));
     CloudSportData r;
     r.userid = userId;
     r.sportType = sport;
@@ -91,7 +69,7 @@ class RecordsFromBackend : public ::testing::Test {
     r.sportTime = seconds;
     r.sportData = 10;
     r.gameData = 3;
-    const auto reply = service->Handle("/gameAddSportData", r.ToText(), "127.0.0.1");
+    const auto reply = backend->Service().Handle("/gameAddSportData", r.ToText(), "127.0.0.1");
     ASSERT_EQ(reply.body.value("state", ""), "add_success") << reply.body.dump();
   }
   bool WaitAnswered() {
@@ -99,13 +77,7 @@ class RecordsFromBackend : public ::testing::Test {
   }
 
   fs::path dir;
-  server::ManualClock clock;
-  server::CapturedLog serverLog;
-  std::unique_ptr<server::SqliteStorage> storage;
-  std::unique_ptr<server::OutboxMailer> mailer;
-  std::unique_ptr<server::CloudService> service;
-  std::unique_ptr<server::CloudServer> backend;
-  std::thread listener;
+  std::unique_ptr<server::testing::LocalBackend> backend;
   int port = -1;
   std::string userId;
 
@@ -144,6 +116,26 @@ TEST_F(RecordsFromBackend, ThisWeeksRecordsInTheirLocalDaysAndThePreviousWeekApa
   EXPECT_EQ(panel->PeriodText(), "Feb 26 ~ Mar 3");
   EXPECT_EQ(panel->SumText("sportTime"), "time:10.00m");
   EXPECT_FLOAT_EQ(ladder->Values()[2], 10);  // Wednesday 28 February
+}
+
+// A backend that holds more records of the period than one reply carries says so, and the screen does too
+// rather than showing short sums as if they were whole.
+TEST_F(RecordsFromBackend, ACutReplyIsSaidOnTheScreen) {
+  server::testing::LocalBackend::Options options;
+  options.staticFiles = false;
+  options.storage = &backend->Store();
+  options.settings.maxQueryRows = 2;
+  server::testing::LocalBackend small(std::move(options));
+  settings.Set("cloudOrigin", small.Origin());
+  Upload("2024-03-04 07:00:00.000", 600);
+  Upload("2024-03-05 07:00:00.000", 600);
+  Upload("2024-03-06 07:00:00.000", 600);
+
+  engine::GameObject* root = scene->Instantiate("UI_Score");
+  panel = root->Find("ScorePanel")->GetComponent<ScorePanel>();
+  ASSERT_TRUE(WaitAnswered());
+  EXPECT_EQ(panel->Status(), UI_Language::RecordsCut);
+  EXPECT_EQ(panel->SumText("sportTime"), "time:20.00m") << "the newest two";
 }
 
 }  // namespace

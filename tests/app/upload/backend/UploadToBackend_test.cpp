@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <random>
-#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -21,12 +19,7 @@
 #include "engine/Scene.h"
 #include "platform/http/CurlHttpClient.h"
 #include "platform/http/testing/SceneLoop.h"
-#include "server/Clock.h"
-#include "server/CloudServer.h"
-#include "server/CloudService.h"
-#include "server/OutboxMailer.h"
-#include "server/ServerLog.h"
-#include "server/SqliteStorage.h"
+#include "server/testing/LocalBackend.h"
 
 namespace fs = std::filesystem;
 
@@ -42,23 +35,13 @@ class UploadToBackend : public ::testing::Test {
     PW_Score::InitAll();
     PW_Score::sportType = "Stepper";
     PW_Score::gameType = "PlaneWar";
-    dir = fs::temp_directory_path() / ("bx-upload-e2e-" + std::to_string(std::random_device{}()));
-    fs::create_directories(dir);
-    storage = std::make_unique<server::SqliteStorage>((dir / "cloud.db").string());
-    mailer = std::make_unique<server::OutboxMailer>(dir / "mail", "test@localhost");
-    server::ServiceSettings fast;
-    fast.argon2 = server::Argon2Params::Fast();
-    fast.WithoutRateLimits();
-    service = std::make_unique<server::CloudService>(*storage, *mailer, clock, serverLog.Log(), fast);
-    server::ServerSettings ss;
-    ss.port = 0;
-    ss.threads = 2;
-    ss.accessLog = false;
-    backend = std::make_unique<server::CloudServer>(*service, serverLog.Log(), ss);
-    port = backend->Bind();
-    ASSERT_GT(port, 0);
-    listener = std::thread([this] { backend->Listen(); });
-    const auto signIn = service->Handle("/gameSignIn", R"({"userName":"player01","password":"secret-pw"})", "127.0.0.1");
+    server::testing::LocalBackend::Options options;
+    options.staticFiles = false;
+    options.folderPrefix = "bx-upload-e2e-";
+    backend = std::make_unique<server::testing::LocalBackend>(std::move(options));
+    dir = backend->Dir();
+    port = backend->Port();
+    const auto signIn = backend->Service().Handle("/gameSignIn", R"({"userName":"player01","password":"secret-pw"})", "127.0.0.1");
     userId = signIn.body.value("_id", "");
     ASSERT_FALSE(userId.empty()) << signIn.body.dump();
 
@@ -81,14 +64,8 @@ class UploadToBackend : public ::testing::Test {
   void TearDown() override {
     scene.reset();
     http.reset();  // its kept-alive connections would hold the server's threads until they time out
-    backend->Stop();
-    if (listener.joinable()) listener.join();
     backend.reset();
-    service.reset();
-    storage.reset();
     DeviceSingletons::Reset();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
   }
   // Plays one game's worth of tallies into a panel and exits it; true once the menu is back.
   bool PlayAndExit(int32_t count, float seconds, int32_t score) {
@@ -100,18 +77,12 @@ class UploadToBackend : public ::testing::Test {
     return platform::testing::TickUntil(*scene, [&] { return scene->FindObjectsOfType<Menu>().size() > menus; });
   }
   std::vector<CloudSportData> Stored() {
-    return storage->QuerySportRecords(server::RecordQuery{userId, "Stepper", 0, INT64_MAX, 100});
+    return backend->Store().QuerySportRecords(server::RecordQuery{userId, "Stepper", 0, INT64_MAX, 100});
   }
   std::string Live() const { return "http://127.0.0.1:" + std::to_string(port); }
 
   fs::path dir;
-  server::ManualClock clock;
-  server::CapturedLog serverLog;
-  std::unique_ptr<server::SqliteStorage> storage;
-  std::unique_ptr<server::OutboxMailer> mailer;
-  std::unique_ptr<server::CloudService> service;
-  std::unique_ptr<server::CloudServer> backend;
-  std::thread listener;
+  std::unique_ptr<server::testing::LocalBackend> backend;
   int port = -1;
   std::string userId;
 

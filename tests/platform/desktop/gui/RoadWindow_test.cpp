@@ -10,15 +10,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <set>
-#include <thread>
 
 #include "GuiSession.h"
 #include "server/Clock.h"
-#include "server/CloudServer.h"
-#include "server/CloudService.h"
-#include "server/OutboxMailer.h"
-#include "server/ServerLog.h"
-#include "server/SqliteStorage.h"
+#include "server/testing/LocalBackend.h"
 
 namespace fs = std::filesystem;
 
@@ -30,42 +25,20 @@ class RoadWindow : public ::testing::Test {
     program = guitest::BrevantixProgram();
     if (!fs::exists(program)) GTEST_SKIP() << "brevantix is not built at " << program;
     if (const char* d = std::getenv("DISPLAY"); !d || !*d) GTEST_SKIP() << "no X server for window tests";
-    dir = fs::temp_directory_path() / ("bx_road_window_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    storage = std::make_unique<server::SqliteStorage>((dir / "cloud.db").string());
-    mailer = std::make_unique<server::OutboxMailer>(dir / "mail", "test@localhost");
-    server::ServiceSettings fast;
-    fast.argon2 = server::Argon2Params::Fast();
-    service = std::make_unique<server::CloudService>(*storage, *mailer, clock, serverLog.Log(), fast);
-    server::ServerSettings ss;
-    ss.port = 0;
-    ss.threads = 2;
-    ss.accessLog = false;
-    ss.staticDir = dir / "static";
-    server::CloudServer::EnsureDefaultManifest(ss.staticDir, serverLog.Log());
-    backend = std::make_unique<server::CloudServer>(*service, serverLog.Log(), ss);
-    port = backend->Bind();
-    ASSERT_GT(port, 0);
-    listener = std::thread([this] { backend->Listen(); });
+    server::testing::LocalBackend::Options options;
+    options.clock = &clock;
+    options.settings = server::ServiceSettings{};  // the limits stay as the road meets them
+    options.settings.argon2 = server::Argon2Params::Fast();
+    options.folderPrefix = "bx_road_window_";
+    backend = std::make_unique<server::testing::LocalBackend>(std::move(options));
+    dir = backend->Dir();
+    port = backend->Port();
   }
-  void TearDown() override {
-    if (backend) backend->Stop();
-    if (listener.joinable()) listener.join();
-    backend.reset();
-    service.reset();
-    storage.reset();
-    std::error_code ec;
-    if (!dir.empty()) fs::remove_all(dir, ec);
-  }
+  void TearDown() override { backend.reset(); }
 
   fs::path program, dir;
   server::SystemClock clock;
-  server::CapturedLog serverLog;
-  std::unique_ptr<server::SqliteStorage> storage;
-  std::unique_ptr<server::OutboxMailer> mailer;
-  std::unique_ptr<server::CloudService> service;
-  std::unique_ptr<server::CloudServer> backend;
-  std::thread listener;
+  std::unique_ptr<server::testing::LocalBackend> backend;
   int port = -1;
 };
 
@@ -95,9 +68,9 @@ TEST_F(RoadWindow, ANewUserGoesFromTheAgreementToTodaysRecordsInTheWindow) {
     at = i + 1;
   }
   // The account was made through the registration screen and the play went up under it.
-  const auto account = storage->FindAccountByName("roaduser01");
+  const auto account = backend->Store().FindAccountByName("roaduser01");
   ASSERT_TRUE(account.has_value());
-  const auto stored = storage->QuerySportRecords(server::RecordQuery{account->id, "Stepper", 0, INT64_MAX, 100});
+  const auto stored = backend->Store().QuerySportRecords(server::RecordQuery{account->id, "Stepper", 0, INT64_MAX, 100});
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_GE(stored[0].sportTime, 10);
 

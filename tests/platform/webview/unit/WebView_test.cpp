@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/Shell.h"
+#include "engine/RecordingShell.h"
 #include "platform/webview/LoopbackPageServer.h"
 #include "platform/webview/RecordingWebView.h"
 
