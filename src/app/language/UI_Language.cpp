@@ -174,6 +174,7 @@ const Row kOwnRows[] = {
     {&UI_Language::SimPattern, "模拟方式", "simulated pattern"},
     {&UI_Language::PatternFixed, "固定节奏", "fixed"},
     {&UI_Language::PatternPerson, "像真人", "person-like"},
+    {&UI_Language::PatternPlayer, "看屏幕玩", "player (watches the screen)"},
     {&UI_Language::BackendAddress, "服务器地址", "backend address"},
     {&UI_Language::Sound, "声音", "sound"},
     {&UI_Language::SoundOn, "开", "on"},

@@ -184,6 +184,7 @@ class UI_Language {
   inline static std::string SimPattern = "模拟方式";
   inline static std::string PatternFixed = "固定节奏";
   inline static std::string PatternPerson = "像真人";
+  inline static std::string PatternPlayer = "看屏幕玩";
   inline static std::string BackendAddress = "服务器地址";
   inline static std::string Sound = "声音";
   inline static std::string SoundOn = "开";
