@@ -262,7 +262,52 @@ void Scene::RunStarts() {
   std::erase_if(toStart_, [](Component* c) { return c == nullptr || c->started_ || c->destroyed_; });
 }
 
+void Scene::SnapshotPoses(bool after) {
+  for (auto& o : objects_) {
+    Transform& t = o->transform();
+    const Transform::Pose now = t.LocalPose();
+    if (!after) {
+      // Only a transform that stepped last time and was left alone since is continuing a motion.
+      const bool continuing = t.stepStamp_ == time_.fixedStepCount && now == t.stepTo_;
+      t.lastStepMove_ = continuing ? Distance(t.stepFrom_.position, t.stepTo_.position) : -1.f;
+      t.stepFrom_ = now;
+      t.fromStamp_ = time_.fixedStepCount + 1;
+      continue;
+    }
+    if (t.fromStamp_ != time_.fixedStepCount) continue;  // made during this step: nothing to come from
+    const float moved = Distance(t.stepFrom_.position, now.position);
+    // Starting from rest, or from an unknown motion, counts as a jump too: it is shown where it is.
+    t.stepJumped_ = moved > 1e-6f && (t.lastStepMove_ < 0 || moved > 3 * t.lastStepMove_ + 1e-4f);
+    t.stepTo_ = now;
+    t.stepStamp_ = time_.fixedStepCount;
+  }
+}
+
+double Scene::StepFraction() const {
+  const double f = accumulator_ / time_.fixedDeltaTime;
+  return f < 0 ? 0 : f > 1 ? 1 : f;
+}
+
+Scene::InterpolatedPoses::InterpolatedPoses(Scene& scene) {
+  const float a = static_cast<float>(scene.StepFraction());
+  for (auto& o : scene.objects_) {
+    Transform& t = o->transform();
+    if (t.stepStamp_ != scene.time_.fixedStepCount || t.stepJumped_ || o->IsDestroying()) continue;
+    if (t.stepFrom_ == t.stepTo_) continue;
+    const Transform::Pose now = t.LocalPose();
+    if (!(now == t.stepTo_)) continue;  // set since the step: shown as set
+    saved_.push_back({&t, now});
+    t.SetLocalPose({Lerp(t.stepFrom_.position, t.stepTo_.position, a), Quat::Slerp(t.stepFrom_.rotation, t.stepTo_.rotation, a),
+                    Lerp(t.stepFrom_.scale, t.stepTo_.scale, a)});
+  }
+}
+
+Scene::InterpolatedPoses::~InterpolatedPoses() {
+  for (const Saved& s : saved_) s.transform->SetLocalPose(s.pose);
+}
+
 void Scene::RunFixedStep() {
+  SnapshotPoses(false);
   time_.inFixedStep = true;
   time_.deltaTime = time_.fixedDeltaTime;
   time_.fixedTime += time_.fixedDeltaTime;
@@ -274,6 +319,7 @@ void Scene::RunFixedStep() {
   }
   physics_->Step(time_.fixedDeltaTime);
   time_.inFixedStep = false;
+  SnapshotPoses(true);
 }
 
 void Scene::RunUpdates() {
