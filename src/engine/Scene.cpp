@@ -38,6 +38,7 @@ Scene::~Scene() {
 }
 
 GameObject& Scene::CreateObject(std::string name, GameObject* parent) {
+  ++structure_;
   objects_.push_back(std::make_unique<GameObject>(*this, std::move(name)));
   GameObject& o = *objects_.back();
   roots_.push_back(&o.transform());
@@ -128,6 +129,7 @@ Camera* Scene::MainCamera() const {
 }
 
 void Scene::RegisterComponent(Component& c) {
+  ++structure_;
   components_.push_back(&c);
   toStart_.push_back(&c);
   physics_->Register(c);
@@ -174,8 +176,7 @@ void Scene::Tick(double dt) {
   input_.EndFrame();
 }
 
-namespace {
-void HashTree(const Transform& t, VisibleHash& h) {
+void HashVisibleTree(const Transform& t, VisibleHash& h) {
   const GameObject& o = t.gameObject();
   if (!o.ActiveSelf() || o.IsDestroying()) return;
   h << o.Id() << t.localPosition << t.localRotation << t.localScale << o.Components().size();
@@ -184,15 +185,15 @@ void HashTree(const Transform& t, VisibleHash& h) {
     h << drawn;
     if (drawn) c->HashVisible(h);
   }
-  h << t.Children().size();
-  for (const Transform* child : t.Children()) HashTree(*child, h);
+  // Children that are going count as gone already, so the frame they are freed in changes nothing.
+  for (const Transform* child : t.Children()) HashVisibleTree(*child, h);
+  h << uint8_t{0xEE};  // where this object's children end
 }
-}  // namespace
 
 uint64_t Scene::VisibleDigest() const {
   VisibleHash h;
   h << screenW_ << screenH_ << roots_.size();
-  for (const Transform* r : roots_) HashTree(*r, h);
+  for (const Transform* r : roots_) HashVisibleTree(*r, h);
   return h.Value();
 }
 
@@ -450,6 +451,7 @@ void Scene::RunRoutines() {
 
 void Scene::RunDestroys() {
   while (!destroyQueue_.empty()) {
+    ++structure_;
     auto batch = std::move(destroyQueue_);
     destroyQueue_.clear();
     for (GameObject* o : batch)

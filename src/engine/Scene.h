@@ -133,6 +133,9 @@ class Scene {
   // Scene seconds until the earliest routine (or delayed call) waiting on time is due, 0 when one waits for the
   // next frame, infinity when none does: how long a shell showing a still screen may sleep between ticks.
   double SecondsUntilNextTimer() const;
+  // Changes whenever an object or component is made or goes, or an object moves to another parent: caches of
+  // who holds what (a UI rect's parent rect, the outermost layout group) are good while it stays.
+  uint64_t StructureVersion() const { return structure_; }
 
  private:
   friend class GameObject;
@@ -179,6 +182,7 @@ class Scene {
   int targetFrameRate_ = 60;
   int screenW_ = 1280, screenH_ = 720;
   std::optional<uint64_t> shownDigest_;
+  uint64_t structure_ = 0;
 
   uint64_t lastObjectId_ = 0;
   std::vector<std::unique_ptr<GameObject>> objects_;
