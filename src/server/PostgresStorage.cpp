@@ -46,6 +46,10 @@ constexpr Migration kMigrations[] = {
      "  key TEXT NOT NULL,"
      "  at_ms BIGINT NOT NULL);"
      "CREATE INDEX attempts_by_key ON attempts(key, at_ms);"},
+    // The play's heart rate where the app measured one; NULL for every record before.
+    {2,
+     "ALTER TABLE sport_records ADD COLUMN avg_heart_rate INTEGER;"
+     "ALTER TABLE sport_records ADD COLUMN max_heart_rate INTEGER;"},
 };
 
 // Advisory lock ids (first key 0x42580001 = "BX" + 1): schema changes and per-key attempts.
@@ -85,15 +89,16 @@ constexpr Statement kStatements[] = {
     {"count_try", "UPDATE reset_codes SET tries = tries + 1 WHERE id = $1"},
     {"add_record",
      "INSERT INTO sport_records(id, user_id, sport_type, game_type, game_data, sport_data, sport_time, "
-     "create_time, client_id) "
+     "create_time, client_id, avg_heart_rate, max_heart_rate) "
      "SELECT $1::text, $2::text, $3::text, $4::text, $5::integer, $6::integer, $7::integer, $8::bigint, "
-     "$9::text WHERE EXISTS (SELECT 1 FROM accounts WHERE id = $2::text) "
+     "$9::text, $10::integer, $11::integer WHERE EXISTS (SELECT 1 FROM accounts WHERE id = $2::text) "
      "ON CONFLICT (user_id, client_id) DO NOTHING"},
     {"find_record",
-     "SELECT id, user_id, sport_type, game_type, game_data, sport_data, sport_time, create_time "
-     "FROM sport_records WHERE user_id = $1 AND client_id = $2"},
+     "SELECT id, user_id, sport_type, game_type, game_data, sport_data, sport_time, create_time, client_id, "
+     "avg_heart_rate, max_heart_rate FROM sport_records WHERE user_id = $1 AND client_id = $2"},
     {"query_records",
-     "SELECT id, user_id, sport_type, game_type, game_data, sport_data, sport_time, create_time "
+     "SELECT id, user_id, sport_type, game_type, game_data, sport_data, sport_time, create_time, client_id, "
+     "avg_heart_rate, max_heart_rate "
      "FROM sport_records WHERE user_id = $1 AND sport_type = $2 AND create_time BETWEEN $3 AND $4 "
      "ORDER BY create_time, seq LIMIT $5"},
 };
@@ -103,10 +108,19 @@ void PrepareAll(pqxx::connection& conn) {
   for (const auto& s : kStatements) conn.prepare(s.name, s.sql);
 }
 
+std::optional<std::int32_t> OptionalInt(const pqxx::field& f) {
+  if (f.is_null()) return std::nullopt;
+  return f.as<std::int32_t>();
+}
+
 CloudSportData RecordFromRow(const pqxx::row& r) {
-  return CloudSportData{r[0].as<std::string>(), r[1].as<std::string>(), r[2].as<std::string>(),
-                        r[3].as<std::string>(), r[4].as<std::int32_t>(), r[5].as<std::int32_t>(),
-                        r[6].as<std::int32_t>(), r[7].as<std::int64_t>()};
+  CloudSportData d{r[0].as<std::string>(), r[1].as<std::string>(), r[2].as<std::string>(),
+                   r[3].as<std::string>(), r[4].as<std::int32_t>(), r[5].as<std::int32_t>(),
+                   r[6].as<std::int32_t>(), r[7].as<std::int64_t>(), std::nullopt, std::nullopt, std::nullopt};
+  if (!r[8].is_null()) d.clientId = r[8].as<std::string>();
+  d.avgHeartRate = OptionalInt(r[9]);
+  d.maxHeartRate = OptionalInt(r[10]);
+  return d;
 }
 
 std::string_view Text(const pqxx::field& f) { return std::string_view(f.c_str(), f.size()); }
@@ -401,7 +415,8 @@ AddResult PostgresStorage::AddSportRecord(const CloudSportData& rec, const std::
     try {
       pqxx::work tx(c);
       const auto r = tx.exec_prepared("add_record", rec._id, rec.userid, rec.sportType, rec.gameType, rec.gameData,
-                                      rec.sportData, rec.sportTime, rec.createTime, cid);
+                                      rec.sportData, rec.sportTime, rec.createTime, cid, rec.avgHeartRate,
+                                      rec.maxHeartRate);
       if (r.affected_rows() == 1) {
         result.kind = AddResult::Kind::Stored;
         result.record = rec;
@@ -427,9 +442,13 @@ std::size_t PostgresStorage::VisitSportRecords(const RecordQuery& q,
     pqxx::read_transaction tx(c);
     const auto r = tx.exec_prepared("query_records", q.userId, q.sportType, q.startMs, q.endMs,
                                     static_cast<std::int64_t>(q.limit));
-    for (const auto& row : r)
-      visit(SportRecordView{Text(row[0]), Text(row[1]), Text(row[2]), Text(row[3]), row[4].as<std::int32_t>(),
-                            row[5].as<std::int32_t>(), row[6].as<std::int32_t>(), row[7].as<std::int64_t>()});
+    for (const auto& row : r) {
+      SportRecordView v{Text(row[0]), Text(row[1]), Text(row[2]), Text(row[3]), row[4].as<std::int32_t>(),
+                        row[5].as<std::int32_t>(), row[6].as<std::int32_t>(), row[7].as<std::int64_t>(),
+                        std::nullopt, OptionalInt(row[9]), OptionalInt(row[10])};
+      if (!row[8].is_null()) v.clientId = Text(row[8]);
+      visit(v);
+    }
     return static_cast<std::size_t>(r.size());
   });
 }
