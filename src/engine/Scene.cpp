@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/Audio.h"
 #include "engine/Camera.h"
@@ -10,6 +11,7 @@
 #include "engine/Prefs.h"
 #include "engine/RecordingShell.h"
 #include "engine/ui/UIEventSystem.h"
+#include "engine/VisibleHash.h"
 
 namespace engine {
 
@@ -170,6 +172,46 @@ void Scene::Tick(double dt) {
   RunRoutines();
   RunDestroys();
   input_.EndFrame();
+}
+
+namespace {
+void HashTree(const Transform& t, VisibleHash& h) {
+  const GameObject& o = t.gameObject();
+  if (!o.ActiveSelf() || o.IsDestroying()) return;
+  h << o.Id() << t.localPosition << t.localRotation << t.localScale << o.Components().size();
+  for (const auto& c : o.Components()) {
+    const bool drawn = c->enabled && !c->IsDestroying();
+    h << drawn;
+    if (drawn) c->HashVisible(h);
+  }
+  h << t.Children().size();
+  for (const Transform* child : t.Children()) HashTree(*child, h);
+}
+}  // namespace
+
+uint64_t Scene::VisibleDigest() const {
+  VisibleHash h;
+  h << screenW_ << screenH_ << roots_.size();
+  for (const Transform* r : roots_) HashTree(*r, h);
+  return h.Value();
+}
+
+double Scene::SecondsUntilNextTimer() const {
+  double soonest = std::numeric_limits<double>::infinity();
+  for (const RoutineEntry& e : routines_) {
+    if (!e.handle) continue;
+    const RoutineWait& w = e.promise->wait;
+    if (w.kind == RoutineWait::Kind::NextFrame || w.kind == RoutineWait::Kind::None) return 0;
+    if (w.kind == RoutineWait::Kind::Seconds) soonest = std::min(soonest, std::max(0.0, w.until - time_.time));
+  }
+  return soonest;
+}
+
+bool Scene::TakeVisibleChange() {
+  const uint64_t now = VisibleDigest();
+  const bool changed = shownDigest_ != now;
+  shownDigest_ = now;
+  return changed;
 }
 
 void Scene::InjectPreedit(std::string utf8) { ui_->SetPreedit(utf8); }

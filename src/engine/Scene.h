@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -102,6 +103,15 @@ class Scene {
   // Sends a named message to every live object, depth first (the runner's "OnRunEnd", for example).
   void Broadcast(const std::string& message);
 
+  // A digest of everything the renderer draws: the active objects in tree order with their placement and what
+  // their drawn components hold, and the screen size. Equal digests draw equal frames.
+  uint64_t VisibleDigest() const;
+  // Whether the digest differs from the one taken at the last call (true at the first): a shell paints only then.
+  bool TakeVisibleChange();
+  // Scene seconds until the earliest routine (or delayed call) waiting on time is due, 0 when one waits for the
+  // next frame, infinity when none does: how long a shell showing a still screen may sleep between ticks.
+  double SecondsUntilNextTimer() const;
+
  private:
   friend class GameObject;
   friend class Transform;
@@ -145,6 +155,7 @@ class Scene {
   int maxFixedSteps_ = 12;
   int targetFrameRate_ = 60;
   int screenW_ = 1280, screenH_ = 720;
+  std::optional<uint64_t> shownDigest_;
 
   uint64_t lastObjectId_ = 0;
   std::vector<std::unique_ptr<GameObject>> objects_;

@@ -1,10 +1,13 @@
 #include "server/CloudCli.h"
 
 #include <CLI/CLI.hpp>
+#include <malloc.h>
 #include <signal.h>
 #include <sys/resource.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -137,6 +140,38 @@ struct Options {
   int maxConnections = ServerSettings{}.maxConnections;
   int maxConnectionsPerAddress = ServerSettings{}.maxConnectionsPerAddress;
   int ioThreads = ServerSettings{}.ioThreads;
+  int ipv6PrefixBits = ServerSettings{}.ipv6PrefixBits;
+};
+
+// Allocator tuning for this program alone (not for other processes that embed a backend).
+// Each worker thread would otherwise get its own allocator arena and keep the freed memory of its
+// big replies there for good; two arenas keep the heap near idle after a burst (the operator's
+// MALLOC_ARENA_MAX still wins). Once a second after big replies, freed blocks go back to the system.
+class MemoryTrimmer {
+ public:
+  explicit MemoryTrimmer(CloudService& service) : service_(service) {
+    if (!std::getenv("MALLOC_ARENA_MAX")) mallopt(M_ARENA_MAX, 2);
+    thread_ = std::thread([this] {
+      std::unique_lock lock(mutex_);
+      while (!wake_.wait_for(lock, std::chrono::seconds(1), [this] { return stopping_; }))
+        if (service_.TakeBigReplies()) malloc_trim(0);
+    });
+  }
+  ~MemoryTrimmer() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+  }
+
+ private:
+  CloudService& service_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool stopping_ = false;
+  std::thread thread_;
 };
 
 int Serve(const Options& o, std::ostream& out, std::ostream& err) {
@@ -181,6 +216,7 @@ int Serve(const Options& o, std::ostream& out, std::ostream& err) {
   ServiceSettings service;
   service.argon2 = o.argon2;
   service.passwordChecksPerAddress.count = o.loginLimit;
+  service.ipv6PrefixBits = o.ipv6PrefixBits;
   SystemClock clock;
   std::unique_ptr<CloudService> cloud;
   try {
@@ -201,6 +237,8 @@ int Serve(const Options& o, std::ostream& out, std::ostream& err) {
   settings.maxConnections = o.maxConnections;
   settings.maxConnectionsPerAddress = o.maxConnectionsPerAddress;
   settings.ioThreads = o.ioThreads;
+  settings.ipv6PrefixBits = o.ipv6PrefixBits;
+  auto trimmer = std::make_unique<MemoryTrimmer>(*cloud);
   CloudServer::EnsureDefaultManifest(settings.staticDir, log);
   auto server = std::make_unique<CloudServer>(*cloud, log, settings);
   stopper.Attach(*server);
@@ -224,6 +262,7 @@ int Serve(const Options& o, std::ostream& out, std::ostream& err) {
   // Requests are all answered: release the workers, then close the database (the storage
   // checkpoints and closes its files as it goes).
   server.reset();
+  trimmer.reset();
   cloud.reset();
   storage.reset();
   log.Info("stopped");
@@ -324,6 +363,10 @@ int CloudCli::Run(int argc, const char* const* argv, std::ostream& out, std::ost
       ->capture_default_str();
   app.add_option("--io-threads", o.ioThreads, "Threads of the event loop that holds the connections")
       ->check(CLI::Range(1, 64))
+      ->capture_default_str();
+  app.add_option("--ipv6-prefix", o.ipv6PrefixBits,
+                 "IPv6 clients are limited per network of this many bits (one subscriber's prefix); IPv4 per address")
+      ->check(CLI::Range(32, 128))
       ->capture_default_str();
 
   std::string user, email;

@@ -10,21 +10,6 @@
 
 namespace server {
 
-namespace {
-
-// What the per-address cap counts under: an IPv4 address, or the /64 an IPv6 address lies in (one
-// subscriber gets a whole /64 and can pick any address in it).
-std::string CapKey(const asio::ip::address& address) {
-  if (address.is_v6() && !address.to_v6().is_v4_mapped()) {
-    auto bytes = address.to_v6().to_bytes();
-    std::fill(bytes.begin() + 8, bytes.end(), 0);
-    return asio::ip::address_v6(bytes).to_string() + "/64";
-  }
-  return TrustedProxies::Normalize(address.to_string());
-}
-
-}  // namespace
-
 void CloudServer::Impl::Accept() {
   if (stopping) return;
   acceptor.async_accept(asio::make_strand(ioc), asio::bind_executor(strand, [this](const beast::error_code& ec,
@@ -59,7 +44,7 @@ void CloudServer::Impl::OnAccept(const beast::error_code& ec, tcp::socket socket
   if (addrEc) return Accept();
   const std::string peer = TrustedProxies::Normalize(endpoint.address().to_string());
   const bool exempt = proxies.Contains(peer);
-  const std::string key = CapKey(endpoint.address());
+  const std::string key = TrustedProxies::AddressGroup(peer, settings.ipv6PrefixBits);
   bool refuse = false;
   {
     std::lock_guard lock(mutex);

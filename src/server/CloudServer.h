@@ -25,6 +25,9 @@ struct ServerSettings {
   std::size_t maxQueuedRequests = 1024;  // running on a worker or waiting for one
   int maxConnections = 4096;
   int maxConnectionsPerAddress = 128;  // trusted proxies are exempt
+  // IPv6 addresses count per network of this many bits (IPv4 per address), here and in the
+  // service's limits.
+  int ipv6PrefixBits = 64;
   std::filesystem::path staticDir;  // empty: no static files
   bool accessLog = true;
   // Deadlines for a whole phase of a request, however the bytes trickle in.

@@ -46,8 +46,14 @@ constexpr Migration kMigrations[] = {
      "  key TEXT NOT NULL,"
      "  at_ms BIGINT NOT NULL);"
      "CREATE INDEX attempts_by_key ON attempts(key, at_ms);"},
-    // The play's heart rate where the app measured one; NULL for every record before.
     {2,
+     "CREATE TABLE device_tokens ("
+     "  token_hash TEXT PRIMARY KEY,"
+     "  account_id TEXT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,"
+     "  created_ms BIGINT NOT NULL);"
+     "CREATE INDEX device_tokens_by_account ON device_tokens(account_id, created_ms);"},
+    // The play's heart rate where the app measured one; NULL for every record before.
+    {3,
      "ALTER TABLE sport_records ADD COLUMN avg_heart_rate INTEGER;"
      "ALTER TABLE sport_records ADD COLUMN max_heart_rate INTEGER;"},
 };
@@ -74,18 +80,30 @@ constexpr Statement kStatements[] = {
     {"set_password", "UPDATE accounts SET password_hash = $1 WHERE id = $2"},
     {"lock_attempts", "SELECT pg_advisory_xact_lock($1::integer, hashtext($2))"},
     {"expire_attempts", "DELETE FROM attempts WHERE key = $1 AND at_ms <= $2"},
-    {"count_attempts", "SELECT COUNT(*) FROM attempts WHERE key = $1"},
+    {"full_window", "SELECT at_ms FROM attempts WHERE key = $1 AND at_ms > $2 ORDER BY at_ms DESC LIMIT 1 OFFSET $3"},
     {"add_attempt", "INSERT INTO attempts(key, at_ms) VALUES ($1, $2)"},
+    {"release_attempt",
+     "DELETE FROM attempts WHERE ctid IN (SELECT ctid FROM attempts WHERE key = $1 AND at_ms = $2 LIMIT 1)"},
+    {"clear_attempts", "DELETE FROM attempts WHERE key = $1"},
     {"prune_attempts", "DELETE FROM attempts WHERE at_ms <= $1"},
     {"window_attempts", "SELECT COUNT(*), COALESCE(MIN(at_ms), 0) FROM attempts WHERE key = $1 AND at_ms > $2"},
-    {"drop_codes", "DELETE FROM reset_codes WHERE account_id = $1 OR expires_ms <= $2"},
+    {"drop_expired_codes", "DELETE FROM reset_codes WHERE expires_ms <= $1"},
+    {"keep_only_code", "DELETE FROM reset_codes WHERE account_id = $1 AND id <> $2"},
+    {"drop_codes", "DELETE FROM reset_codes WHERE account_id = $1"},
     {"add_code",
      "INSERT INTO reset_codes(account_id, code_hash, salt, created_ms, expires_ms, tries) "
      "VALUES ($1, $2, $3, $4, $5, 0) RETURNING id"},
     {"delete_code", "DELETE FROM reset_codes WHERE id = $1"},
     {"live_code",
      "SELECT id, account_id, code_hash, salt, created_ms, expires_ms, tries FROM reset_codes "
-     "WHERE account_id = $1 AND expires_ms > $2 AND tries < $3 ORDER BY id DESC LIMIT 1 FOR UPDATE"},
+     "WHERE account_id = $1 AND expires_ms > $2 AND tries < $3 ORDER BY id DESC FOR UPDATE"},
+    {"add_token",
+     "INSERT INTO device_tokens(token_hash, account_id, created_ms) SELECT $1::text, $2::text, $3::bigint "
+     "WHERE EXISTS (SELECT 1 FROM accounts WHERE id = $2::text) ON CONFLICT DO NOTHING"},
+    {"trim_tokens",
+     "DELETE FROM device_tokens WHERE account_id = $1 AND token_hash NOT IN (SELECT token_hash FROM device_tokens "
+     "WHERE account_id = $1 ORDER BY created_ms DESC, token_hash LIMIT $2)"},
+    {"token_account", "SELECT account_id FROM device_tokens WHERE token_hash = $1"},
     {"count_try", "UPDATE reset_codes SET tries = tries + 1 WHERE id = $1"},
     {"add_record",
      "INSERT INTO sport_records(id, user_id, sport_type, game_type, game_data, sport_data, sport_time, "
@@ -99,8 +117,8 @@ constexpr Statement kStatements[] = {
     {"query_records",
      "SELECT id, user_id, sport_type, game_type, game_data, sport_data, sport_time, create_time, client_id, "
      "avg_heart_rate, max_heart_rate "
-     "FROM sport_records WHERE user_id = $1 AND sport_type = $2 AND create_time BETWEEN $3 AND $4 "
-     "ORDER BY create_time, seq LIMIT $5"},
+     "FROM (SELECT * FROM sport_records WHERE user_id = $1 AND sport_type = $2 AND create_time BETWEEN $3 AND $4 "
+     "ORDER BY create_time DESC, seq DESC LIMIT $5) newest ORDER BY create_time, seq"},
 };
 
 // pqxx sends each definition to the server on the statement's first use.
@@ -320,18 +338,48 @@ bool PostgresStorage::SetPasswordHash(const std::string& accountId, const std::s
   });
 }
 
-bool PostgresStorage::TakeAttempt(const std::string& key, std::int64_t nowMs, std::int64_t windowMs,
-                                  int limit) {
-  if (limit <= 0) return true;
+Storage::AttemptTaken PostgresStorage::TakeAttempt(const std::string& key, std::int64_t nowMs,
+                                                  const std::vector<RateLimit>& limits) {
+  std::int64_t longest = 0;
+  for (const auto& l : limits)
+    if (l.count > 0) longest = std::max(longest, l.windowMs);
+  if (longest == 0) return {true, 0};
   return WithConnection([&](pqxx::connection& c) {
     pqxx::work tx(c);
+    // Every instance counting under this key waits here, so parallel requests cannot all see room.
     tx.exec_prepared("lock_attempts", kLockSpaceAttempts, key);
-    tx.exec_prepared("expire_attempts", key, nowMs - windowMs);
-    const auto count = tx.exec_prepared1("count_attempts", key)[0].as<std::int64_t>();
-    const bool allowed = count < limit;
-    if (allowed) tx.exec_prepared("add_attempt", key, nowMs);
+    tx.exec_prepared("expire_attempts", key, nowMs - longest);
+    AttemptTaken verdict{true, 0};
+    for (const auto& l : limits) {
+      if (l.count <= 0) continue;
+      const auto r = tx.exec_prepared("full_window", key, nowMs - l.windowMs, std::int64_t{l.count - 1});
+      if (r.empty()) continue;
+      verdict.taken = false;
+      verdict.retryAfterMs = std::max(verdict.retryAfterMs, r[0][0].as<std::int64_t>() + l.windowMs - nowMs);
+    }
+    if (verdict.taken) tx.exec_prepared("add_attempt", key, nowMs);
     tx.commit();
-    return allowed;
+    return verdict;
+  });
+}
+
+void PostgresStorage::ReleaseAttempt(const std::string& key, std::int64_t atMs) {
+  WithConnection([&](pqxx::connection& c) {
+    pqxx::work tx(c);
+    tx.exec_prepared("lock_attempts", kLockSpaceAttempts, key);
+    tx.exec_prepared("release_attempt", key, atMs);
+    tx.commit();
+    return 0;
+  });
+}
+
+void PostgresStorage::ClearAttempts(const std::string& key) {
+  WithConnection([&](pqxx::connection& c) {
+    pqxx::work tx(c);
+    tx.exec_prepared("lock_attempts", kLockSpaceAttempts, key);
+    tx.exec_prepared("clear_attempts", key);
+    tx.commit();
+    return 0;
   });
 }
 
@@ -341,16 +389,6 @@ Storage::AttemptWindow PostgresStorage::CountAttempts(const std::string& key, st
     pqxx::read_transaction tx(c);
     const auto r = tx.exec_prepared1("window_attempts", key, nowMs - windowMs);
     return AttemptWindow{static_cast<int>(r[0].as<std::int64_t>()), r[1].as<std::int64_t>()};
-  });
-}
-
-void PostgresStorage::AddAttempt(const std::string& key, std::int64_t nowMs, std::int64_t keepMs) {
-  WithConnection([&](pqxx::connection& c) {
-    pqxx::work tx(c);
-    tx.exec_prepared("expire_attempts", key, nowMs - keepMs);
-    tx.exec_prepared("add_attempt", key, nowMs);
-    tx.commit();
-    return 0;
   });
 }
 
@@ -366,12 +404,21 @@ void PostgresStorage::PruneAttempts(std::int64_t beforeMs) {
 std::int64_t PostgresStorage::StoreResetCode(const ResetCode& code) {
   return WithConnection([&](pqxx::connection& c) {
     pqxx::work tx(c);
-    tx.exec_prepared("drop_codes", code.accountId, code.createdMs);
+    tx.exec_prepared("drop_expired_codes", code.createdMs);
     const auto id = tx.exec_prepared1("add_code", code.accountId, code.codeHash, code.salt, code.createdMs,
                                       code.expiresMs)[0]
                         .as<std::int64_t>();
     tx.commit();
     return id;
+  });
+}
+
+void PostgresStorage::KeepOnlyResetCode(const std::string& accountId, std::int64_t id) {
+  WithConnection([&](pqxx::connection& c) {
+    pqxx::work tx(c);
+    tx.exec_prepared("keep_only_code", accountId, id);
+    tx.commit();
+    return 0;
   });
 }
 
@@ -389,22 +436,43 @@ ResetResult PostgresStorage::UseResetCode(const std::string& accountId, std::int
                                           const std::string& newPasswordHash) {
   return WithConnection([&](pqxx::connection& c) {
     pqxx::work tx(c);
-    // FOR UPDATE: concurrent guesses queue on the row, so the try count cannot be outrun.
+    // FOR UPDATE: concurrent guesses queue on the rows, so the try counts cannot be outrun.
     const auto r = tx.exec_prepared("live_code", accountId, nowMs, maxTries);
     if (r.empty()) return ResetResult::NoActiveCode;
-    const auto id = r[0][0].as<std::int64_t>();
-    const ResetCode code{r[0][1].as<std::string>(), r[0][2].as<std::string>(), r[0][3].as<std::string>(),
-                         r[0][4].as<std::int64_t>(), r[0][5].as<std::int64_t>(), r[0][6].as<int>()};
-    ResetResult result = ResetResult::Wrong;
-    if (matches(code)) {
-      tx.exec_prepared("delete_code", id);
+    bool matched = false;
+    for (const auto& row : r) {
+      const ResetCode code{row[1].as<std::string>(), row[2].as<std::string>(), row[3].as<std::string>(),
+                           row[4].as<std::int64_t>(), row[5].as<std::int64_t>(), row[6].as<int>()};
+      if (matches(code)) matched = true;
+    }
+    if (matched) {
+      tx.exec_prepared("drop_codes", accountId);
       tx.exec_prepared("set_password", newPasswordHash, accountId);
-      result = ResetResult::Done;
     } else {
-      tx.exec_prepared("count_try", id);
+      for (const auto& row : r) tx.exec_prepared("count_try", row[0].as<std::int64_t>());
     }
     tx.commit();
-    return result;
+    return matched ? ResetResult::Done : ResetResult::Wrong;
+  });
+}
+
+void PostgresStorage::AddDeviceToken(const std::string& accountId, const std::string& tokenHash, std::int64_t nowMs,
+                                     int keep) {
+  WithConnection([&](pqxx::connection& c) {
+    pqxx::work tx(c);
+    tx.exec_prepared("add_token", tokenHash, accountId, nowMs);
+    tx.exec_prepared("trim_tokens", accountId, std::int64_t{keep});
+    tx.commit();
+    return 0;
+  });
+}
+
+std::optional<std::string> PostgresStorage::DeviceTokenAccount(const std::string& tokenHash) {
+  return WithConnection([&](pqxx::connection& c) -> std::optional<std::string> {
+    pqxx::read_transaction tx(c);
+    const auto r = tx.exec_prepared("token_account", tokenHash);
+    if (r.empty()) return std::nullopt;
+    return r[0][0].as<std::string>();
   });
 }
 
@@ -436,20 +504,25 @@ AddResult PostgresStorage::AddSportRecord(const CloudSportData& rec, const std::
   });
 }
 
-std::size_t PostgresStorage::VisitSportRecords(const RecordQuery& q,
-                                              const std::function<void(const SportRecordView&)>& visit) {
+VisitedRecords PostgresStorage::VisitSportRecords(const RecordQuery& q,
+                                                 const std::function<void(const SportRecordView&)>& visit) {
   return WithConnection([&](pqxx::connection& c) {
     pqxx::read_transaction tx(c);
+    // The newest limit + 1 rows, oldest first: one beyond the limit says the range holds more.
     const auto r = tx.exec_prepared("query_records", q.userId, q.sportType, q.startMs, q.endMs,
-                                    static_cast<std::int64_t>(q.limit));
-    for (const auto& row : r) {
+                                    static_cast<std::int64_t>(q.limit) + 1);
+    VisitedRecords out;
+    out.cut = static_cast<std::size_t>(r.size()) > q.limit;
+    for (auto it = r.begin() + (out.cut ? 1 : 0); it != r.end(); ++it) {
+      const auto& row = *it;
       SportRecordView v{Text(row[0]), Text(row[1]), Text(row[2]), Text(row[3]), row[4].as<std::int32_t>(),
                         row[5].as<std::int32_t>(), row[6].as<std::int32_t>(), row[7].as<std::int64_t>(),
                         std::nullopt, OptionalInt(row[9]), OptionalInt(row[10])};
       if (!row[8].is_null()) v.clientId = Text(row[8]);
       visit(v);
+      ++out.count;
     }
-    return static_cast<std::size_t>(r.size());
+    return out;
   });
 }
 

@@ -36,18 +36,22 @@ class SqliteStorage final : public Storage {
   bool DeleteAccount(const std::string& accountId) override;
   bool SetEmail(const std::string& userName, const std::string& email) override;
   bool SetPasswordHash(const std::string& accountId, const std::string& hash) override;
-  bool TakeAttempt(const std::string& key, std::int64_t nowMs, std::int64_t windowMs,
-                   int limit) override;
+  AttemptTaken TakeAttempt(const std::string& key, std::int64_t nowMs, const std::vector<RateLimit>& limits) override;
+  void ReleaseAttempt(const std::string& key, std::int64_t atMs) override;
+  void ClearAttempts(const std::string& key) override;
   AttemptWindow CountAttempts(const std::string& key, std::int64_t nowMs, std::int64_t windowMs) override;
-  void AddAttempt(const std::string& key, std::int64_t nowMs, std::int64_t keepMs) override;
   void PruneAttempts(std::int64_t beforeMs) override;
   std::int64_t StoreResetCode(const ResetCode& code) override;
+  void KeepOnlyResetCode(const std::string& accountId, std::int64_t id) override;
   void DeleteResetCode(std::int64_t id) override;
   ResetResult UseResetCode(const std::string& accountId, std::int64_t nowMs, int maxTries,
                            const std::function<bool(const ResetCode&)>& matches,
                            const std::string& newPasswordHash) override;
+  void AddDeviceToken(const std::string& accountId, const std::string& tokenHash, std::int64_t nowMs,
+                      int keep) override;
+  std::optional<std::string> DeviceTokenAccount(const std::string& tokenHash) override;
   AddResult AddSportRecord(const CloudSportData& record, const std::string& clientId) override;
-  std::size_t VisitSportRecords(const RecordQuery& query,
+  VisitedRecords VisitSportRecords(const RecordQuery& query,
                                 const std::function<void(const SportRecordView&)>& visit) override;
 
  private:

@@ -24,7 +24,11 @@ TEST_P(AccountApi, SignInCreatesAnAccountThatCanLogIn) {
   const auto login = server->LogIn("alice", "correct horse");
   EXPECT_EQ(login.State(), E_LogInState::login_success);
   EXPECT_EQ(login.json["_id"], id);
-  EXPECT_EQ(login.text, (CloudCallBackLogInData{"login_success", id}.ToText()));
+  // The two members first, as every client reads them; the device token after them.
+  const std::string twoMembers = CloudCallBackLogInData{"login_success", id}.ToText();
+  EXPECT_TRUE(login.text.starts_with(twoMembers.substr(0, twoMembers.size() - 1) + ",\"deviceToken\":\""))
+      << login.text;
+  EXPECT_EQ(login.Member("deviceToken").size(), 64u);
 
   const auto stored = storage->FindAccountByName("alice");
   ASSERT_TRUE(stored);

@@ -79,7 +79,8 @@ TEST(CloudCli, MigrateReportsTheSchemaVersion) {
   TempDir dir;
   const auto r = RunCli({"migrate", "--db", (dir.Path() / "m.db").string()});
   EXPECT_EQ(r.code, 0) << r.err;
-  EXPECT_NE(r.out.find("schema version " + std::to_string(server::SqliteStorage::LatestSchemaVersion())), std::string::npos)
+  EXPECT_NE(r.out.find("schema version " + std::to_string(server::SqliteStorage::LatestSchemaVersion())),
+            std::string::npos)
       << r.out;
 }
 

@@ -41,8 +41,7 @@ TEST(InputRules, Emails) {
 TEST(InputRules, LogTextIsQuotedEscapedAndCut) {
   EXPECT_EQ(InputRules::ForLog("bob"), "'bob'");
   EXPECT_EQ(InputRules::ForLog("a'b\nc"), "'a\\x27b\\x0ac'");
-  // Built by append: g++ 12 at -O3 reports a false out-of-bounds copy for "'" + std::string(...).
-  EXPECT_EQ(InputRules::ForLog(std::string(100, 'x')), std::string("'").append(64, 'x').append("...'"));
+  EXPECT_EQ(InputRules::ForLog(std::string(100, 'x')), "'" + std::string(64, 'x') + "...'");
 }
 
 TEST(RequestJson, DepthLimitIgnoresBracketsInsideStrings) {

@@ -227,15 +227,33 @@ class LimitedQuery : public SportData {
   }
 };
 
-TEST_P(LimitedQuery, LongListsAreCutToTheOldestRows) {
+TEST_P(LimitedQuery, ALongListKeepsTheNewestRowsAndSaysItWasCut) {
+  const auto query = [&](std::int64_t start, std::int64_t end) {
+    return server->Post(CloudFunPath::gameGetSportData, CloudGetData{user, "Stepper", "week", start, end}.ToJson());
+  };
+  std::vector<std::int64_t> times;
   for (int i = 1; i <= 5; ++i) {
+    times.push_back(server->clock.NowMs());
     Add("Stepper", i);
     server->clock.Advance(10);
   }
-  const auto back = Query("Stepper", 0, INT64_MAX);
-  ASSERT_EQ(back.data.size(), 3u);
-  EXPECT_EQ(back.affectedDocs, 3);
-  EXPECT_EQ(back.data[2].gameData, 3);
+  const auto cut = query(0, INT64_MAX);
+  const auto back = CloudSportDataBack::Parse(cut.text);
+  ASSERT_TRUE(back) << cut.text;
+  ASSERT_EQ(back->data.size(), 3u);
+  EXPECT_EQ(back->affectedDocs, 3);
+  // Oldest first as always, but the three newest.
+  EXPECT_EQ(back->data[0].gameData, 3);
+  EXPECT_EQ(back->data[2].gameData, 5);
+  EXPECT_EQ(cut.json["truncated"], true);
+  EXPECT_TRUE(cut.text.starts_with("{\"affectedDocs\":3,\"data\":[")) << "the list members come first";
+
+  // Exactly the limit, and fewer: nothing was left out, and the reply is as it always was.
+  for (const auto& [start, rows] : {std::pair{times[2], 3u}, std::pair{times[3], 2u}}) {
+    const auto whole = query(start, INT64_MAX);
+    EXPECT_EQ(CloudSportDataBack::Parse(whole.text)->data.size(), rows);
+    EXPECT_FALSE(whole.json.contains("truncated")) << whole.text;
+  }
 }
 
 BX_ENGINE_SUITE(SportData);

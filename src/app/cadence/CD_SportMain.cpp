@@ -9,6 +9,7 @@
 #include "app/framework/Prefab_Manage.h"
 #include "app/framework/score/PlayRecorder.h"
 #include "app/framework/score/PlayUpload.h"
+#include "app/upload/EmptyPlay.h"
 #include "engine/Prefs.h"
 #include "engine/WeakRef.h"
 #include "app/language/UI_Language.h"
@@ -42,6 +43,7 @@ void CD_SportMain::Awake() {
   Show();
 }
 
+
 namespace {
 // The heart rate a standard sensor in either slot reports, 0 while none does.
 int HeartRate() {
@@ -58,9 +60,10 @@ std::string HeartRateText() {
 
 void CD_SportMain::Update() {
   if (leaving_) return;
-  if (sensorMetresAtStart_ < 0) {
+  if (SensorServesScreen()) {
     const StandardSensor& s = BleDeviceControll::GetInstance().decice_1.sensor;
-    if (s.Active() && s.Readings().hasDistance) sensorMetresAtStart_ = s.Readings().distanceMetres;
+    if (sensorMetresAtStart_ < 0 && s.Readings().hasDistance) sensorMetresAtStart_ = s.Readings().distanceMetres;
+    if (sensorSecondsAtStart_ < 0 && s.Readings().hasElapsed) sensorSecondsAtStart_ = s.Readings().elapsedSeconds;
   }
   const float dt = static_cast<float>(time().deltaTime);
   if (Count()) stop_delay = kStopDelay;
@@ -72,7 +75,6 @@ void CD_SportMain::Update() {
   PlayRecorder::Ensure(scene()).Feed(stop_delay > 0 ? dt : 0, r);
   Show();
 }
-
 
 void CD_SportMain::Show() {
   const int n = ShownCount();
@@ -95,16 +97,31 @@ int32_t CD_SportMain::SensorCount(int64_t total) {
   return d > INT32_MAX ? INT32_MAX : static_cast<int32_t>(d);
 }
 
+const char* CD_SportMain::ScreenMode() const {
+  return std::string_view(scoreSport_) == "Jump" ? "Keyboard_Run" : "Keyboard_Ride";
+}
+
+bool CD_SportMain::SensorServesScreen() const {
+  const StandardSensor& s = BleDeviceControll::GetInstance().decice_1.sensor;
+  return s.Active() && SensorCanPlay(s.Kind(), ScreenMode());
+}
+
+double CD_SportMain::SensorSeconds() const {
+  const StandardSensor& s = BleDeviceControll::GetInstance().decice_1.sensor;
+  if (!SensorServesScreen() || !s.Readings().hasElapsed || sensorSecondsAtStart_ < 0) return 0;
+  return std::max(0.0, s.Readings().elapsedSeconds - sensorSecondsAtStart_);
+}
+
 std::string CD_SportMain::DistanceText(int count) const {
   const StandardSensor& s = BleDeviceControll::GetInstance().decice_1.sensor;
-  if (s.Active() && s.Readings().hasDistance && sensorMetresAtStart_ >= 0)
+  if (SensorServesScreen() && s.Readings().hasDistance && sensorMetresAtStart_ >= 0)
     return cadence::Kilometres(static_cast<int64_t>(Metres(count)), 1.0f);
   return cadence::Kilometres(count, metresPerCount_);
 }
 
 double CD_SportMain::Metres(int count) const {
   const StandardSensor& s = BleDeviceControll::GetInstance().decice_1.sensor;
-  if (s.Active() && s.Readings().hasDistance && sensorMetresAtStart_ >= 0) {
+  if (SensorServesScreen() && s.Readings().hasDistance && sensorMetresAtStart_ >= 0) {
     const double m = s.Readings().distanceMetres - sensorMetresAtStart_;
     return m < 0 ? 0 : m;
   }
@@ -133,7 +150,15 @@ void CD_SportMain::OnEndGame() {
   scene().shell().Report(SummaryLine());
   const int count = ShownCount();
   const float seconds = SportSeconds();
-  if (BleDeviceControll::GetInstance().decice_1.sensor.Active() && (count > 0 || seconds >= 1)) {
+  // A sensor of a kind this screen cannot count (a treadmill on the ride screen) gives it nothing, and a
+  // visit in which nothing was counted is no play.
+  const bool sensor = BleDeviceControll::GetInstance().decice_1.sensor.Active();
+  const PlayTally tally{count, SensorServesScreen() ? Metres(count) : 0, SensorSeconds()};
+  if (sensor && !SensorServesScreen())
+    log().Info(std::string(className_) + ": the standard sensor in slot 1 counts nothing here; no record");
+  else if (sensor && IsEmptyPlay(tally))
+    log().Info(std::string(className_) + ": nothing was counted; no record");
+  if (sensor && SensorServesScreen() && !IsEmptyPlay(tally)) {
     // A standard sensor keeps no score to offer on the menu later: the play on screen is the record, and it
     // goes through the outbox like every other play before the screen is left.
     CloudSportData record;

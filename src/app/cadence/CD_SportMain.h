@@ -72,6 +72,13 @@ class CD_SportMain : public engine::Component {
   std::string DistanceText(int count) const;
   // Metres since the screen opened: the sensor's own distance where it measures one, else count × metres per count.
   double Metres(int count) const;
+  // "Keyboard_Run" or "Keyboard_Ride": what a sensor must be able to play to count here.
+  const char* ScreenMode() const;
+  // A standard sensor in slot 1 of a kind this screen counts with (its distance and clock are used only then).
+  bool SensorServesScreen() const;
+  // The time the sensor itself measured since the screen opened.
+  double SensorSeconds() const;
+  double sensorSecondsAtStart_ = -1;
   bool sensorPrimed_ = false;
   int64_t sensorTotal_ = 0;
   double sensorMetresAtStart_ = -1;

@@ -5,6 +5,7 @@
 #include "app/flow/SettingsFile.h"
 #include "app/framework/Prefab_Manage.h"
 #include "app/framework/Settings.h"
+#include "app/framework/UiBuild.h"
 #include "app/language/UI_Language.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -77,7 +78,7 @@ void UI_Settings::OnSave() {
   }
   if (const std::string why = OriginRefusal(now.origin); !why.empty()) {
     log().Warning("settings: backend address refused: " + why);
-    Set(debugLog, UI_Language::AddressRefused);
+    uib::SetStatus(debugLog, UI_Language::AddressRefused, uib::Tone::Error);
     return;
   }
   const std::string file = settings && !settings->Get("settingsFile").empty() ? settings->Get("settingsFile")
@@ -88,14 +89,15 @@ void UI_Settings::OnSave() {
                                                   {"sound", now.sound ? "true" : "false"}};
   if (const std::string why = SettingsFile::Update(file, values); !why.empty()) {
     log().Warning("settings not saved: " + why);
-    Set(debugLog, UI_Language::SettingsNotSaved + why);
+    uib::SetStatus(debugLog, UI_Language::SettingsNotSaved + why, uib::Tone::Error);
     return;
   }
   log().Info("settings saved to " + file);
   // The address applies to the next request; the device link and the sound are set up once at start.
   if (settings) settings->Set("cloudOrigin", now.origin);
   const bool restart = now.device != before.device || now.pattern != before.pattern || now.sound != before.sound;
-  Set(debugLog, restart ? UI_Language::SettingsSaved + "\n" + UI_Language::RestartNeeded : UI_Language::SettingsSaved);
+  uib::SetStatus(debugLog, restart ? UI_Language::SettingsSaved + "\n" + UI_Language::RestartNeeded : UI_Language::SettingsSaved,
+                 uib::Tone::Success);
 }
 
 void UI_Settings::OnBack() { Prefab_Manage::SwitchObject(&gameObject(), p_Back); }

@@ -51,6 +51,13 @@ std::string Seconds(const std::string& v) {
   return "";
 }
 
+std::string ErrorUnits(const std::string& v) {
+  double d = 0;
+  if (auto why = Number(v, d); !why.empty()) return why;
+  if (d < 0 || d > 10) return "'" + v + "' must be a number 0 .. 10";
+  return "";
+}
+
 std::string Seed(const std::string& v) {
   double d = 0;
   if (auto why = Number(v, d); !why.empty()) return why;
@@ -114,7 +121,10 @@ const std::map<std::string, Rule>& Known() {
                           // standard fitness sensors
                           "hr", "csc", "rsc", "ftms-treadmill", "ftms-cross", "ftms-step", "ftms-stair",
                           "ftms-rower", "ftms-bike"})},
-      {"simPattern", OneOf({"fixed", "person"})},
+      {"simPattern", OneOf({"fixed", "person", "player"})},
+      // The simulated player's reaction time, and its aim error in units of each game's tolerance.
+      {"simReaction", Seconds},
+      {"simAimError", ErrorUnits},
       {"simInput", Bool},
       {"simSeed", Seed},
       {"pwSeed", Seed},

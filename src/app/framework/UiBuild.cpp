@@ -99,4 +99,11 @@ void SetCaption(Button& button, const std::string& caption) {
     if (auto* t = label->GetComponent<Text>()) t->text = caption;
 }
 
+void SetStatus(Text* line, const std::string& text, Tone tone) {
+  if (!line) return;
+  line->text = text;
+  const Theme& theme = Theme::Default();
+  line->color = tone == Tone::Success ? theme.success : tone == Tone::Error ? theme.error : theme.pending;
+}
+
 }  // namespace uib

@@ -190,10 +190,16 @@ void ScorePanel::_getCloudDataBack(const std::string& data, const ScoreQuery& qu
   if (inPeriod.size() != reply->data.size())
     log().Warning("records: " + std::to_string(reply->data.size() - inPeriod.size()) +
                   " records outside the period asked for were left out");
+  // A backend that holds more records than one reply carries says so; the sums would fall short unnoticed.
+  const auto truncated = j.is_object() ? j.find("truncated") : j.end();
+  const bool cut = j.is_object() && truncated != j.end() && truncated->is_boolean() && truncated->get<bool>();
+  if (cut) log().Warning("records: the backend left out the oldest records of this period");
   // Plays of this computer the backend does not have yet (still in the outbox, or set aside) count too.
   auto merged = records::MergeWithLocal(std::move(inPeriod), LocalPlays(query));
   ShowRecords(merged.records, query,
-              merged.localOnly ? UI_Language::RecordsLocalAdded + std::to_string(merged.localOnly) : std::string());
+              cut               ? UI_Language::RecordsCut
+              : merged.localOnly ? UI_Language::RecordsLocalAdded + std::to_string(merged.localOnly)
+                                 : std::string());
 }
 
 std::vector<history::Play> ScorePanel::LocalPlays(const ScoreQuery& query) {

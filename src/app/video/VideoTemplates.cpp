@@ -77,6 +77,7 @@ void BuildScreen(GameObject& root, const std::string& service) {
   auto& exit = uib::MakeButton(root, "ButtonExit", UI_Language::Exit, uib::kTopRight, {-20, -90}, {130, 60},
                                Color::Rgb(200, 70, 60));
   exit.onClick.AddListener([&screen] { screen.OnExit(); });
+  exit.cancel = true;
   screen.exitButton = &exit;
 
   auto& reg = root.scene().templates();

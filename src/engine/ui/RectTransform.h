@@ -3,6 +3,7 @@
 // and size difference. Rectangles are in canvas units, origin bottom-left, y up.
 #include "engine/Component.h"
 #include "engine/Math.h"
+#include "engine/VisibleHash.h"
 
 namespace engine {
 
@@ -27,6 +28,9 @@ class RectTransform : public Component {
     anchoredPosition = position;
     sizeDelta = size;
   }
+  void HashVisible(VisibleHash& h) const override {
+    h << anchorMin << anchorMax << pivot << anchoredPosition << sizeDelta;
+  }
   void Stretch() {
     anchorMin = {0, 0};
     anchorMax = {1, 1};
@@ -40,6 +44,7 @@ class Canvas : public Component {
  public:
   Vec2 referenceResolution{1280, 720};
   int sortingOrder = 0;
+  void HashVisible(VisibleHash& h) const override { h << referenceResolution << sortingOrder; }
   float ScaleFactor() const;  // pixels per canvas unit
   Rect GetRect() const;       // (0, 0, width, height) in canvas units
 };

@@ -9,6 +9,7 @@
 #include <gtkmm/window.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <csignal>
 #include <vector>
 
@@ -46,8 +47,7 @@ struct DesktopShell::Impl {
   Impl(DesktopShell& s, DesktopOptions o)
       : self(s),
         options(std::move(o)),
-        input([this] { return scene; }, [this] { inputSeen = true; }),
-        launcher(LaunchWithDesktop) {}
+        input([this] { return scene; }, [this] { OnInput(); }) {}
 
   DesktopShell& self;
   DesktopOptions options;
@@ -63,11 +63,19 @@ struct DesktopShell::Impl {
   Gtk::DrawingArea* area = nullptr;
   guint tickId = 0;
 
-  static constexpr int kStillFramesBeforeIdle = 60;
-  int stillFrames = 0;
-  int64_t idleTicks = 0;
+  // Ticks of a screen that has not changed, and no input, before the shell leaves the display's frame clock
+  // and ticks on a timer instead, at most kSleepTick apart (sooner when a routine's wait is due): the send
+  // pump, polling and timers keep running, and waking costs the frame clock nothing.
+  static constexpr int kStillTicksBeforeSleep = 30;
+  static constexpr double kSleepTick = 0.25, kMaxSleepStep = 0.3;  // seconds
+  int stillTicks = 0;
+  bool asleep = false;
+  guint sleepTimer = 0;
+  int64_t lastSleepTickUs = 0;
   bool inputSeen = false;
-  int64_t framesPainted = 0;
+  // The next tick paints even if the scene looks the same (a new window, a new size).
+  bool repaint = true;
+  int64_t framesTicked = 0, framesPainted = 0;
   std::vector<std::function<void(int64_t)>> frameCallbacks;
   std::string gskRenderer;
   int stoppedBySignal = 0;
@@ -92,8 +100,13 @@ struct DesktopShell::Impl {
     window->set_child(*overlay);
     area->set_draw_func([this](const Cairo::RefPtr<Cairo::Context>& cr, int w, int h) { frames.Draw(cr->cobj(), w, h); });
     area->signal_resize().connect([this](int w, int h) {
-      inputSeen = true;
+      repaint = true;
+      OnInput();
       if (scene) scene->SetScreenSize(w, h);
+    });
+    area->signal_map().connect([this] {
+      repaint = true;
+      Wake();
     });
     tickId = area->add_tick_callback(sigc::mem_fun(*this, &Impl::OnTick));
     input.Attach(*window, *area);
@@ -108,27 +121,76 @@ struct DesktopShell::Impl {
     if (quitRequested) app->quit();
   }
 
+  void OnInput() {
+    inputSeen = true;
+    Wake();
+  }
+
   bool OnTick(const Glib::RefPtr<Gdk::FrameClock>& clock) {
     if (!scene) return true;
     const auto step = pacer.OnFrame(clock->get_frame_time(), scene->TargetFrameRate());
     if (!step) return true;
-    input.BeforeTick(*scene);
-    scene->Tick(*step);
-    input.AfterTick(*scene);
-    // A screen that has held still for a second is painted on every fourth tick only, until input arrives or
-    // it moves again: a menu waiting for the user then costs next to nothing.
-    const bool idle = stillFrames >= kStillFramesBeforeIdle && !inputSeen && ++idleTicks % 4 != 0;
-    inputSeen = false;
-    if (!idle) PaintFrame();
-    if (quitRequested) app->quit();
-    return true;
+    TickAndPaint(*step);
+    if (!asleep) return true;
+    tickId = 0;
+    return false;  // the timer ticks from now on
   }
 
-  void PaintFrame() {
-    const bool same = frames.Paint(*scene, *area, views.AnyShown(), Log());
-    stillFrames = same ? stillFrames + 1 : 0;
-    const int64_t frame = ++framesPainted;
+  // One engine tick; the frame is painted only when what it shows changed.
+  void TickAndPaint(double step) {
+    input.BeforeTick(*scene);
+    scene->Tick(step);
+    input.AfterTick(*scene);
+    const bool changed = scene->TakeVisibleChange() || repaint;
+    repaint = false;
+    if (changed) {
+      frames.Paint(*scene, *area, views.AnyShown(), Log());
+      ++framesPainted;
+    }
+    stillTicks = changed || inputSeen ? 0 : stillTicks + 1;
+    inputSeen = false;
+    const int64_t frame = ++framesTicked;
     for (auto& cb : std::vector<std::function<void(int64_t)>>(frameCallbacks)) cb(frame);
+    if (quitRequested) app->quit();
+    if (stillTicks == 0) Wake();
+    else if (stillTicks >= kStillTicksBeforeSleep && !asleep) Sleep();
+  }
+
+  void Sleep() {
+    asleep = true;
+    lastSleepTickUs = g_get_monotonic_time();
+    ScheduleSleepTick();
+  }
+
+  void ScheduleSleepTick() {
+    const double wait = std::clamp(scene ? scene->SecondsUntilNextTimer() : kSleepTick, 0.001, kSleepTick);
+    sleepTimer = g_timeout_add(
+        static_cast<guint>(wait * 1000), +[](gpointer data) -> gboolean {
+          static_cast<Impl*>(data)->OnSleepTick();
+          return G_SOURCE_REMOVE;
+        },
+        this);
+  }
+
+  void OnSleepTick() {
+    sleepTimer = 0;
+    if (!scene || !asleep) return;
+    const int64_t now = g_get_monotonic_time();
+    const double step = std::clamp((now - lastSleepTickUs) / 1e6, 0.0, kMaxSleepStep);
+    lastSleepTickUs = now;
+    TickAndPaint(step);
+    if (asleep && !sleepTimer) ScheduleSleepTick();
+  }
+
+  // Back on the display's frame clock (input arrived, the screen changed).
+  void Wake() {
+    if (!asleep) return;
+    asleep = false;
+    if (sleepTimer) g_source_remove(sleepTimer);
+    sleepTimer = 0;
+    stillTicks = 0;
+    pacer = FramePacer();
+    if (area && !tickId) tickId = area->add_tick_callback(sigc::mem_fun(*this, &Impl::OnTick));
   }
 
   void ApplyInhibit(bool on) {
@@ -149,6 +211,9 @@ struct DesktopShell::Impl {
     ApplyInhibit(false);
     if (area && tickId) area->remove_tick_callback(tickId);
     tickId = 0;
+    if (sleepTimer) g_source_remove(sleepTimer);
+    sleepTimer = 0;
+    asleep = false;
     input.Detach();
     views.Detach();
     stopSignals.Release();
@@ -183,9 +248,11 @@ int DesktopShell::Run(engine::Scene& scene) {
     return 3;
   }
   scene.SetScreenSize(m.options.width, m.options.height);
+  m.framesTicked = 0;
   m.framesPainted = 0;
   m.frames.ResetCounts();
-  m.stillFrames = 0;
+  m.stillTicks = 0;
+  m.repaint = true;
   m.stoppedBySignal = 0;
   m.pacer = FramePacer();
   m.quitRequested = false;
@@ -206,11 +273,13 @@ int DesktopShell::Run(engine::Scene& scene) {
   return status;
 }
 
-void DesktopShell::OnFramePainted(std::function<void(int64_t)> callback) {
+void DesktopShell::OnFrame(std::function<void(int64_t)> callback) {
   impl_->frameCallbacks.push_back(std::move(callback));
 }
 
+int64_t DesktopShell::FramesTicked() const { return impl_->framesTicked; }
 int64_t DesktopShell::FramesPainted() const { return impl_->framesPainted; }
+bool DesktopShell::Asleep() const { return impl_->asleep; }
 int64_t DesktopShell::FramesPresented() const { return impl_->frames.Presented(); }
 double DesktopShell::RenderCpuSeconds() const { return impl_->frames.RenderCpuSeconds(); }
 const std::string& DesktopShell::GskRenderer() const { return impl_->gskRenderer; }
@@ -252,18 +321,42 @@ void DesktopShell::SetKeepScreenOn(bool on) {
   impl_->ApplyInhibit(on);
 }
 
-void DesktopShell::OpenUrl(const std::string& url) {
+void DesktopShell::OpenUrl(const std::string& url, OpenedFun done) {
   engine::Log* log = LogOrNull();
   if (!IsWebOrMail(url)) {
     if (log) log->Warning("open address: refused '" + url + "': only http, https and mailto addresses are opened");
+    if (done) done("only http, https and mailto addresses are opened");
+    return;
+  }
+  auto finish = [this, url, done](const std::string& error) {
+    engine::Log* log = LogOrNull();
+    if (error.empty()) {
+      if (log) log->Info("open address: " + url);
+    } else if (log) {
+      log->Warning("open address: could not open " + url + ": " + error);
+    }
+    if (done) done(error);
+  };
+  if (!impl_->launcher && impl_->window) {
+    // GTK hands the address to the desktop portal when sandboxed, otherwise to the default handler.
+    auto* pending = new std::function<void(const std::string&)>(finish);
+    gtk_show_uri_full(
+        GTK_WINDOW(impl_->window->gobj()), url.c_str(), GDK_CURRENT_TIME, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+          std::unique_ptr<std::function<void(const std::string&)>> f(
+              static_cast<std::function<void(const std::string&)>*>(data));
+          GError* e = nullptr;
+          const bool ok = gtk_show_uri_full_finish(GTK_WINDOW(source), result, &e);
+          const std::string why = ok ? "" : (e ? e->message : "no application for this address");
+          if (e) g_error_free(e);
+          (*f)(why);
+        },
+        pending);
     return;
   }
   std::string error;
-  if (impl_->launcher && impl_->launcher(url, error)) {
-    if (log) log->Info("open address: " + url);
-  } else if (log) {
-    log->Warning("open address: could not open " + url + ": " + error);
-  }
+  const bool ok = impl_->launcher ? impl_->launcher(url, error) : LaunchWithDesktop(url, error);
+  finish(ok ? "" : (error.empty() ? "no application for this address" : error));
 }
 
 void DesktopShell::Quit() {

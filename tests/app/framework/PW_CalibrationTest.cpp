@@ -35,7 +35,10 @@ TEST_F(CalibrationStore, OffsetAndScaleAreOneWriteOfDecimalText) {
   prefs.SetBeforeRenameHook([&] {
     ++writes;
     // The temporary file of the one write already holds both values.
-    std::ifstream in(dir / ("prefs.json.tmp-" + std::to_string(::getpid())));
+    fs::path tmp;
+    for (auto& e : fs::directory_iterator(dir))
+      if (e.path().filename().string().rfind("prefs.json.tmp-", 0) == 0) tmp = e.path();
+    std::ifstream in(tmp);
     std::stringstream s;
     s << in.rdbuf();
     seenAtWrite = s.str();

@@ -10,11 +10,32 @@
 
 namespace score {
 
-UploadOutcome OutcomeOf(engine::Component& anyInScene, const std::string& clientId, const std::string& reply) {
+UploadOutcome OutcomeOf(engine::Component& anyInScene, const std::string& clientId) {
   UploadOutboxAgent& agent = UploadOutboxAgent::Ensure(anyInScene.scene());
-  if (agent.Outbox().Find(clientId)) return agent.Outbox().Saved() ? UploadOutcome::KeptForLater : UploadOutcome::NotKept;
-  return UploadOutboxAgent::Judge(reply) == UploadOutboxAgent::Verdict::Delivered ? UploadOutcome::Delivered
-                                                                                   : UploadOutcome::SetAside;
+  switch (agent.Outbox().FateOf(clientId)) {
+    case UploadOutbox::Fate::Waiting:
+      return agent.Outbox().Saved() ? UploadOutcome::KeptForLater : UploadOutcome::NotKept;
+    case UploadOutbox::Fate::Delivered: return UploadOutcome::Delivered;
+    case UploadOutbox::Fate::DeliveredElsewhere: return UploadOutcome::DeliveredElsewhere;
+    case UploadOutbox::Fate::SetAside:
+    case UploadOutbox::Fate::SetAsideElsewhere: return UploadOutcome::SetAside;
+  }
+  return UploadOutcome::KeptForLater;
+}
+
+const std::string& NoticeText(engine::Component& anyInScene, const std::string& clientId, UploadOutcome outcome) {
+  switch (outcome) {
+    case UploadOutcome::Delivered: return UI_Language::UploadSent;
+    case UploadOutcome::DeliveredElsewhere: return UI_Language::UploadSentElsewhere;
+    case UploadOutcome::NotKept: return UI_Language::UploadNotKept;
+    case UploadOutcome::SetAside: return UI_Language::UploadRefused;
+    case UploadOutcome::KeptForLater: break;
+  }
+  UploadOutboxAgent& agent = UploadOutboxAgent::Ensure(anyInScene.scene());
+  const auto* j = agent.LastJudgement(clientId);
+  // "Network unavailable" only when nothing answered; an answer that was not a delivery says so.
+  if (!j || j->status == 0) return UI_Language::UploadKeptForLater;
+  return agent.AddressSuspect() ? UI_Language::UploadWrongAddress : UI_Language::UploadNotAccepted;
 }
 
 std::string UploadPlay(engine::Component& owner, const CloudSportData& record,
@@ -34,18 +55,11 @@ std::string UploadPlay(engine::Component& owner, const CloudSportData& record,
   auto onReply = [self, id, done = std::move(done)](const std::string& reply) {
     engine::Component* o = self.Get();
     if (!o) return;
-    const UploadOutcome outcome = OutcomeOf(*o, *id, reply);
-    const std::string* text = nullptr;
-    switch (outcome) {
-      case UploadOutcome::Delivered: break;
-      case UploadOutcome::KeptForLater: text = &UI_Language::UploadKeptForLater; break;
-      case UploadOutcome::NotKept: text = &UI_Language::UploadNotKept; break;
-      case UploadOutcome::SetAside: text = &UI_Language::UploadRefused; break;
-    }
-    if (text) {
-      o->log().Warning("upload not delivered: " + *text);
-      UploadKeptNotice::Show(o->gameObject().Parent(), o->gameObject(), *text);
-    }
+    const UploadOutcome outcome = OutcomeOf(*o, *id);
+    const std::string& text = NoticeText(*o, *id, outcome);
+    if (outcome != UploadOutcome::Delivered && outcome != UploadOutcome::DeliveredElsewhere)
+      o->log().Warning("upload not delivered: " + text);
+    UploadKeptNotice::Show(o->gameObject().Parent(), o->gameObject(), text);
     if (done) done(reply, outcome);
   };
   if (!agent.SendFrom(owner, *id, onReply)) onReply("Error");

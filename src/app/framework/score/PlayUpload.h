@@ -13,10 +13,12 @@ class Component;
 
 namespace score {
 
-enum class UploadOutcome { Delivered, KeptForLater, NotKept, SetAside };
+enum class UploadOutcome { Delivered, KeptForLater, NotKept, SetAside, DeliveredElsewhere };
 
 // What became of the play with this client id after its reply.
-UploadOutcome OutcomeOf(engine::Component& anyInScene, const std::string& clientId, const std::string& reply);
+UploadOutcome OutcomeOf(engine::Component& anyInScene, const std::string& clientId);
+// The notice that tells the user truthfully what became of it, in the selected language.
+const std::string& NoticeText(engine::Component& anyInScene, const std::string& clientId, UploadOutcome outcome);
 // Sends `record`; `done` gets the reply (or "Error") once, after the notice (if any) is placed beside `owner`.
 // Returns the play's client id.
 std::string UploadPlay(engine::Component& owner, const CloudSportData& record,

@@ -390,3 +390,38 @@ TEST_F(FlappyBirdWithSimulatedGrip, AClickIsOneFlapWhenThePointerSqueezesTheSimu
 }
 
 }  // namespace
+
+namespace {
+
+class FlappyBirdWithSimulatedStepper : public FlappyBirdWorld,
+                                       public ::testing::WithParamInterface<bool /*calibrated*/> {
+ protected:
+  void SetUp() override {
+    FlappyBirdWorld::SetUp();
+    settings.Set("device", "sim");
+    settings.Set("simMode", "stepper");
+    settings.Set("simPattern", "person");
+    settings.Set("simSeed", "4");
+    // A calibration for the other stepper games must not pull the readings away from Flappy Bird's centre.
+    if (GetParam()) PW_Calibration{-40, 0.2f}.Store(prefs);
+  }
+};
+
+TEST_P(FlappyBirdWithSimulatedStepper, APersonSteppingSideToSideFlaps) {
+  scene->Instantiate("FlappyBird", screens);
+  FB_GameMain* main = nullptr;
+  for (int i = 0; i < 500 && !main; ++i) {
+    scene->Tick(0.01);
+    main = scene->FindObjectOfType<FB_GameMain>();
+  }
+  ASSERT_NE(main, nullptr);
+  StopBars(*main);
+  ShieldBird();
+  Run(20);
+  // A person swings about once a second each way: tens of steps in 20 s, each one a flap.
+  EXPECT_GT(PW_Score::SportCount, 15);
+}
+
+INSTANTIATE_TEST_SUITE_P(CalibratedOrNot, FlappyBirdWithSimulatedStepper, ::testing::Bool());
+
+}  // namespace
