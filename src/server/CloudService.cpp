@@ -475,6 +475,10 @@ Reply CloudService::AddSportData(std::string_view body) {
     return DataFail(E_CloudDataState::add_fail, "unknown_user");
   rec._id = SecureRandom::Hex(16);
   rec.createTime = clock_.NowMs();
+  rec.clientId = clientId.empty() ? std::nullopt : std::optional<std::string>(clientId);
+  // A heart rate no person has is left out rather than refusing the play it came with.
+  for (auto* hr : {&rec.avgHeartRate, &rec.maxHeartRate})
+    if (*hr && (**hr < InputRules::kMinHeartRate || **hr > InputRules::kMaxHeartRate)) hr->reset();
   const AddResult added = storage_.AddSportRecord(rec, clientId, settings_.uploadsPerAccount);
   if (added.kind == AddResult::Kind::UnknownUser) return DataFail(E_CloudDataState::add_fail, "unknown_user");
   if (added.kind == AddResult::Kind::OverQuota) {

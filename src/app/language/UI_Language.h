@@ -92,6 +92,10 @@ class UI_Language {
   inline static std::string RecordsYearFormat = "%Y年";
   inline static std::string RecordsServerFailed = "服务器未能查询记录";
   inline static std::string RecordsCut = "记录太多，只显示了最近的部分，合计不完整";
+  inline static std::string RecordsLocalOnly = "本机的运动记录（未登入，仅此电脑）";
+  inline static std::string RecordsLocalFallback = "显示的是本机的运动记录";
+  inline static std::string RecordsLocalAdded = "含本机尚未上传的记录：";
+  inline static std::string RecordsExport = "导出";
 
   // Texts of the shared game pieces beyond the table above (end-of-game panel, score bars, upload notices,
   // simulated-device start, calibration messages), switched with it.
