@@ -73,6 +73,12 @@ struct Statement {
 
 constexpr Statement kStatements[] = {
     {"schema_version", "SELECT COALESCE(MAX(version), 0) FROM schema_migrations"},
+    // Every right a request needs on each table it writes (one at a time: a list of privileges
+    // asks whether any of them is held).
+    {"write_health",
+     "SELECT pg_is_in_recovery(), current_setting('default_transaction_read_only'), "
+     "bool_and(has_table_privilege(t, p)) FROM unnest(ARRAY['accounts', 'sport_records', 'reset_codes', 'attempts']) t, "
+     "unnest(ARRAY['SELECT', 'INSERT', 'UPDATE', 'DELETE']) p WHERE NOT (t = 'sport_records' AND p = 'UPDATE')"},
     {"create_account",
      "INSERT INTO accounts(id, user_name, password_hash, email, created_ms) VALUES ($1, $2, $3, $4, $5) "
      "ON CONFLICT DO NOTHING"},
@@ -229,8 +235,11 @@ auto PostgresStorage::WithConnection(Fn&& fn) {
   } catch (const pqxx::broken_connection& e) {
     // Not retried here: a write may or may not have been applied; the client's retry decides.
     throw StorageError("postgresql: connection lost: " + WithoutSecrets(e.what(), url_));
+  } catch (const pqxx::insufficient_privilege& e) {
+    throw StorageError("postgresql: " + WithoutSecrets(e.what(), url_), "no_write_right");
   } catch (const pqxx::sql_error& e) {
-    throw StorageError("postgresql: " + WithoutSecrets(e.what(), url_));
+    // 25006: a read-only transaction (a standby, or default_transaction_read_only).
+    throw StorageError("postgresql: " + WithoutSecrets(e.what(), url_), e.sqlstate() == "25006" ? "read_only" : "unavailable");
   } catch (const pqxx::failure& e) {
     throw StorageError("postgresql: " + WithoutSecrets(e.what(), url_));
   }
@@ -269,7 +278,10 @@ void PostgresStorage::Migrate(Connection& conn) {
   pqxx::work tx(conn.conn);
   // Instances starting together must not both apply the same step.
   tx.exec_params("SELECT pg_advisory_xact_lock($1::integer, 0)", kLockSpaceMigrate);
-  tx.exec("CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY, applied_ms BIGINT NOT NULL)");
+  // Created only when missing: a user that may only read and write rows (the instances', with the
+  // schema made by its owner through `migrate`) must be able to start on an up-to-date database.
+  if (tx.exec("SELECT to_regclass('schema_migrations')")[0][0].is_null())
+    tx.exec("CREATE TABLE schema_migrations (version INTEGER PRIMARY KEY, applied_ms BIGINT NOT NULL)");
   const int current = tx.exec("SELECT COALESCE(MAX(version), 0) FROM schema_migrations")[0][0].as<int>();
   if (current > LatestSchemaVersion())
     throw StorageError("postgresql: the database has schema version " + std::to_string(current) +
@@ -291,6 +303,23 @@ int PostgresStorage::SchemaVersion() {
     pqxx::read_transaction tx(c);
     return tx.exec_prepared1("schema_version")[0].as<int>();
   });
+}
+
+StorageHealth PostgresStorage::Health() {
+  try {
+    return WithConnection([](pqxx::connection& c) {
+      pqxx::read_transaction tx(c);
+      const auto r = tx.exec_prepared1("write_health");
+      if (r[0].as<bool>()) return StorageHealth{false, "read_only", "postgresql: the server is a standby in recovery"};
+      if (r[1].as<std::string>() == "on")
+        return StorageHealth{false, "read_only", "postgresql: transactions of this user are read-only"};
+      if (!r[2].as<bool>())
+        return StorageHealth{false, "no_write_right", "postgresql: the database user may not write every table"};
+      return StorageHealth{};
+    });
+  } catch (const StorageError& e) {
+    return StorageHealth{false, e.Cause(), e.what()};
+  }
 }
 
 bool PostgresStorage::CreateAccount(const Account& a) {

@@ -142,12 +142,19 @@ void SqliteStorage::CheckpointLoop() {
 
 int SqliteStorage::LatestSchemaVersion() { return std::end(kMigrations)[-1].version; }
 
-void SqliteStorage::CheckWritable() const {
+StorageHealth SqliteStorage::Health() {
   if (readOnly_)
-    throw StorageError("sqlite: " + path_ + " is read-only (file, folder or disk): writes are refused, reads go on");
+    return {false, "read_only", "sqlite: " + path_ + " is read-only (file, folder or disk): writes are refused, reads go on"};
   if (damaged_)
-    throw StorageError("sqlite: " + path_ +
-                       " is damaged: writes are refused until it is restored (see \"Backup and recovery\" in the README)");
+    return {false, "damaged",
+            "sqlite: " + path_ +
+                " is damaged: writes are refused until it is restored (see \"Backup and recovery\" in the README)"};
+  return {};
+}
+
+void SqliteStorage::CheckWritable() {
+  const StorageHealth health = Health();
+  if (!health.writable) throw StorageError(health.detail, health.cause);
 }
 
 void SqliteStorage::Migrate() {

@@ -27,6 +27,8 @@ class SqliteStorage final : public Storage {
 
   std::string EngineName() const override { return "sqlite"; }
   int SchemaVersion() override;
+  // Read-only or damaged: the one state that both refuses writes here and turns /readyz away.
+  StorageHealth Health() override;
   // The newest schema version this build knows.
   static int LatestSchemaVersion();
 
@@ -59,7 +61,7 @@ class SqliteStorage final : public Storage {
   class ReaderLease;
   struct PendingAdd;
   void Migrate();
-  void CheckWritable() const;
+  void CheckWritable();
   void CheckpointLoop();
   void AddBatch(const std::vector<PendingAdd*>& batch);
   AddResult AddOne(const CloudSportData& record, const std::string& clientId, const std::vector<RateLimit>& quota);
