@@ -138,6 +138,8 @@ struct Options {
   int threads = 16;
   std::size_t maxBodyBytes = 64 * 1024;
   int loginLimit = 20;
+  int uploadsPerMinute = ServiceSettings{}.uploadsPerAccount[0].count;
+  int uploadsPerDay = ServiceSettings{}.uploadsPerAccount[1].count;
   Argon2Params argon2 = Argon2Params::Owasp();
   bool accessLog = true;
   std::vector<std::string> trustedProxies;
@@ -238,6 +240,7 @@ int Serve(const Options& o, std::ostream& out, std::ostream& err) {
   ServiceSettings service;
   service.argon2 = o.argon2;
   service.passwordChecksPerAddress.count = o.loginLimit;
+  service.uploadsPerAccount = {{o.uploadsPerMinute, 60'000}, {o.uploadsPerDay, 24 * 3'600'000}};
   service.metrics = &metrics;
   service.ipv6PrefixBits = o.ipv6PrefixBits;
   SystemClock clock;
@@ -414,6 +417,12 @@ int CloudCli::Run(int argc, const char* const* argv, std::ostream& out, std::ost
       ->capture_default_str();
   app.add_option("--login-limit", o.loginLimit, "Log-ins (and deletions) per client address per minute; 0: off")
       ->check(CLI::Range(0, 1'000'000))
+      ->capture_default_str();
+  app.add_option("--uploads-per-minute", o.uploadsPerMinute, "Exercise records one account may upload per minute; 0: off")
+      ->check(CLI::NonNegativeNumber)
+      ->capture_default_str();
+  app.add_option("--uploads-per-day", o.uploadsPerDay, "Exercise records one account may upload per day; 0: off")
+      ->check(CLI::NonNegativeNumber)
       ->capture_default_str();
   app.add_option("--argon2-memory-kib", o.argon2.memoryKib, "argon2id memory per hash in KiB (OWASP: 19456)")
       ->check(CLI::Range(8u, 4u << 20))

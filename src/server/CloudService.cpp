@@ -97,6 +97,7 @@ ServiceSettings& ServiceSettings::WithoutRateLimits() {
   passwordFailuresPerDevice.clear();
   resetFailuresPerName.clear();
   wrongEmailResetsPerName.clear();
+  uploadsPerAccount.clear();
   return *this;
 }
 
@@ -498,8 +499,18 @@ Reply CloudService::AddSportData(std::string_view body) {
     return DataFail(E_CloudDataState::add_fail, "unknown_user");
   rec._id = SecureRandom::Hex(16);
   rec.createTime = clock_.NowMs();
-  const AddResult added = storage_.AddSportRecord(rec, clientId);
+  rec.clientId = clientId.empty() ? std::nullopt : std::optional<std::string>(clientId);
+  // A heart rate no person has is left out rather than refusing the play it came with.
+  for (auto* hr : {&rec.avgHeartRate, &rec.maxHeartRate})
+    if (*hr && (**hr < InputRules::kMinHeartRate || **hr > InputRules::kMaxHeartRate)) hr->reset();
+  const AddResult added = storage_.AddSportRecord(rec, clientId, settings_.uploadsPerAccount);
   if (added.kind == AddResult::Kind::UnknownUser) return DataFail(E_CloudDataState::add_fail, "unknown_user");
+  if (added.kind == AddResult::Kind::OverQuota) {
+    auto reply = DataFail(E_CloudDataState::add_fail, "rate_limited");
+    reply.status = 429;
+    reply.retryAfterSeconds = WaitSeconds(added.retryAfterMs);
+    return reply;
+  }
   if (added.kind == AddResult::Kind::Stored && settings_.metrics) settings_.metrics->RecordStored();
   nlohmann::ordered_json reply = nlohmann::ordered_json::object();
   reply["state"] = E_CloudDataState::add_success;

@@ -49,6 +49,9 @@ struct ServiceSettings {
   RateLimit codeRequestsPerAccount{5, 3'600'000};
   RateLimit wrongEmailCodeRequestsPerAccount{5, 3'600'000};
   int deviceTokensPerAccount = 10;
+  // Uploads per account, by the records' server time; beyond them 429 with Retry-After, which
+  // the app's outbox waits out. A repeated upload (same clientId) is answered as before.
+  std::vector<RateLimit> uploadsPerAccount{{60, 60'000}, {2'000, 24 * 3'600'000}};
   std::int64_t codeLifetimeMs = 10 * 60'000;
   int maxCodeTries = 5;
   std::size_t codeLength = 4;

@@ -23,6 +23,7 @@ const char* ErrorWord(int status) {
     case 405: return "method_not_allowed";
     case 413: return "payload_too_large";
     case 415: return "unsupported_media_type";
+    case 417: return "expectation_failed";
     case 431: return "request_header_fields_too_large";
     case 501: return "not_implemented";
     case 503: return "server_busy";
@@ -51,6 +52,43 @@ std::vector<std::string> Tokens(const Fields& fields, http::field name) {
 }
 
 bool IEquals(std::string_view a, std::string_view b) { return beast::iequals(a, b); }
+
+// The request line in the buffer ends in "HTTP/" digit "." digit.
+bool WellFormedVersion(const beast::flat_buffer& buffer) {
+  const std::string_view data(static_cast<const char*>(buffer.data().data()), buffer.size());
+  const auto end = data.find("\r\n");
+  if (end == std::string_view::npos || end < 8) return false;
+  const auto v = data.substr(end - 8, 8);
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  return v.starts_with("HTTP/") && digit(v[5]) && v[6] == '.' && digit(v[7]);
+}
+
+// The methods HTTP defines; anything else is not implemented here at all (501), while one of
+// these on a path that does not take it is merely not allowed (404/405).
+bool KnownMethod(http::verb v) {
+  switch (v) {
+    case http::verb::get: case http::verb::head: case http::verb::post: case http::verb::put:
+    case http::verb::delete_: case http::verb::connect: case http::verb::options: case http::verb::trace:
+    case http::verb::patch:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The path of an origin-form target, or of an absolute-form one ("http://host/path?query"),
+// which a server must accept too.
+std::string_view TargetPath(std::string_view target) {
+  if (!target.starts_with('/')) {
+    const auto scheme = target.find("://");
+    if (scheme != std::string_view::npos &&
+        (IEquals(target.substr(0, scheme), "http") || IEquals(target.substr(0, scheme), "https"))) {
+      const auto slash = target.find_first_of("/?", scheme + 3);
+      target = slash == std::string_view::npos || target[slash] == '?' ? std::string_view("/") : target.substr(slash);
+    }
+  }
+  return target.substr(0, target.find('?'));
+}
 
 constexpr const char* kMetricsType = "text/plain; version=0.0.4; charset=utf-8";
 
@@ -130,11 +168,19 @@ void Session::OnHead(const beast::error_code& ec) {
   if (ec) return FailRead(ec);
   auto& req = parser_->get();
   method_ = std::string(View(req.method_string()));
-  const auto target = View(req.target());
-  path_ = std::string(target.substr(0, target.find('?')));
+  path_ = std::string(TargetPath(View(req.target())));
   head_ = req.method() == http::verb::head;
   version_ = req.version();
   if (version_ != 10 && version_ != 11) return Refuse(505);
+  if (!KnownMethod(req.method())) return Refuse(501);
+  // One Host field, and in HTTP/1.1 always one: the message is otherwise ambiguous about its target.
+  const auto [firstHost, endHost] = req.equal_range(http::field::host);
+  const auto hosts = std::distance(firstHost, endHost);
+  if (hosts > 1 || (hosts == 0 && version_ == 11)) return Refuse(400);
+  // The one expectation understood is 100-continue; the client waits on any other in vain.
+  const auto expect = Tokens(req, http::field::expect);
+  for (const auto& e : expect)
+    if (!IEquals(e, "100-continue")) return Refuse(417);
 
   // Only the chunked coding is understood; anything else would leave the body's end unknown
   // or its decoded size unbounded.
@@ -177,6 +223,9 @@ void Session::FailRead(const beast::error_code& ec) {
   if (ec == http::error::body_limit) return Refuse(413, 0, "too_large");
   if (ec == asio::error::no_buffer_space) return Refuse(503, 1, "memory");
   if (ec == beast::error::timeout && phase_ == Phase::Body && S().metrics) S().metrics->BodyRefused("timeout");
+  // A well-formed version other than 1.0 and 1.1 ("HTTP/2.0", "HTTP/1.2") is refused as a version;
+  // the parser reports it like a malformed one, so the request line still waiting in the buffer tells.
+  if (ec == http::error::bad_version && WellFormedVersion(buffer_)) return Refuse(505);
   // Time-outs, closed and reset connections, and a message cut off by the end of the stream.
   if (ec == beast::error::timeout || ec == http::error::end_of_stream || ec == http::error::partial_message ||
       ec.category() != http::make_error_code(http::error::bad_method).category())

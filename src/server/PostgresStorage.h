@@ -44,7 +44,8 @@ class PostgresStorage final : public Storage {
   void AddDeviceToken(const std::string& accountId, const std::string& tokenHash, std::int64_t nowMs,
                       int keep) override;
   std::optional<std::string> DeviceTokenAccount(const std::string& tokenHash) override;
-  AddResult AddSportRecord(const CloudSportData& record, const std::string& clientId) override;
+  AddResult AddSportRecord(const CloudSportData& record, const std::string& clientId,
+                           const std::vector<RateLimit>& quota) override;
   VisitedRecords VisitSportRecords(const RecordQuery& query,
                                 const std::function<void(const SportRecordView&)>& visit) override;
 

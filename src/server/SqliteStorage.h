@@ -52,7 +52,8 @@ class SqliteStorage final : public Storage {
   void AddDeviceToken(const std::string& accountId, const std::string& tokenHash, std::int64_t nowMs,
                       int keep) override;
   std::optional<std::string> DeviceTokenAccount(const std::string& tokenHash) override;
-  AddResult AddSportRecord(const CloudSportData& record, const std::string& clientId) override;
+  AddResult AddSportRecord(const CloudSportData& record, const std::string& clientId,
+                           const std::vector<RateLimit>& quota) override;
   VisitedRecords VisitSportRecords(const RecordQuery& query,
                                 const std::function<void(const SportRecordView&)>& visit) override;
 
@@ -63,7 +64,8 @@ class SqliteStorage final : public Storage {
   void CheckWritable();
   void CheckpointLoop();
   void AddBatch(const std::vector<PendingAdd*>& batch);
-  AddResult AddOne(const CloudSportData& record, const std::string& clientId);
+  AddResult AddOne(const CloudSportData& record, const std::string& clientId, const std::vector<RateLimit>& quota);
+  std::optional<CloudSportData> FindByClientId(const std::string& userId, const std::string& clientId);
 
   std::string path_;
   int busyTimeoutMs_;

@@ -57,8 +57,9 @@ struct ResetCode {
 enum class ResetResult { Done, Wrong, NoActiveCode };
 
 struct AddResult {
-  enum class Kind { Stored, Duplicate, UnknownUser } kind = Kind::UnknownUser;
+  enum class Kind { Stored, Duplicate, UnknownUser, OverQuota } kind = Kind::UnknownUser;
   CloudSportData record;  // as stored (for a duplicate: the first upload)
+  std::int64_t retryAfterMs = 0;  // OverQuota: until the fullest quota window has room
 };
 
 // One stored record as an engine hands it out; the texts are valid until the visitor returns.
@@ -147,8 +148,11 @@ class Storage {
   virtual std::optional<std::string> DeviceTokenAccount(const std::string& tokenHash) = 0;
 
   // record carries the server's _id and createTime. With a non-empty clientId a second upload
-  // of the same userid and clientId stores nothing and returns the first.
-  virtual AddResult AddSportRecord(const CloudSportData& record, const std::string& clientId) = 0;
+  // of the same userid and clientId stores nothing and returns the first. quota limits the
+  // account's records by createTime (as many within each window); checked and stored atomically,
+  // also across instances. A repeated upload is answered as a duplicate even over quota.
+  virtual AddResult AddSportRecord(const CloudSportData& record, const std::string& clientId,
+                                   const std::vector<RateLimit>& quota) = 0;
   // The newest query.limit records with createTime within [startMs, endMs], handed to visit one at
   // a time without copies, oldest first (ties in upload order); says how many, and whether older
   // ones in the range were left out.

@@ -225,7 +225,7 @@ TEST(Durability, NoAcknowledgedUploadIsLostWhenTheServerIsKilled) {
     dup2(out, 2);
     execl(BX_CLOUD_BIN, BX_CLOUD_BIN, "--listen", listen.c_str(), "--db", db.c_str(), "--outbox", outbox.c_str(),
           "--threads", "8", "--argon2-memory-kib", "8", "--argon2-passes", "1", "--no-access-log",
-          static_cast<char*>(nullptr));
+          "--uploads-per-minute", "0", "--uploads-per-day", "0", static_cast<char*>(nullptr));
     _exit(127);
   }
   struct Reaper {
