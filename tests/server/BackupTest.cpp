@@ -25,7 +25,7 @@
 #include "wire/CloudRecords.h"
 
 namespace servertest {
-namespace {
+namespace backup_test {  // named: the test files share translation units in unity builds
 
 const std::string kUser = "a1b2c3d4e5f60718293a4b5c6d7e8f90";  // the fixtures' account
 
@@ -71,7 +71,7 @@ TEST(Backup, AnOnlineBackupUnderConcurrentWritesIsAConsistentPrefixOfThem) {
   std::atomic<bool> stop{false};
   std::thread writer([&] {
     for (int i = 0; !stop; ++i) {
-      storage->AddSportRecord(Play(i), "c" + std::to_string(i));
+      storage->AddSportRecord(Play(i), "c" + std::to_string(i), {});
       stored = i + 1;
     }
   });
@@ -99,9 +99,9 @@ TEST(Backup, RestoreReplacesTheDatabaseWithTheCheckedCopy) {
   {
     server::SqliteStorage storage(live, 1);
     storage.CreateAccount(Owner());
-    for (int i = 0; i < 10; ++i) storage.AddSportRecord(Play(i), "");
+    for (int i = 0; i < 10; ++i) storage.AddSportRecord(Play(i), "", {});
     ASSERT_TRUE(server::BackupSqlite(live, copy).ok);
-    for (int i = 10; i < 15; ++i) storage.AddSportRecord(Play(i), "");
+    for (int i = 10; i < 15; ++i) storage.AddSportRecord(Play(i), "", {});
   }
   const auto r = server::RestoreSqlite(copy, live);
   ASSERT_TRUE(r.ok) << r.message;
@@ -116,7 +116,7 @@ TEST(Backup, RestoreRefusesABadCopyAndTouchesNothing) {
   {
     server::SqliteStorage storage(live, 1);
     storage.CreateAccount(Owner());
-    for (int i = 0; i < 400; ++i) storage.AddSportRecord(Play(i), "c" + std::to_string(i));
+    for (int i = 0; i < 400; ++i) storage.AddSportRecord(Play(i), "c" + std::to_string(i), {});
   }
   ASSERT_GT(std::filesystem::file_size(live), 12 * 4096u);
   struct Case {
@@ -157,7 +157,7 @@ TEST(Backup, TheSubcommandsBackUpAndRestoreAndSendPostgresToItsTools) {
   {
     server::SqliteStorage storage(db, 1);
     storage.CreateAccount(Owner());
-    storage.AddSportRecord(Play(1), "");
+    storage.AddSportRecord(Play(1), "", {});
   }
   auto run = [](std::vector<std::string> args, std::string& said) {
     args.insert(args.begin(), "brevantix-cloud");
@@ -224,12 +224,16 @@ void ExpectUpgraded(server::Storage& storage) {
   EXPECT_EQ(account->email, "first@example.com");
   const auto steps = storage.QuerySportRecords({kUser, "Stepper", 0, INT64_MAX, 100});
   ASSERT_EQ(steps.size(), 2u);
-  EXPECT_EQ(steps[0], (CloudSportData{"r1", kUser, "Stepper", "PlaneWar", 10, 20, 30, 1700000001000}));
+  CloudSportData first{"r1", kUser, "Stepper", "PlaneWar", 10, 20, 30, 1700000001000};
+  first.clientId = "play-1";  // members added by later versions: kept where the first had them, else unset
+  EXPECT_EQ(steps[0], first);
+  EXPECT_FALSE(steps[1].clientId);
+  EXPECT_FALSE(steps[0].avgHeartRate);
   EXPECT_EQ(steps[1]._id, "r2");
-  EXPECT_EQ(storage.AddSportRecord(CloudSportData{"r4", kUser, "Stepper", "PlaneWar", 1, 1, 1, 1700000004000}, "play-1").kind,
+  EXPECT_EQ(storage.AddSportRecord(CloudSportData{"r4", kUser, "Stepper", "PlaneWar", 1, 1, 1, 1700000004000}, "play-1", {}).kind,
             server::AddResult::Kind::Duplicate)
       << "the first version's client ids still de-duplicate";
-  EXPECT_EQ(storage.AddSportRecord(CloudSportData{"r5", kUser, "Stepper", "PlaneWar", 1, 1, 1, 1700000005000}, "play-5").kind,
+  EXPECT_EQ(storage.AddSportRecord(CloudSportData{"r5", kUser, "Stepper", "PlaneWar", 1, 1, 1, 1700000005000}, "play-5", {}).kind,
             server::AddResult::Kind::Stored);
   EXPECT_EQ(storage.QuerySportRecords({kUser, "Stepper", 0, INT64_MAX, 100}).back()._id, "r5");
   EXPECT_EQ(storage.CountAttempts("password:first-user", 1700000000001, 60'000).count, 1);
@@ -280,7 +284,7 @@ TEST(PostgresOperations, PgDumpAndPgRestoreCarryEverythingOver) {
   {
     server::PostgresStorage storage(from, 2);
     storage.CreateAccount(Owner());
-    for (int i = 0; i < 20; ++i) storage.AddSportRecord(Play(i), "c" + std::to_string(i));
+    for (int i = 0; i < 20; ++i) storage.AddSportRecord(Play(i), "c" + std::to_string(i), {});
   }
   const auto dump = (dir.Path() / "cloud.dump").string();
   // As the README shows them.
@@ -292,8 +296,8 @@ TEST(PostgresOperations, PgDumpAndPgRestoreCarryEverythingOver) {
   const auto ids = ClientIdsOf(restored);
   ASSERT_EQ(ids.size(), 20u);
   EXPECT_EQ(ids.front(), "r0");
-  EXPECT_EQ(restored.AddSportRecord(Play(5), "c5").kind, server::AddResult::Kind::Duplicate);
-  EXPECT_EQ(restored.AddSportRecord(Play(20), "c20").kind, server::AddResult::Kind::Stored) << "sequences restored";
+  EXPECT_EQ(restored.AddSportRecord(Play(5), "c5", {}).kind, server::AddResult::Kind::Duplicate);
+  EXPECT_EQ(restored.AddSportRecord(Play(20), "c20", {}).kind, server::AddResult::Kind::Stored) << "sequences restored";
   EXPECT_EQ(ClientIdsOf(restored).back(), "r20");
 }
 
@@ -332,5 +336,5 @@ TEST(PostgresOperations, ReadyzTurnsAwayWhileTheDatabaseUserMayNotWrite) {
   EXPECT_EQ(srv.Get("/readyz").status, 200) << "ready again without a restart";
 }
 
-}  // namespace
+}  // namespace backup_test
 }  // namespace servertest

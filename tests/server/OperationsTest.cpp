@@ -22,7 +22,7 @@
 #include "wire/CloudRecords.h"
 
 namespace servertest {
-namespace {
+namespace operations_test {  // named: the test files share translation units in unity builds
 
 using Labels = std::map<std::string, std::string>;
 
@@ -463,7 +463,7 @@ TEST(Operations, AYearOfRecordsIsSentCompressedToClientsThatAcceptGzip) {
     in.srv->clock.Advance(3600'000);
     ASSERT_EQ(in.storage->AddSportRecord(CloudSportData{server::SecureRandom::Hex(16), id, "Stepper", "PlaneWar",
                                                         i, 2 * i, 60 + i, in.srv->clock.NowMs()},
-                                         "c" + std::to_string(i))
+                                         "c" + std::to_string(i), {})
                   .kind,
               server::AddResult::Kind::Stored);
   }
@@ -498,7 +498,7 @@ TEST(Operations, NoGzipWhenTheServerIsToldNotTo) {
   Instance in({}, [](server::ServerSettings& s) { s.gzip = false; });
   const auto id = in.srv->SignIn("runner1", "secret1");
   for (int i = 0; i < 40; ++i)
-    in.storage->AddSportRecord(CloudSportData{"r" + std::to_string(i), id, "Stepper", "PlaneWar", i, 2, 3, i}, "");
+    in.storage->AddSportRecord(CloudSportData{"r" + std::to_string(i), id, "Stepper", "PlaneWar", i, 2, 3, i}, "", {});
   const auto r = in.Raw(Request("POST", CloudFunPath::gameGetSportData,
                                 CloudGetData{id, "Stepper", "year", 0, INT64_MAX}.ToText(), "Accept-Encoding: gzip\r\n"));
   ASSERT_EQ(r.status, 200);
@@ -506,5 +506,5 @@ TEST(Operations, NoGzipWhenTheServerIsToldNotTo) {
   EXPECT_EQ(r.Header("content-encoding"), "");
 }
 
-}  // namespace
+}  // namespace operations_test
 }  // namespace servertest

@@ -130,7 +130,7 @@ void BM_GzipYearReply(benchmark::State& state) {
   for (int i = 0; i < 2000; ++i)
     db.storage->AddSportRecord({server::SecureRandom::Hex(16), "acc", "Stepper", "PlaneWar",
                                 i % 500, i % 90, 60 + i % 300, 1'700'000'000'000 + year * i / 2000},
-                               "");
+                               "", {});
   server::ManualClock clock;
   server::ServerLog log([](server::LogLevel, std::string_view) {});
   server::OutboxMailer mailer(db.dir / "outbox", "bench <b@localhost>");
