@@ -356,7 +356,8 @@ Reply CloudService::SignOut(std::string_view body, const std::string& clientAddr
   const std::string key = device.empty() ? "password:" + req.userName : "password-device:" + device;
   const auto& tiers = device.empty() ? settings_.passwordFailuresPerName : settings_.passwordFailuresPerDevice;
   std::int64_t atMs = 0;
-  if (!Reserve(key, tiers, atMs, wait, device.empty() ? "name:password" : "device:password")) return Limited(E_LogInState::signout_password_error, wait, device.empty() ? "name:password" : "device:password");
+  if (!Reserve(key, tiers, atMs, wait))
+    return Limited(E_LogInState::signout_password_error, wait, device.empty() ? "name:password" : "device:password");
   if (!hasher_.Verify(account->passwordHash, req.password)) return StateOnly(E_LogInState::signout_password_error);
   Release(key, tiers, atMs);
   if (!storage_.DeleteAccount(account->id)) return StateOnly(E_LogInState::signout_no_user);
