@@ -29,7 +29,7 @@ namespace {
 
 const std::string kUser = "a1b2c3d4e5f60718293a4b5c6d7e8f90";  // the fixtures' account
 
-std::string ReadFile(const std::filesystem::path& p) {
+std::string ReadBackupFile(const std::filesystem::path& p) {
   std::ifstream in(p);
   std::stringstream ss;
   ss << in.rdbuf();
@@ -71,7 +71,7 @@ TEST(Backup, AnOnlineBackupUnderConcurrentWritesIsAConsistentPrefixOfThem) {
   std::atomic<bool> stop{false};
   std::thread writer([&] {
     for (int i = 0; !stop; ++i) {
-      storage->AddSportRecord(Play(i), "c" + std::to_string(i));
+      storage->AddSportRecord(Play(i), "c" + std::to_string(i), {});
       stored = i + 1;
     }
   });
@@ -99,9 +99,9 @@ TEST(Backup, RestoreReplacesTheDatabaseWithTheCheckedCopy) {
   {
     server::SqliteStorage storage(live, 1);
     storage.CreateAccount(Owner());
-    for (int i = 0; i < 10; ++i) storage.AddSportRecord(Play(i), "");
+    for (int i = 0; i < 10; ++i) storage.AddSportRecord(Play(i), "", {});
     ASSERT_TRUE(server::BackupSqlite(live, copy).ok);
-    for (int i = 10; i < 15; ++i) storage.AddSportRecord(Play(i), "");
+    for (int i = 10; i < 15; ++i) storage.AddSportRecord(Play(i), "", {});
   }
   const auto r = server::RestoreSqlite(copy, live);
   ASSERT_TRUE(r.ok) << r.message;
@@ -116,7 +116,7 @@ TEST(Backup, RestoreRefusesABadCopyAndTouchesNothing) {
   {
     server::SqliteStorage storage(live, 1);
     storage.CreateAccount(Owner());
-    for (int i = 0; i < 400; ++i) storage.AddSportRecord(Play(i), "c" + std::to_string(i));
+    for (int i = 0; i < 400; ++i) storage.AddSportRecord(Play(i), "c" + std::to_string(i), {});
   }
   ASSERT_GT(std::filesystem::file_size(live), 12 * 4096u);
   struct Case {
@@ -143,11 +143,11 @@ TEST(Backup, RestoreRefusesABadCopyAndTouchesNothing) {
     const auto copy = (dir.Path() / "copy.db").string();
     ASSERT_TRUE(server::BackupSqlite(live, copy).ok);
     c.spoil(copy);
-    const auto before = ReadFile(live);
+    const auto before = ReadBackupFile(live);
     const auto r = server::RestoreSqlite(copy, live);
     EXPECT_FALSE(r.ok);
     EXPECT_NE(r.message.find(c.said), std::string::npos) << r.message;
-    EXPECT_EQ(ReadFile(live), before);
+    EXPECT_EQ(ReadBackupFile(live), before);
   }
 }
 
@@ -157,7 +157,7 @@ TEST(Backup, TheSubcommandsBackUpAndRestoreAndSendPostgresToItsTools) {
   {
     server::SqliteStorage storage(db, 1);
     storage.CreateAccount(Owner());
-    storage.AddSportRecord(Play(1), "");
+    storage.AddSportRecord(Play(1), "", {});
   }
   auto run = [](std::vector<std::string> args, std::string& said) {
     args.insert(args.begin(), "brevantix-cloud");
@@ -226,10 +226,10 @@ void ExpectUpgraded(server::Storage& storage) {
   ASSERT_EQ(steps.size(), 2u);
   EXPECT_EQ(steps[0], (CloudSportData{"r1", kUser, "Stepper", "PlaneWar", 10, 20, 30, 1700000001000}));
   EXPECT_EQ(steps[1]._id, "r2");
-  EXPECT_EQ(storage.AddSportRecord(CloudSportData{"r4", kUser, "Stepper", "PlaneWar", 1, 1, 1, 1700000004000}, "play-1").kind,
+  EXPECT_EQ(storage.AddSportRecord(CloudSportData{"r4", kUser, "Stepper", "PlaneWar", 1, 1, 1, 1700000004000}, "play-1", {}).kind,
             server::AddResult::Kind::Duplicate)
       << "the first version's client ids still de-duplicate";
-  EXPECT_EQ(storage.AddSportRecord(CloudSportData{"r5", kUser, "Stepper", "PlaneWar", 1, 1, 1, 1700000005000}, "play-5").kind,
+  EXPECT_EQ(storage.AddSportRecord(CloudSportData{"r5", kUser, "Stepper", "PlaneWar", 1, 1, 1, 1700000005000}, "play-5", {}).kind,
             server::AddResult::Kind::Stored);
   EXPECT_EQ(storage.QuerySportRecords({kUser, "Stepper", 0, INT64_MAX, 100}).back()._id, "r5");
   EXPECT_EQ(storage.CountAttempts("password:first-user", 1700000000001, 60'000).count, 1);
@@ -241,7 +241,7 @@ TEST(Migration, AFirstVersionSqliteFileUpgradesThroughEveryStep) {
   {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(old.c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, ReadFile(Fixture("schema-v1.sqlite.sql")).c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+    ASSERT_EQ(sqlite3_exec(db, ReadBackupFile(Fixture("schema-v1.sqlite.sql")).c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
         << sqlite3_errmsg(db);
     sqlite3_close(db);
   }
@@ -258,7 +258,7 @@ TEST(Migration, AFirstVersionPostgresDatabaseUpgradesThroughEveryStep) {
   PgCluster* pg = PgCluster::Shared(whyNot);
   if (!pg) GTEST_SKIP() << "PostgreSQL cannot run here: " << whyNot;
   const auto old = pg->NewDatabase(), fresh = pg->NewDatabase();
-  pg->Exec(old, ReadFile(Fixture("schema-v1.postgres.sql")));
+  pg->Exec(old, ReadBackupFile(Fixture("schema-v1.postgres.sql")));
   {
     server::PostgresStorage upgraded(old, 2);
     ExpectUpgraded(upgraded);
@@ -280,7 +280,7 @@ TEST(PostgresOperations, PgDumpAndPgRestoreCarryEverythingOver) {
   {
     server::PostgresStorage storage(from, 2);
     storage.CreateAccount(Owner());
-    for (int i = 0; i < 20; ++i) storage.AddSportRecord(Play(i), "c" + std::to_string(i));
+    for (int i = 0; i < 20; ++i) storage.AddSportRecord(Play(i), "c" + std::to_string(i), {});
   }
   const auto dump = (dir.Path() / "cloud.dump").string();
   // As the README shows them.
@@ -292,8 +292,8 @@ TEST(PostgresOperations, PgDumpAndPgRestoreCarryEverythingOver) {
   const auto ids = ClientIdsOf(restored);
   ASSERT_EQ(ids.size(), 20u);
   EXPECT_EQ(ids.front(), "r0");
-  EXPECT_EQ(restored.AddSportRecord(Play(5), "c5").kind, server::AddResult::Kind::Duplicate);
-  EXPECT_EQ(restored.AddSportRecord(Play(20), "c20").kind, server::AddResult::Kind::Stored) << "sequences restored";
+  EXPECT_EQ(restored.AddSportRecord(Play(5), "c5", {}).kind, server::AddResult::Kind::Duplicate);
+  EXPECT_EQ(restored.AddSportRecord(Play(20), "c20", {}).kind, server::AddResult::Kind::Stored) << "sequences restored";
   EXPECT_EQ(ClientIdsOf(restored).back(), "r20");
 }
 

@@ -450,7 +450,7 @@ TEST(Operations, AYearOfRecordsIsSentCompressedToClientsThatAcceptGzip) {
     in.srv->clock.Advance(3600'000);
     ASSERT_EQ(in.storage->AddSportRecord(CloudSportData{server::SecureRandom::Hex(16), id, "Stepper", "PlaneWar",
                                                         i, 2 * i, 60 + i, in.srv->clock.NowMs()},
-                                         "c" + std::to_string(i))
+                                         "c" + std::to_string(i), {})
                   .kind,
               server::AddResult::Kind::Stored);
   }
@@ -485,7 +485,7 @@ TEST(Operations, NoGzipWhenTheServerIsToldNotTo) {
   Instance in({}, [](server::ServerSettings& s) { s.gzip = false; });
   const auto id = in.srv->SignIn("runner1", "secret1");
   for (int i = 0; i < 40; ++i)
-    in.storage->AddSportRecord(CloudSportData{"r" + std::to_string(i), id, "Stepper", "PlaneWar", i, 2, 3, i}, "");
+    in.storage->AddSportRecord(CloudSportData{"r" + std::to_string(i), id, "Stepper", "PlaneWar", i, 2, 3, i}, "", {});
   const auto r = in.Raw(Request("POST", CloudFunPath::gameGetSportData,
                                 CloudGetData{id, "Stepper", "year", 0, INT64_MAX}.ToText(), "Accept-Encoding: gzip\r\n"));
   ASSERT_EQ(r.status, 200);
