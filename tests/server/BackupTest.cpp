@@ -29,7 +29,7 @@ namespace backup_test {  // named: the test files share translation units in uni
 
 const std::string kUser = "a1b2c3d4e5f60718293a4b5c6d7e8f90";  // the fixtures' account
 
-std::string ReadFile(const std::filesystem::path& p) {
+std::string ReadBackupFile(const std::filesystem::path& p) {
   std::ifstream in(p);
   std::stringstream ss;
   ss << in.rdbuf();
@@ -143,11 +143,11 @@ TEST(Backup, RestoreRefusesABadCopyAndTouchesNothing) {
     const auto copy = (dir.Path() / "copy.db").string();
     ASSERT_TRUE(server::BackupSqlite(live, copy).ok);
     c.spoil(copy);
-    const auto before = ReadFile(live);
+    const auto before = ReadBackupFile(live);
     const auto r = server::RestoreSqlite(copy, live);
     EXPECT_FALSE(r.ok);
     EXPECT_NE(r.message.find(c.said), std::string::npos) << r.message;
-    EXPECT_EQ(ReadFile(live), before);
+    EXPECT_EQ(ReadBackupFile(live), before);
   }
 }
 
@@ -245,7 +245,7 @@ TEST(Migration, AFirstVersionSqliteFileUpgradesThroughEveryStep) {
   {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(old.c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, ReadFile(Fixture("schema-v1.sqlite.sql")).c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+    ASSERT_EQ(sqlite3_exec(db, ReadBackupFile(Fixture("schema-v1.sqlite.sql")).c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
         << sqlite3_errmsg(db);
     sqlite3_close(db);
   }
@@ -262,7 +262,7 @@ TEST(Migration, AFirstVersionPostgresDatabaseUpgradesThroughEveryStep) {
   PgCluster* pg = PgCluster::Shared(whyNot);
   if (!pg) GTEST_SKIP() << "PostgreSQL cannot run here: " << whyNot;
   const auto old = pg->NewDatabase(), fresh = pg->NewDatabase();
-  pg->Exec(old, ReadFile(Fixture("schema-v1.postgres.sql")));
+  pg->Exec(old, ReadBackupFile(Fixture("schema-v1.postgres.sql")));
   {
     server::PostgresStorage upgraded(old, 2);
     ExpectUpgraded(upgraded);
