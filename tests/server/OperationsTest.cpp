@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <libdeflate.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <sqlite3.h>
 
 #include <any>
@@ -424,6 +426,25 @@ TEST(Operations, JournalEntriesCarryTheRequestFields) {
     EXPECT_NE(std::find(fields.begin(), fields.end(), f), fields.end()) << f;
   e.cause.clear();
   for (const auto& f : server::ServerLog::JournalFields(e)) EXPECT_FALSE(f.starts_with("REFUSAL_CAUSE=")) << f;
+}
+
+// systemd names the journal stream it connected stderr to; only that very stream means the journal.
+TEST(Operations, TheJournalIsUsedOnlyWhenStderrIsItsStream) {
+  struct stat st {};
+  ASSERT_EQ(fstat(STDERR_FILENO, &st), 0);
+  const std::string mine = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+  const char* saved = std::getenv("JOURNAL_STREAM");
+  const std::string keep = saved ? saved : "";
+  const std::vector<std::pair<std::string, bool>> cases = {
+      {mine, true}, {std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino + 1), false}, {"", false},
+      {"garbage", false}};
+  for (const auto& [value, journal] : cases) {
+    setenv("JOURNAL_STREAM", value.c_str(), 1);
+    EXPECT_EQ(server::ServerLog::StderrIsJournal(), journal) << value;
+  }
+  unsetenv("JOURNAL_STREAM");
+  EXPECT_FALSE(server::ServerLog::StderrIsJournal());
+  if (saved) setenv("JOURNAL_STREAM", keep.c_str(), 1);
 }
 
 TEST(Operations, ALogLineStaysJsonWhateverThePathHolds) {
