@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "RoadBackend.h"
+#include "app/cadence/CD_SportMain.h"
 #include "app/framework/score/GameEndPanel.h"
 #include "app/history/HistoryExport.h"
 #include "app/history/PlayHistory.h"
@@ -66,8 +67,6 @@ int RunLinkCheck(Runtime& rt, const std::string& url, double timeout) {
   return word == "ok" ? 0 : word == "fail" ? 1 : 2;
 }
 
-// Presses the running game's end control (the score display's "EndButton") as a click would; false when the
-// screen has none that can be pressed.
 // "YYYY-MM-DD" as a local day; false when it is not a date.
 bool LocalDay(const std::string& text, date::local_days& day) {
   std::istringstream in(text);
@@ -106,9 +105,13 @@ int RunExport(Runtime& rt, const std::string& folder, const std::string& formatW
   return result.Ok() ? 0 : 1;
 }
 
+// Presses the running game's end control (the score display's "EndButton", a cadence screen's exit) as a click
+// would; false when the screen has none that can be pressed.
 bool PressEndControl(engine::Scene& scene) {
   for (auto* button : scene.FindObjectsOfType<engine::Button>())
     if (button->gameObject().name == "EndButton" && !button->gameObject().IsDestroying() && button->Click()) return true;
+  for (auto* screen : scene.FindObjectsOfType<CD_SportMain>())
+    if (screen->exitButton && !screen->IsDestroying() && screen->exitButton->Click()) return true;
   return false;
 }
 // Presses the exit of an end-of-game panel whose guard time has passed, as a user would; true once pressed.

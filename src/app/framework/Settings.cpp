@@ -205,6 +205,8 @@ const std::map<std::string, Rule>& Known() {
                                   [](const nlohmann::json& j) { return j.is_object(); })},
       {"sound", Bool},
       {"captureOnPress", Bool},
+      // our own diagnostics on screen (the video page's key trace, the calibration's raw figures); -v sets it
+      {"debugOverlay", Bool},
       // device menus: the account treated as having a hand grip; "" switches it off
       {"builtInAccount", AnyText},
       // the road scene: a folder for a picture of each screen it reaches, and the exercise time it plays for

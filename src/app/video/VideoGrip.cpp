@@ -98,7 +98,7 @@ void VideoGrip::Update() {
   if (band) {
     const auto* canvas = gameObject().GetComponent<engine::Canvas>();
     const float scale = canvas ? canvas->ScaleFactor() : 1.f;
-    if (scale > 0) band->sizeDelta.y = static_cast<float>(TT_VideoPlayer::TopBand(scene().ScreenWidth())) / scale;
+    if (scale > 0) band->sizeDelta.y = static_cast<float>(TT_VideoPlayer::TopBand(scene().ScreenWidth(), scene().ScreenHeight())) / scale;
   }
   Refresh();
 }

@@ -17,7 +17,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace upload_outbox_shared_test {
 
 // Holds every post until the test answers it.
 class HeldTransport : public UploadTransport {
@@ -95,7 +95,6 @@ class OutboxShared : public ::testing::Test {
   std::unique_ptr<engine::Scene> one, two;
 };
 
-}  // namespace
 
 // Both processes fail the same record once: the file counts two failures, not the larger of the two.
 TEST_F(OutboxShared, TheBackoffCountIsMergedAcrossProcesses) {
@@ -311,3 +310,5 @@ TEST_F(OutboxShared, AnAttemptCountBeyondSixtyFourBitsReadsAsTheCap) {
   EXPECT_EQ(box.Entries()[1].attempts, 0);
   EXPECT_GE(UploadOutboxAgent::Backoff(box.Entries()[0].attempts), UploadOutboxAgent::kMaxBackoff);
 }
+
+}  // namespace upload_outbox_shared_test

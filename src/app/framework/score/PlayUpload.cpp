@@ -47,9 +47,15 @@ std::string UploadPlay(engine::Component& owner, const CloudSportData& record,
   engine::WeakRef<engine::Component> self(&owner);
   UploadOutboxAgent& agent = UploadOutboxAgent::Ensure(owner.scene());
   // Kept first, so the reply (which a transport may give at once) always finds the record's id known.
-  auto id = std::make_shared<std::string>(agent.Outbox().Add(CloudFunPath::gameAddSportData, record.ToJson()));
+  PlayRecorder& recorder = PlayRecorder::Ensure(owner.scene());
+  history::Play play = recorder.Take(record);
+  // Heart rate goes with the upload only where a sensor measured it.
+  CloudSportData sent = record;
+  if (play.avgHeartRate > 0) sent.avgHeartRate = play.avgHeartRate, sent.maxHeartRate = play.maxHeartRate;
+  auto id = std::make_shared<std::string>(agent.Outbox().Add(CloudFunPath::gameAddSportData, sent.ToJson()));
   // This computer's copy, with the same client id, whatever becomes of the upload.
-  PlayRecorder::Ensure(owner.scene()).Keep(record, *id);
+  play.clientId = *id;
+  recorder.Store(play);
   auto onReply = [self, id, done = std::move(done)](const std::string& reply) {
     engine::Component* o = self.Get();
     if (!o) return;
