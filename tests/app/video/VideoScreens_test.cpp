@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/device/BleDeviceControll.h"
+#include "app/framework/score/PlayUpload.h"
 #include "app/framework/score/ScoreTestWorld.h"
 #include "app/upload/UploadOutbox.h"
 #include "app/video/DouYinGrip.h"
@@ -315,6 +316,25 @@ TEST_F(VideoScreens, AFailedUploadKeepsThePlayInTheOutbox) {
   EXPECT_NE(kept.Entries()[0].body.dump().find("\"gameType\":\"DouYin\""), std::string::npos);
 }
 
+TEST_F(VideoScreens, QuittingTheAppOnTheFeedKeepsThePlayOnceAndAnEmptyOneNot) {
+  PW_Score::gameType = "DouYin";
+  Open<DouYinGrip>("DouYin");
+  Run(0.5);
+  score::KeepPlaysOnQuit(*scene);
+  EXPECT_EQ(UploadOutbox(log, dir / "outbox.json").Size(), 0u) << "nothing squeezed: no play";
+
+  auto& s = Open<DouYinGrip>("DouYin");
+  Short(1);
+  ASSERT_GT(s.dy_sport, 0);
+  score::KeepPlaysOnQuit(*scene);
+  score::KeepPlaysOnQuit(*scene);
+  UploadOutbox kept(log, dir / "outbox.json");
+  ASSERT_EQ(kept.Size(), 1u);
+  EXPECT_EQ(kept.Entries()[0].body["gameType"], "DouYin");
+  EXPECT_EQ(kept.Entries()[0].body["sportData"], s.dy_sport);
+  EXPECT_TRUE(transport.sent.empty()) << "the quit does not wait for the network";
+}
+
 TEST_F(VideoScreens, ADestroyedScreenGetsNoValuesAndNoDelayedCall) {
   auto& tt = Open<TikTokGrip>("TikTok");
   scene->Tick(0.01);
@@ -357,5 +377,36 @@ TEST_F(VideoScreens, RunnerSummaryNamesCountsAndKeys) {
             "https://www.douyin.com/");
   (void)s;
 }
+
+}  // namespace
+
+namespace {
+
+class VideoScreensWithThePlayer : public VideoScreens, public ::testing::WithParamInterface<unsigned> {
+ protected:
+  void SetUp() override {
+    VideoScreens::SetUp();
+    DeviceSingletons::Reset();
+    settings.Set("device", "sim");
+    settings.Set("simMode", "grip");
+    settings.Set("simPattern", "player");
+    settings.Set("simSeed", std::to_string(GetParam()));
+  }
+};
+
+// A viewer watches each video for a while and moves on with one short squeeze: in two minutes somewhere between
+// one video every 8 s and one every 13 s, and never a double squeeze or a long one by mistake.
+TEST_P(VideoScreensWithThePlayer, PagesOnAtAPersonsRhythm) {
+  scene->Instantiate("DouYin", screens);
+  Run(120);
+  DouYinGrip* screen = scene->FindObjectOfType<DouYinGrip>();
+  ASSERT_NE(screen, nullptr);
+  EXPECT_GE(screen->dy_play, 120 / 13);
+  EXPECT_LE(screen->dy_play, 120 / 8);
+  EXPECT_EQ(screen->dy_sport, screen->dy_play) << "every squeeze a move to the next video";
+  EXPECT_EQ(screen->dy_hart, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, VideoScreensWithThePlayer, ::testing::Values(3u, 11u, 29u));
 
 }  // namespace
