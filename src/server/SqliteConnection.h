@@ -8,7 +8,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "server/Storage.h"
+#include "server/SqliteStorage.h"
 
 namespace server {
 
@@ -73,9 +73,8 @@ class SqliteConnection {
     sqlite3_stmt* stmt_;
   };
 
-  // damaged is set (for the whole storage) once SQLite reports the file corrupt.
-  SqliteConnection(const std::string& path, bool readOnly, int busyTimeoutMs, std::atomic<bool>& damaged)
-      : path_(path), damaged_(damaged) {
+  SqliteConnection(const std::string& path, bool readOnly, int busyTimeoutMs, SqliteHealth& health)
+      : path_(path), health_(health) {
     const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
                       SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
@@ -119,13 +118,15 @@ class SqliteConnection {
     if (rc != SQLITE_OK) {
       const std::string msg = err ? err : sqlite3_errstr(rc);
       sqlite3_free(err);
-      if (IsCorruption(rc)) damaged_ = true;
+      health_.errorSeen = true;
+      if (IsCorruption(rc)) health_.damaged = true;
       throw StorageError("sqlite: " + path_ + ": " + msg);
     }
   }
 
   [[noreturn]] void Fail(const std::string& what) {
-    if (IsCorruption(sqlite3_extended_errcode(db_))) damaged_ = true;
+    health_.errorSeen = true;
+    if (IsCorruption(sqlite3_extended_errcode(db_))) health_.damaged = true;
     throw StorageError("sqlite: " + path_ + ": " + what + ": " + sqlite3_errmsg(db_));
   }
 
@@ -190,7 +191,7 @@ class SqliteConnection {
 
  private:
   std::string path_;
-  std::atomic<bool>& damaged_;
+  SqliteHealth& health_;
   sqlite3* db_ = nullptr;
   std::unordered_map<const char*, sqlite3_stmt*> cache_;
 };

@@ -19,13 +19,27 @@ namespace server {
 
 class SqliteConnection;
 
+// What the connections of one storage report: damage SQLite saw, and any error at all (after
+// which the storage checks the file soon).
+struct SqliteHealth {
+  std::atomic<bool> damaged{false};
+  std::atomic<bool> errorSeen{false};
+};
+
 class SqliteStorage final : public Storage {
  public:
   static constexpr int kDefaultBusyTimeoutMs = 5000;
   explicit SqliteStorage(const std::string& path, int readers = 4, int busyTimeoutMs = kDefaultBusyTimeoutMs);
   ~SqliteStorage() override;
 
+  // How often the file is checked for damage while serving (and soon after any SQLite error).
+  static constexpr int kIntegrityCheckSeconds = 300;
+
   std::string EngineName() const override { return "sqlite"; }
+  bool Damaged() const override;
+  // Runs PRAGMA quick_check on a fresh connection now: "ok", or the problem, after which every
+  // write is refused.
+  std::string CheckIntegrity();
   int SchemaVersion() override;
   // The newest schema version this build knows.
   static int LatestSchemaVersion();
@@ -68,7 +82,7 @@ class SqliteStorage final : public Storage {
   std::string path_;
   int busyTimeoutMs_;
   bool readOnly_ = false;
-  std::atomic<bool> damaged_{false};
+  SqliteHealth health_;
   std::mutex writeMutex_;
   std::unique_ptr<SqliteConnection> writer_;
   std::mutex readMutex_;

@@ -71,6 +71,9 @@ class Storage {
   static std::unique_ptr<Storage> Open(const std::string& db, int connections = 8);
 
   virtual std::string EngineName() const = 0;
+  // The database was found damaged while serving: writes are refused from then on (reads go on).
+  // What a readiness check reports; an engine that cannot tell says false.
+  virtual bool Damaged() const { return false; }
   virtual int SchemaVersion() = 0;
 
   // False when the user name is taken (names compare case-sensitively).
