@@ -171,6 +171,20 @@ class SqliteConnection {
     return logFrames > 0;
   }
 
+  // For writes whose loss in a power cut costs nothing worth a sync (counted attempts, device
+  // tokens): their commits skip the WAL sync; the next synced commit makes them durable too. The
+  // file stays consistent either way.
+  class UnsyncedCommits {
+   public:
+    explicit UnsyncedCommits(SqliteConnection& conn) : conn_(conn) { conn_.Exec("PRAGMA synchronous = NORMAL"); }
+    ~UnsyncedCommits() { sqlite3_exec(conn_.db_, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr); }
+    UnsyncedCommits(const UnsyncedCommits&) = delete;
+    UnsyncedCommits& operator=(const UnsyncedCommits&) = delete;
+
+   private:
+    SqliteConnection& conn_;
+  };
+
   // BEGIN IMMEDIATE takes the write lock up front, so a transaction that reads first cannot
   // fail later on a lock upgrade.
   class Transaction {

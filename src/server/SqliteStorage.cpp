@@ -261,6 +261,7 @@ Storage::AttemptTaken SqliteStorage::TakeAttempt(const std::string& key, std::in
   if (longest == 0) return {true, 0};
   CheckWritable();
   std::lock_guard lock(writeMutex_);
+  SqliteConnection::UnsyncedCommits unsynced(*writer_);
   SqliteConnection::Transaction tx(*writer_);
   writer_->Prepare("DELETE FROM attempts WHERE key = ? AND at_ms <= ?").Bind(1, key).Bind(2, nowMs - longest).Run();
   AttemptTaken verdict{true, 0};
@@ -283,6 +284,7 @@ Storage::AttemptTaken SqliteStorage::TakeAttempt(const std::string& key, std::in
 void SqliteStorage::ReleaseAttempt(const std::string& key, std::int64_t atMs) {
   CheckWritable();
   std::lock_guard lock(writeMutex_);
+  SqliteConnection::UnsyncedCommits unsynced(*writer_);
   writer_->Prepare("DELETE FROM attempts WHERE rowid IN (SELECT rowid FROM attempts WHERE key = ? AND at_ms = ? LIMIT 1)")
       .Bind(1, key)
       .Bind(2, atMs)
@@ -292,6 +294,7 @@ void SqliteStorage::ReleaseAttempt(const std::string& key, std::int64_t atMs) {
 void SqliteStorage::ClearAttempts(const std::string& key) {
   CheckWritable();
   std::lock_guard lock(writeMutex_);
+  SqliteConnection::UnsyncedCommits unsynced(*writer_);
   writer_->Prepare("DELETE FROM attempts WHERE key = ?").Bind(1, key).Run();
 }
 
@@ -308,6 +311,7 @@ Storage::AttemptWindow SqliteStorage::CountAttempts(const std::string& key, std:
 void SqliteStorage::PruneAttempts(std::int64_t beforeMs) {
   CheckWritable();
   std::lock_guard lock(writeMutex_);
+  SqliteConnection::UnsyncedCommits unsynced(*writer_);
   writer_->Prepare("DELETE FROM attempts WHERE at_ms <= ?").Bind(1, beforeMs).Run();
 }
 
@@ -375,6 +379,7 @@ void SqliteStorage::AddDeviceToken(const std::string& accountId, const std::stri
                                    int keep) {
   CheckWritable();
   std::lock_guard lock(writeMutex_);
+  SqliteConnection::UnsyncedCommits unsynced(*writer_);
   SqliteConnection::Transaction tx(*writer_);
   writer_->Prepare(
              "INSERT INTO device_tokens(token_hash, account_id, created_ms) "
