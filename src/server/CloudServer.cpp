@@ -1,6 +1,8 @@
 #include "server/CloudServer.h"
 
+#include <cstdio>
 #include <fstream>
+#include <random>
 #include <stdexcept>
 #include <thread>
 
@@ -9,6 +11,14 @@
 #include "wire/CloudRecords.h"
 
 namespace server {
+
+std::string CloudServer::Impl::NewRequestIdPrefix() {
+  // Unique enough across instances and restarts to find one request in merged logs.
+  std::random_device random;
+  char prefix[16];
+  std::snprintf(prefix, sizeof prefix, "%08x-", static_cast<unsigned>(random()));
+  return prefix;
+}
 
 void CloudServer::Impl::Accept() {
   if (stopping) return;
@@ -45,14 +55,15 @@ void CloudServer::Impl::OnAccept(const beast::error_code& ec, tcp::socket socket
   const std::string peer = TrustedProxies::Normalize(endpoint.address().to_string());
   const bool exempt = proxies.Contains(peer);
   const std::string key = TrustedProxies::AddressGroup(peer, settings.ipv6PrefixBits);
-  bool refuse = false;
+  const char* refuse = nullptr;
   std::shared_ptr<Session> victim;
   {
     std::lock_guard lock(mutex);
     int& mine = perAddress[key];
     const bool full = connections - evicting >= settings.maxConnections;
-    if ((!exempt && mine >= settings.maxConnectionsPerAddress) || (full && !(victim = IdleVictimLocked()))) {
-      refuse = true;
+    if (!exempt && mine >= settings.maxConnectionsPerAddress) refuse = "per_address";
+    else if (full && !(victim = IdleVictimLocked())) refuse = "max_connections";
+    if (refuse) {
       if (mine == 0) perAddress.erase(key);
     } else {
       if (victim) ++evicting;
@@ -65,10 +76,12 @@ void CloudServer::Impl::OnAccept(const beast::error_code& ec, tcp::socket socket
     LogThrottled("connections full: closing idle ones (of the address holding the most first) for new clients");
   }
   if (refuse) {
+    if (settings.metrics) settings.metrics->ConnectionRefused(refuse);
     RefuseConnection(socket);
     LogThrottled("refusing connections: too many open (from " + peer + " or in all)");
     return Accept();
   }
+  if (settings.metrics) settings.metrics->ConnectionOpened();
   beast::error_code ignored;
   socket.set_option(tcp::no_delay(true), ignored);
   auto session = std::make_shared<Session>(*this, std::move(socket), peer, key);
@@ -149,6 +162,7 @@ void CloudServer::Impl::Forget(Session* session, const std::string& capKey, bool
     sessions.erase(session);
     --connections;
     if (evicted && evicting > 0) --evicting;
+    if (settings.metrics) settings.metrics->ConnectionClosed();
     auto it = perAddress.find(capKey);
     if (it != perAddress.end() && --it->second <= 0) perAddress.erase(it);
     last = stopping && sessions.empty();
@@ -237,6 +251,8 @@ CloudServer::Load CloudServer::CurrentLoad() const {
   {
     std::lock_guard lock(impl_->mutex);
     load.connections = impl_->connections;
+    for (auto& [ptr, weak] : impl_->sessions)
+      if (auto s = weak.lock(); s && s->Idle()) ++load.idleConnections;
   }
   load.bufferedBodyBytes = impl_->budget.Held();
   load.queuedRequests = impl_->queued.load();

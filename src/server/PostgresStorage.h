@@ -18,6 +18,9 @@ class PostgresStorage final : public Storage {
 
   std::string EngineName() const override { return "postgresql"; }
   int SchemaVersion() override;
+  // Asks the server whether this user may write every table now (privileges, read-only
+  // transactions, a standby).
+  StorageHealth Health() override;
   static int LatestSchemaVersion();
 
   bool CreateAccount(const Account& account) override;

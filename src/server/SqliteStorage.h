@@ -36,11 +36,12 @@ class SqliteStorage final : public Storage {
   static constexpr int kIntegrityCheckSeconds = 300;
 
   std::string EngineName() const override { return "sqlite"; }
-  bool Damaged() const override;
   // Runs PRAGMA quick_check on a fresh connection now: "ok", or the problem, after which every
-  // write is refused.
+  // write is refused and Health() says "damaged".
   std::string CheckIntegrity();
   int SchemaVersion() override;
+  // Read-only or damaged: the one state that both refuses writes here and turns /readyz away.
+  StorageHealth Health() override;
   // The newest schema version this build knows.
   static int LatestSchemaVersion();
 
@@ -73,7 +74,7 @@ class SqliteStorage final : public Storage {
   class ReaderLease;
   struct PendingAdd;
   void Migrate();
-  void CheckWritable() const;
+  void CheckWritable();
   void CheckpointLoop();
   void AddBatch(const std::vector<PendingAdd*>& batch);
   AddResult AddOne(const CloudSportData& record, const std::string& clientId, const std::vector<RateLimit>& quota);

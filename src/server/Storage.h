@@ -18,7 +18,23 @@ namespace server {
 // A database that cannot be reached or used; the request fails with a server error.
 class StorageError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit StorageError(const std::string& what, std::string cause = "unavailable")
+      : std::runtime_error(what), cause_(std::move(cause)) {}
+  // A StorageHealth cause word, or "disk_full".
+  const std::string& Cause() const { return cause_; }
+
+ private:
+  std::string cause_;
+};
+
+// Whether writes can be acknowledged now. The engines refuse writes while they cannot be, and
+// /readyz answers from it, so a load balancer sends uploads elsewhere.
+struct StorageHealth {
+  bool writable = true;
+  // When not: "read_only" (file, disk or server), "damaged", "no_write_right" (the database
+  // user lost a privilege) or "unavailable" (cannot be reached).
+  std::string cause;
+  std::string detail;  // for the log; never a password
 };
 
 struct Account {
@@ -71,10 +87,9 @@ class Storage {
   static std::unique_ptr<Storage> Open(const std::string& db, int connections = 8);
 
   virtual std::string EngineName() const = 0;
-  // The database was found damaged while serving: writes are refused from then on (reads go on).
-  // What a readiness check reports; an engine that cannot tell says false.
-  virtual bool Damaged() const { return false; }
   virtual int SchemaVersion() = 0;
+  // May ask the database (one small query, no row written); safe to call often.
+  virtual StorageHealth Health() = 0;
 
   // False when the user name is taken (names compare case-sensitively).
   virtual bool CreateAccount(const Account& account) = 0;

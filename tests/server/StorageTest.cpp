@@ -223,7 +223,7 @@ TEST(SqliteDamage, ADamagedFileFoundWhileServingStopsAcknowledgingWrites) {
   };
   for (int i = 0; i < 400; ++i) ASSERT_EQ(State(upload(i)), E_CloudDataState::add_success);
   EXPECT_EQ(storage.CheckIntegrity(), "ok");
-  EXPECT_FALSE(storage.Damaged());
+  EXPECT_TRUE(storage.Health().writable);
 
   // Everything into the main file, then the header of every page but the first overwritten.
   sqlite3* db = nullptr;
@@ -240,7 +240,8 @@ TEST(SqliteDamage, ADamagedFileFoundWhileServingStopsAcknowledgingWrites) {
     }
   }
   EXPECT_NE(storage.CheckIntegrity(), "ok");
-  EXPECT_TRUE(storage.Damaged());
+  EXPECT_FALSE(storage.Health().writable);
+  EXPECT_EQ(storage.Health().cause, "damaged");
   const auto refused = upload(999);
   EXPECT_EQ(refused.status, 503);
   EXPECT_EQ(State(refused), E_CloudDataState::add_fail);

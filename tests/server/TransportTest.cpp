@@ -436,7 +436,7 @@ TEST_F(Transport, AFullServerClosesOnlyIdleConnectionsForNewClients) {
     busy.emplace_back(Port(), "127.0.4." + std::to_string(2 + i % 2));
     busy.back().Send("GET /healthz HTTP/1.1\r\nHost: h\r\n");
   }
-  ASSERT_TRUE(WaitForLoad(*srv, [](const auto& l) { return l.connections == 8; }));
+  ASSERT_TRUE(WaitForLoad(*srv, [](const auto& l) { return l.connections == 8 && l.idleConnections == 0; }));
   RawClient late(Port(), "127.0.4.9");
   EXPECT_EQ(late.Read().status, 503);
   for (auto& c : busy) {
@@ -461,10 +461,10 @@ TEST_F(Transport, TheForwardedAddressCountsOnlyFromATrustedProxy) {
     std::string logged;
   };
   const std::vector<Case> cases = {
-      {{}, "203.0.113.7", "127.0.0.1 POST /gameLogIn"},
-      {{"127.0.0.1"}, "203.0.113.7", "203.0.113.7 POST /gameLogIn"},
-      {{"127.0.0.0/8"}, "198.51.100.1, 203.0.113.8, 127.0.0.5", "203.0.113.8 POST /gameLogIn"},
-      {{"10.0.0.0/8"}, "203.0.113.9", "127.0.0.1 POST /gameLogIn"},
+      {{}, "203.0.113.7", "127.0.0.1"},
+      {{"127.0.0.1"}, "203.0.113.7", "203.0.113.7"},
+      {{"127.0.0.0/8"}, "198.51.100.1, 203.0.113.8, 127.0.0.5", "203.0.113.8"},
+      {{"10.0.0.0/8"}, "203.0.113.9", "127.0.0.1"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.forwardedFor);
@@ -477,7 +477,10 @@ TEST_F(Transport, TheForwardedAddressCountsOnlyFromATrustedProxy) {
                         "X-Forwarded-For: " + c.forwardedFor + "\r\n"));
     EXPECT_EQ(StateOf(client.Read()), E_LogInState::login_fail);
     srv->StopAndWait();
-    EXPECT_TRUE(srv->log.Contains(c.logged));
+    const auto entries = srv->log.Requests();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].client, c.logged);
+    EXPECT_EQ(entries[0].path, CloudFunPath::gameLogIn);
   }
 }
 
