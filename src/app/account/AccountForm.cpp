@@ -73,6 +73,17 @@ void ForgetAccount(Scene& scene) {
   ForgetDeviceToken(scene);
 }
 
+void LogOut(Scene& scene) {
+  scene.prefs().DeleteKey("_id");
+  scene.prefs().Save();
+  if (auto* store = scene.services().Get<platform::SecretStore>()) {
+    std::string why;
+    if (!store->Clear(kPasswordKey, &why)) scene.log().Warning("stored password not cleared: " + why);
+  }
+  ForgetDeviceToken(scene);
+  scene.log().Info("logged out; the user name stays for the next log-in");
+}
+
 std::string StoredDeviceToken(Scene& scene) {
   auto* store = scene.services().Get<platform::SecretStore>();
   if (!store) return {};

@@ -20,7 +20,8 @@ const Color kSecondary = Color::Rgb(110, 125, 150);
 const Color kLink = Color::Rgb(90, 160, 120);
 
 LayoutElement& Wants(GameObject& o, float height, float flexibleWidth = 1) {
-  auto& e = o.AddComponent<LayoutElement>();
+  auto* existing = o.GetComponent<LayoutElement>();
+  auto& e = existing ? *existing : o.AddComponent<LayoutElement>();
   e.preferredHeight = e.minHeight = height;
   e.flexibleWidth = flexibleWidth;
   return e;
@@ -100,54 +101,67 @@ void BuildUpdate(GameObject& root) {
   u.p_UI_Signin = account::TemplateOrNamed(scene, "UI_SignIn");
 }
 
-Dropdown& DropdownRow(GameObject& col, const std::string& name, Text*& label) {
+// The settings form: one label column of one width and one row height, so the controls' edges line up and
+// every label sits level with its control.
+constexpr float kSettingRow = 52;
+constexpr float kSettingLabel = 230;
+
+GameObject& SettingRow(GameObject& col, const std::string& name, Text*& label) {
   GameObject& row = account::ButtonRow(col, name + "Row");
-  label = &uib::Label(row, name + "Label", "", {0, 0}, {0, 0}, {200, 64}, 26);
+  Wants(row, kSettingRow);
+  // The label keeps its width; the control takes the rest of the row.
+  row.GetComponent<HorizontalLayoutGroup>()->childForceExpandWidth = false;
+  label = &uib::Label(row, name + "Label", "", {0, 0}, {0, 0}, {kSettingLabel, kSettingRow},
+                      uib::Theme::Default().bodySize);
   label->alignment = Text::Align::MiddleRight;
-  auto& le = Wants(label->gameObject(), 64, 0);
-  le.preferredWidth = le.minWidth = 230;
-  Dropdown& d = uib::MakeDropdown(row, name + "Dropdown", {"", ""}, {0, 0}, {0, 0}, {300, 64});
-  Wants(d.gameObject(), 64, 1);
-  return d;
+  auto& le = Wants(label->gameObject(), kSettingRow, 0);
+  le.preferredWidth = le.minWidth = kSettingLabel;
+  return row;
+}
+
+template <class Control>
+Control& InRow(Control& c) {
+  Wants(c.gameObject(), kSettingRow, 1);
+  return c;
+}
+
+Dropdown& DropdownRow(GameObject& col, const std::string& name, Text*& label) {
+  GameObject& row = SettingRow(col, name, label);
+  return InRow(uib::MakeDropdown(row, name + "Dropdown", {"", ""}, {0, 0}, {0, 0}, {300, kSettingRow}));
 }
 
 void BuildSettings(GameObject& root) {
   account::MakeScreen(root, kBackground, false);
   auto& s = root.AddComponent<UI_Settings>();
-  GameObject& col = account::Column(root, 800);
+  GameObject& col = account::Column(root, 820);
+  col.GetComponent<VerticalLayoutGroup>()->spacing = 10;
   s.title = &account::Title(col, "Title");
-  {
-    GameObject& row = account::ButtonRow(col, "LanguageRow");
-    s.languageLabel = &uib::Label(row, "LanguageLabel", "", {0, 0}, {0, 0}, {200, 64}, 26);
-    s.languageLabel->alignment = Text::Align::MiddleRight;
-    auto& le = Wants(s.languageLabel->gameObject(), 64, 0);
-    le.preferredWidth = le.minWidth = 230;
-    s.languageDropdown = &MakeLanguagePicker(row, {0, 0}, {0, 0}, {300, 64});
-    Wants(s.languageDropdown->gameObject(), 64, 1);
-  }
+  s.languageDropdown = &InRow(MakeLanguagePicker(SettingRow(col, "Language", s.languageLabel), {0, 0}, {0, 0},
+                                                 {300, kSettingRow}));
   s.deviceDropdown = &DropdownRow(col, "Device", s.deviceLabel);
+  s.kindDropdown = &DropdownRow(col, "Kind", s.kindLabel);
   s.patternDropdown = &DropdownRow(col, "Pattern", s.patternLabel);
-  s.backendInput = &account::FieldRow(col, "BackendLabel", s.backendLabel, "backendInput");
-  {
-    GameObject& row = account::ButtonRow(col, "SoundRow");
-    s.soundLabel = &uib::Label(row, "SoundLabel", "", {0, 0}, {0, 0}, {200, 64}, 26);
-    s.soundLabel->alignment = Text::Align::MiddleRight;
-    auto& le = Wants(s.soundLabel->gameObject(), 64, 0);
-    le.preferredWidth = le.minWidth = 230;
-    s.soundToggle = &uib::MakeToggle(row, "SoundToggle", "", {0, 0}, {0, 0}, {300, 56});
-    Wants(s.soundToggle->gameObject(), 56, 1);
-    s.soundCaption = s.soundToggle->gameObject().Find("Label")->GetComponent<Text>();
-  }
+  s.backendInput = &InRow(uib::MakeInput(SettingRow(col, "Backend", s.backendLabel), "backendInput", "", {0, 0},
+                                         {0, 0}, {300, kSettingRow}));
+  s.soundToggle =
+      &InRow(uib::MakeToggle(SettingRow(col, "Sound", s.soundLabel), "SoundToggle", "", {0, 0}, {0, 0}, {300, kSettingRow}));
+  s.soundCaption = s.soundToggle->gameObject().Find("Label")->GetComponent<Text>();
   GameObject& row = account::ButtonRow(col, "Buttons");
+  Wants(row, kSettingRow);
   Button& save = account::RowButton(row, "SaveButton", kPrimary);
   s.saveCaption = &account::CaptionOf(save);
+  Button& logOut = account::RowButton(row, "LogOutButton", uib::Theme::Default().danger);
+  s.logOutCaption = &account::CaptionOf(logOut);
   Button& back = account::RowButton(row, "BackButton", kSecondary);
   back.cancel = true;
   s.backCaption = &account::CaptionOf(back);
   s.debugLog = &account::StatusLine(col);
+  Wants(s.debugLog->gameObject(), 64);
   save.onClick.AddListener([&s] { s.OnSave(); });
+  logOut.onClick.AddListener([&s] { s.OnLogOut(); });
   back.onClick.AddListener([&s] { s.OnBack(); });
   s.p_Back = account::TemplateOrNamed(root.scene(), "UIG_ModeSlect");
+  s.p_LogIn = account::TemplateOrNamed(root.scene(), "UI_LogIn");
 }
 }  // namespace
 

@@ -182,6 +182,12 @@ class UI_Language {
   inline static std::string DeviceSim = "模拟设备";
   inline static std::string DeviceBluez = "蓝牙设备";
   inline static std::string SimPattern = "模拟方式";
+  inline static std::string SimKind = "模拟设备类型";
+  inline static std::string SimKindStepper = "踏步机";
+  inline static std::string SimKindGrip = "握力器";
+  inline static std::string SimKindRun = "跑步";
+  inline static std::string SimKindRide = "骑行";
+  inline static std::string SimKindJump = "跳跃设备";
   inline static std::string PatternFixed = "固定节奏";
   inline static std::string PatternPerson = "像真人";
   inline static std::string BackendAddress = "服务器地址";
@@ -189,8 +195,9 @@ class UI_Language {
   inline static std::string SoundOn = "开";
   inline static std::string Save = "保存";
   inline static std::string Back = "返回";
+  inline static std::string LogOut = "退出登录";
   inline static std::string SettingsSaved = "设置已保存";
-  inline static std::string RestartNeeded = "设备、模拟方式和声音在重启应用后生效";
+  inline static std::string RestartNeeded = "设备、模拟设备类型、模拟方式和声音在重启应用后生效";
   inline static std::string SettingsNotSaved = "设置未能保存：";
   inline static std::string AddressRefused = "地址被拒绝：只允许 https 或本机（127.0.0.1、localhost）地址";
   // Device menus and Bluetooth pages: menu titles, game names, notices and the scan list.
