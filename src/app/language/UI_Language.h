@@ -223,6 +223,17 @@ class UI_Language {
   inline static std::string GameRider = "骑行";
   inline static std::string GameJump = "跳跃";
   inline static std::string CalibrationRange = "踩动幅度";
+  // How to play, over the first seconds of a game.
+  inline static std::string HintPlaneWarStepper = "左右踩动踏步机移动飞机，飞机会自动射击";
+  inline static std::string HintPlaneWarGrip = "握紧握力器射击，飞机会自动追踪敌机";
+  inline static std::string HintFlappyBirdStepper = "每踩一步，小鸟扇一下翅膀";
+  inline static std::string HintFlappyBirdGrip = "每握紧一次，小鸟扇一下翅膀";
+  inline static std::string HintBrickBall = "左右踩动踏步机移动挡板，接住小球";
+  inline static std::string HintDropStar = "左右踩动踏步机移动横条，让星星从缺口落下";
+  inline static std::string HintGripJump = "握紧握力器蓄力，松开时起跳";
+  inline static std::string HintSimStepper = "模拟设备：左右移动鼠标或按 ←/→ 键";
+  inline static std::string HintSimGrip = "模拟设备：点击鼠标或按空格键";
+  inline static std::string HintSeparator = "　·　";
   inline static std::string LockNotice = "该游戏暂未开放";
   inline static std::string LockedTag = "（暂未开放）";
   inline static std::string DevicePrompt = "请先连接设备再开始游戏";

@@ -5,6 +5,7 @@
 #include "app/framework/UiBuild.h"
 #include "app/framework/score/GameEndPanel.h"
 #include "app/framework/score/GameRunDisplay.h"
+#include "app/framework/score/PlayHint.h"
 #include "engine/Scene.h"
 
 using engine::Color;
@@ -37,6 +38,16 @@ void LayoutScoreDisplay(GameObject& obj, GameRunDisplay& display, std::function<
   };
   row("sportCountText", UI_Language::MovesBar, -8, display.sportCountText);
   row("GameScoreText", UI_Language::ScoreBar, -56, display.GameScoreText);
+  // How to play, for the first seconds: right of the score box, under the corner banner.
+  GameObject& hint = uib::Box(obj, "PlayHint", uib::kTopRight, {-16, -40}, {880, 56});
+  auto& hintBg = hint.AddComponent<engine::Image>();
+  hintBg.color = Color::Rgb(20, 24, 36, 0.7f);
+  hintBg.cornerRadius = 12;
+  hintBg.raycastTarget = false;
+  auto& hintLine = uib::Label(hint, "Text", "", uib::kCenter, {0, 0}, {860, 50}, 21, Color{1, 1, 1, 1});
+  auto& playHint = obj.AddComponent<PlayHint>();
+  playHint.line = &hintLine;
+  for (GameObject* o = &obj; o; o = o->Parent()) playHint.game = o->name;
   if (onEnd) {
     auto& end = uib::MakeButton(obj, "EndButton", UI_Language::EndButton, uib::kBottomRight, {-16, 16}, {150, 60},
                                 Color::Rgb(200, 70, 60));
