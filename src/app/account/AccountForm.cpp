@@ -136,7 +136,7 @@ bool IsBuiltInAccount(Scene& scene, const std::string& userName) {
 }
 
 GameObject& MakeScreen(GameObject& root, Color background, bool secret) {
-  uib::MakeCanvas(root);
+  uib::Canvas(root);
   if (secret) root.AddComponent<SecretScreen>();
   uib::Panel(root, "Background", background);
   return root;
@@ -173,7 +173,7 @@ InputField& FieldRow(GameObject& column, const std::string& labelName, Text*& la
   label->alignment = Text::Align::MiddleRight;
   auto& le = Wants(label->gameObject(), kRowHeight, 0);
   le.preferredWidth = le.minWidth = 210;
-  InputField& in = uib::MakeInput(row, inputName, "", {0, 0}, {0, 0}, {300, kRowHeight}, type);
+  InputField& in = uib::Input(row, inputName, "", {0, 0}, {0, 0}, {300, kRowHeight}, type);
   Wants(in.gameObject(), kRowHeight, 1);
   return in;
 }
@@ -190,7 +190,7 @@ GameObject& ButtonRow(GameObject& column, const std::string& name) {
 }
 
 Button& RowButton(GameObject& row, const std::string& name, Color color) {
-  Button& b = uib::MakeButton(row, name, "", {0, 0}, {0, 0}, {200, kRowHeight}, color);
+  Button& b = uib::Button(row, name, "", {0, 0}, {0, 0}, {200, kRowHeight}, color);
   Wants(b.gameObject(), kRowHeight, 1);
   CaptionOf(b).fontSize = 26;
   return b;
@@ -199,7 +199,7 @@ Button& RowButton(GameObject& row, const std::string& name, Color color) {
 Text& CaptionOf(Button& button) { return *button.gameObject().Find("Text")->GetComponent<Text>(); }
 
 Text& StatusLine(GameObject& column) {
-  Text& t = uib::Label(column, "debugLog", "", {0, 0}, {0, 0}, {100, 90}, 24, Color::Rgb(180, 40, 40));
+  Text& t = uib::Label(column, "debugLog", "", {0, 0}, {0, 0}, {100, 90}, 24, uib::Theme::Default().error);
   Wants(t.gameObject(), 90);
   return t;
 }

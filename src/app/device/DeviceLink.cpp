@@ -47,7 +47,7 @@ DeviceLink* DeviceLink::Find(Scene& scene) { return scene.FindObjectOfType<Devic
 namespace {
 void AddBanner(GameObject& root, const std::string& text, Color background) {
   GameObject& b = root.AddChild("SimDeviceBanner");
-  uib::MakeCanvas(b).sortingOrder = 1000;
+  uib::Canvas(b).sortingOrder = 1000;
   // The top right corner, small: the games play below it, the menus' titles are centred and the records' chart
   // leaves its corner empty; at the bottom it sat on the Plane War plane and the Brick Ball paddle.
   GameObject& box = uib::Box(b, "Box", uib::kTopRight, {-6, -4}, {400, 24});

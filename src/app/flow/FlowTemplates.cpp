@@ -14,10 +14,11 @@ using namespace engine;
 namespace flow {
 
 namespace {
-const Color kBackground = Color::Rgb(236, 241, 248);
-const Color kPrimary = Color::Rgb(52, 120, 246);
-const Color kSecondary = Color::Rgb(110, 125, 150);
-const Color kLink = Color::Rgb(90, 160, 120);
+const uib::Theme& kTheme = uib::Theme::Default();
+const Color& kBackground = kTheme.background;
+const Color& kPrimary = kTheme.primary;
+const Color& kSecondary = kTheme.secondary;
+const Color& kLink = kTheme.link;
 
 LayoutElement& Wants(GameObject& o, float height, float flexibleWidth = 1) {
   auto* existing = o.GetComponent<LayoutElement>();
@@ -127,7 +128,7 @@ Control& InRow(Control& c) {
 
 Dropdown& DropdownRow(GameObject& col, const std::string& name, Text*& label) {
   GameObject& row = SettingRow(col, name, label);
-  return InRow(uib::MakeDropdown(row, name + "Dropdown", {"", ""}, {0, 0}, {0, 0}, {300, kSettingRow}));
+  return InRow(uib::Dropdown(row, name + "Dropdown", {"", ""}, {0, 0}, {0, 0}, {300, kSettingRow}));
 }
 
 void BuildSettings(GameObject& root) {
@@ -141,10 +142,10 @@ void BuildSettings(GameObject& root) {
   s.deviceDropdown = &DropdownRow(col, "Device", s.deviceLabel);
   s.kindDropdown = &DropdownRow(col, "Kind", s.kindLabel);
   s.patternDropdown = &DropdownRow(col, "Pattern", s.patternLabel);
-  s.backendInput = &InRow(uib::MakeInput(SettingRow(col, "Backend", s.backendLabel), "backendInput", "", {0, 0},
+  s.backendInput = &InRow(uib::Input(SettingRow(col, "Backend", s.backendLabel), "backendInput", "", {0, 0},
                                          {0, 0}, {300, kSettingRow}));
   s.soundToggle =
-      &InRow(uib::MakeToggle(SettingRow(col, "Sound", s.soundLabel), "SoundToggle", "", {0, 0}, {0, 0}, {300, kSettingRow}));
+      &InRow(uib::Toggle(SettingRow(col, "Sound", s.soundLabel), "SoundToggle", "", {0, 0}, {0, 0}, {300, kSettingRow}));
   s.soundCaption = s.soundToggle->gameObject().Find("Label")->GetComponent<Text>();
   GameObject& row = account::ButtonRow(col, "Buttons");
   Wants(row, kSettingRow);
