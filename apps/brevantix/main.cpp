@@ -7,6 +7,7 @@
 #include <optional>
 #include <regex>
 
+#include "app/framework/score/PlayUpload.h"
 #include "apps/common/Runtime.h"
 #include "brevantix/Version.h"
 #include "platform/audio/SdlAudioBackend.h"
@@ -79,7 +80,7 @@ int main(int argc, char** argv) {
     return 3;
   }
   // Sound off is kept in the settings ("sound"); unopened audio is silence.
-  if (rt.settings.GetBool("sound", true)) audio.Open(rt.log);
+  if (rt.settings.GetBool("sound", true)) audio.OpenOnFirstPlay(rt.log);
   else rt.log.Info("sound is off (setting \"sound\")");
   rt.scene->services().Set<platform::webview::WebViewHost>(&webViews);
   rt.scene->AddFrameHook([&webViews] { webViews.Poll(); });
@@ -96,20 +97,24 @@ int main(int argc, char** argv) {
   struct Mark {
     std::chrono::steady_clock::time_point at;
     double cpu = 0, render = 0;
-    int64_t painted = 0, presented = 0;
+    int64_t ticked = 0, painted = 0, presented = 0;
   };
   std::optional<Mark> statsFrom;
-  shell.OnFramePainted([&](int64_t frame) {
+  shell.OnFrame([&](int64_t frame) {
     // Measured from the 30th frame on, once start-up is over.
-    if (statsAfter > 0 && frame == 30) statsFrom = Mark{std::chrono::steady_clock::now(), cpuMs(), shell.RenderCpuSeconds() * 1e3, frame,
-                       shell.FramesPresented()};
+    if (statsAfter > 0 && frame == 30)
+      statsFrom = Mark{std::chrono::steady_clock::now(), cpuMs(), shell.RenderCpuSeconds() * 1e3, frame,
+                       shell.FramesPainted(), shell.FramesPresented()};
     if (statsFrom && std::chrono::duration<double>(std::chrono::steady_clock::now() - statsFrom->at).count() >= statsAfter) {
       const double cpu = cpuMs() - statsFrom->cpu;
       const double render = shell.RenderCpuSeconds() * 1e3 - statsFrom->render;
-      const int64_t painted = frame - statsFrom->painted, presented = shell.FramesPresented() - statsFrom->presented;
-      std::printf("frame stats: %lld painted, %lld presented in %.1f s, CPU %.1f ms: %.2f ms per painted frame, "
-                  "%.2f ms per presented frame, %.2f ms of it in the renderer per painted frame (GTK renderer: %s)\n",
-                  static_cast<long long>(painted), static_cast<long long>(presented), statsAfter, cpu,
+      const int64_t ticked = frame - statsFrom->ticked, painted = shell.FramesPainted() - statsFrom->painted,
+                    presented = shell.FramesPresented() - statsFrom->presented;
+      std::printf("frame stats: %lld ticked, %lld painted, %lld presented in %.1f s, CPU %.1f ms: %.2f ms per painted "
+                  "frame, %.2f ms per presented frame, %.2f ms of it in the renderer per painted frame (GTK renderer: "
+                  "%s)\n",
+                  static_cast<long long>(ticked), static_cast<long long>(painted), static_cast<long long>(presented),
+                  statsAfter, cpu,
                   painted ? cpu / painted : 0.0, presented ? cpu / presented : 0.0, painted ? render / painted : 0.0,
                   shell.GskRenderer().c_str());
       std::fflush(stdout);
@@ -134,7 +139,9 @@ int main(int argc, char** argv) {
     }
   });
   const int status = shell.Run(*rt.scene);
-  // Also after SIGTERM or SIGINT: the preferences are on disk before the scene and its outbox go down.
+  // Also after SIGTERM or SIGINT: a play under way goes into the outbox, and the preferences are on disk,
+  // before the scene and its outbox go down.
+  score::KeepPlaysOnQuit(*rt.scene);
   rt.prefs->Save();
   return exitStatus != 0 ? exitStatus : status;
 }

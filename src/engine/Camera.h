@@ -4,6 +4,7 @@
 // Screen points are pixels with the origin at the top left, as pointer input reports them.
 #include "engine/Component.h"
 #include "engine/Math.h"
+#include "engine/VisibleHash.h"
 
 namespace engine {
 
@@ -57,6 +58,9 @@ class Camera : public Component {
   float fieldOfView = 60;
   float nearClip = 0.3f, farClip = 1000;
   Color background = Color::Rgb(30, 30, 40);
+  void HashVisible(VisibleHash& h) const override {
+    h << orthographic << orthographicSize << aspect << fieldOfView << nearClip << farClip << background;
+  }
 
   float HalfHeight() const { return orthographicSize; }
   float HalfWidth() const { return orthographicSize * aspect; }

@@ -16,6 +16,7 @@ class Collider;
 struct Contact;
 class Log;
 struct Time;
+class VisibleHash;
 
 class Component {
  public:
@@ -39,6 +40,8 @@ class Component {
   virtual void OnDestroy() {}
   // A named event from an animation clip (or any named message sent to the object).
   virtual void OnMessage(const std::string& /*name*/) {}
+  // Adds what the renderer draws from this component (nothing for components it does not draw).
+  virtual void HashVisible(VisibleHash& /*hash*/) const {}
 
   // Accessors to related objects and services are lower-case nouns throughout the engine: gameObject(), scene(),
   // log(); the scene's own are log(), time(), input(), services() and the like.

@@ -6,6 +6,7 @@
 
 #include "engine/Component.h"
 #include "engine/Math.h"
+#include "engine/VisibleHash.h"
 
 namespace engine {
 
@@ -55,6 +56,14 @@ class SpriteRenderer : public Component {
   Vec2 pictureSize{1, 1};
   int sortingOrder = 0;       // higher draws later; ties by depth (lower z nearer, drawn later)
   bool visible = true;
+
+  void HashVisible(VisibleHash& h) const override {
+    h << visible;
+    if (!visible) return;
+    h << color << picture << pictureSize << sortingOrder << shapes.size();
+    for (const Shape& s : shapes)
+      h << s.kind << s.points << s.center << s.radius << s.size << s.fill << s.stroke << s.strokeWidth << s.text;
+  }
 };
 
 class MeshRenderer : public Component {
@@ -65,6 +74,8 @@ class MeshRenderer : public Component {
   // the end of the list use `color` alone.
   std::vector<Color> faceColors;
   bool visible = true;
+
+  void HashVisible(VisibleHash& h) const override { h << visible << primitive << color << faceColors; }
 };
 
 }  // namespace engine

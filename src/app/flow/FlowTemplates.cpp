@@ -151,11 +151,17 @@ void BuildSettings(GameObject& root) {
   Wants(row, kSettingRow);
   Button& save = account::RowButton(row, "SaveButton", kPrimary);
   s.saveCaption = &account::CaptionOf(save);
-  Button& logOut = account::RowButton(row, "LogOutButton", uib::Theme::Default().danger);
-  s.logOutCaption = &account::CaptionOf(logOut);
   Button& back = account::RowButton(row, "BackButton", kSecondary);
   back.cancel = true;
   s.backCaption = &account::CaptionOf(back);
+  // What concerns the account and its plays, apart from the form's own save and back.
+  GameObject& more = account::ButtonRow(col, "AccountButtons");
+  Wants(more, kSettingRow);
+  Button& resend = account::RowButton(more, "ResendButton", kSecondary);
+  Button& logOut = account::RowButton(more, "LogOutButton", uib::Theme::Default().danger);
+  s.logOutCaption = &account::CaptionOf(logOut);
+  s.resendCaption = &account::CaptionOf(resend);
+  resend.onClick.AddListener([&s] { s.OnResendSetAside(); });
   s.debugLog = &account::StatusLine(col);
   Wants(s.debugLog->gameObject(), 64);
   save.onClick.AddListener([&s] { s.OnSave(); });

@@ -1,5 +1,7 @@
 #include "app/flow/UI_Settings.h"
 
+#include <algorithm>
+
 #include "app/account/AccountForm.h"
 #include "app/cloud/CloudFunRequest.h"
 #include "app/cloud/CloudFunUrl.h"
@@ -8,18 +10,24 @@
 #include "app/framework/Settings.h"
 #include "app/framework/UiBuild.h"
 #include "app/language/UI_Language.h"
+#include "app/upload/UploadOutboxAgent.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
 
 namespace {
 const char* const kDevices[] = {"sim", "bluez"};
-const char* const kPatterns[] = {"fixed", "person"};
+const char* const kPatterns[] = {"fixed", "person", "player"};
 
 void Set(engine::Text* t, const std::string& s) {
   if (t) t->text = s;
 }
-int IndexOf(const char* const (&words)[2], const std::string& w) { return w == words[1] ? 1 : 0; }
+template <size_t N>
+int IndexOf(const char* const (&words)[N], const std::string& w) {
+  for (size_t i = 1; i < N; ++i)
+    if (w == words[i]) return static_cast<int>(i);
+  return 0;
+}
 
 struct Choices {
   std::string device, kind, pattern, origin;
@@ -69,8 +77,10 @@ void UI_Settings::Update() {
   Set(saveCaption, UI_Language::Save);
   Set(backCaption, UI_Language::Back);
   Set(logOutCaption, UI_Language::LogOut);
+  Set(resendCaption, UI_Language::SendSetAside);
   if (deviceDropdown) deviceDropdown->options = {UI_Language::DeviceSim, UI_Language::DeviceBluez};
-  if (patternDropdown) patternDropdown->options = {UI_Language::PatternFixed, UI_Language::PatternPerson};
+  if (patternDropdown) patternDropdown->options = {UI_Language::PatternFixed, UI_Language::PatternPerson,
+                                                       UI_Language::PatternPlayer};
   if (kindDropdown)
     kindDropdown->options = {UI_Language::SimKindStepper, UI_Language::SimKindGrip, UI_Language::SimKindRun,
                              UI_Language::SimKindRide, UI_Language::SimKindJump};
@@ -81,7 +91,7 @@ void UI_Settings::OnSave() {
   const Choices before = Current(settings);
   Choices now = before;
   if (deviceDropdown) now.device = kDevices[deviceDropdown->Value() == 1 ? 1 : 0];
-  if (patternDropdown) now.pattern = kPatterns[patternDropdown->Value() == 1 ? 1 : 0];
+  if (patternDropdown) now.pattern = kPatterns[std::clamp(patternDropdown->Value(), 0, 2)];
   if (kindDropdown && kindDropdown->Value() != kindShown_ && kindDropdown->Value() >= 0 &&
       kindDropdown->Value() < static_cast<int>(std::size(kKinds)))
     now.kind = kKinds[kindDropdown->Value()];
@@ -123,3 +133,9 @@ void UI_Settings::OnLogOut() {
 }
 
 void UI_Settings::OnBack() { Prefab_Manage::SwitchObject(&gameObject(), p_Back); }
+
+size_t UI_Settings::OnResendSetAside() {
+  const size_t moved = UploadOutboxAgent::Ensure(scene()).ResendSetAside();
+  Set(debugLog, moved ? UI_Language::SetAsideMoved + std::to_string(moved) : UI_Language::SetAsideNone);
+  return moved;
+}

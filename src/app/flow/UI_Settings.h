@@ -33,6 +33,7 @@ class UI_Settings : public engine::Component {
   engine::Text* saveCaption = nullptr;
   engine::Text* backCaption = nullptr;
   engine::Text* logOutCaption = nullptr;
+  engine::Text* resendCaption = nullptr;
   // Where Back goes: the device mode menu.
   engine::Template p_Back;
   // Where log-out goes: the log-in screen, for this account or another.
@@ -45,6 +46,8 @@ class UI_Settings : public engine::Component {
   void OnBack();
   // Forgets the stored password and device token (not the records) and opens the log-in screen.
   void OnLogOut();
+  // Moves the plays set aside in the dead-letter file back into the outbox and sends them; returns how many.
+  size_t OnResendSetAside();
 
   // Why `origin` may not be the backend address ("" when it may): the settings rule, then the cloud calls' rule
   // (https, or plain http to a loopback host only).

@@ -92,6 +92,10 @@ class UI_Language {
   inline static std::string RecordsYearFormat = "%Y年";
   inline static std::string RecordsServerFailed = "服务器未能查询记录";
   inline static std::string RecordsCut = "记录太多，只显示了最近的部分，合计不完整";
+  inline static std::string RecordsLocalOnly = "本机的运动记录（未登入，仅此电脑）";
+  inline static std::string RecordsLocalFallback = "显示的是本机的运动记录";
+  inline static std::string RecordsLocalAdded = "含本机尚未上传的记录：";
+  inline static std::string RecordsExport = "导出";
 
   // Texts of the shared game pieces beyond the table above (end-of-game panel, score bars, upload notices,
   // simulated-device start, calibration messages), switched with it.
@@ -190,6 +194,7 @@ class UI_Language {
   inline static std::string SimKindJump = "跳跃设备";
   inline static std::string PatternFixed = "固定节奏";
   inline static std::string PatternPerson = "像真人";
+  inline static std::string PatternPlayer = "看屏幕玩";
   inline static std::string BackendAddress = "服务器地址";
   inline static std::string Sound = "声音";
   inline static std::string SoundOn = "开";

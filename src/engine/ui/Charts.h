@@ -10,6 +10,7 @@
 
 #include "engine/Component.h"
 #include "engine/Math.h"
+#include "engine/VisibleHash.h"
 
 namespace engine {
 
@@ -30,6 +31,10 @@ class Chart : public Component {
   float axisWidth = 56;       // left margin for the grid captions
   float labelHeight = 30;     // bottom margin for the value captions
   float topMargin = 30;       // room for the unit caption and the value labels over the tallest value
+  void HashVisible(VisibleHash& h) const override {
+    h << values << labels << unit << gridLines << step << valueDecimals << highlighted << seriesColor
+      << highlightColor << gridColor << textColor << fontSize << axisWidth << labelHeight << topMargin;
+  }
 
   float ScaleStep() const;
   float ScaleTop() const { return ScaleStep() * static_cast<float>(std::max(1, gridLines)); }
@@ -52,6 +57,10 @@ class BarChart : public Chart {
  public:
   float barFraction = 0.6f;  // of a slot's width
   float cornerRadius = 4;
+  void HashVisible(VisibleHash& h) const override {
+    Chart::HashVisible(h);
+    h << barFraction << cornerRadius;
+  }
   Rect BarRect(int i) const;
 };
 
@@ -59,6 +68,10 @@ class LineChart : public Chart {
  public:
   float lineWidth = 3;
   float pointRadius = 5;
+  void HashVisible(VisibleHash& h) const override {
+    Chart::HashVisible(h);
+    h << lineWidth << pointRadius;
+  }
   Vec2 PointAt(int i) const;
 };
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/ui/Selectable.h"
+#include "engine/VisibleHash.h"
 
 namespace engine {
 
@@ -13,6 +14,10 @@ class Dropdown : public Selectable {
  public:
   std::vector<std::string> options;
   Event<int> onValueChanged;
+  void HashVisible(VisibleHash& h) const override {
+    Selectable::HashVisible(h);
+    h << options << value_ << expanded_ << highlighted_;
+  }
 
   int Value() const { return value_; }
   // Sets the value (clamped to the options) and reports a change.

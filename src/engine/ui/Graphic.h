@@ -4,6 +4,7 @@
 
 #include "engine/Component.h"
 #include "engine/Math.h"
+#include "engine/VisibleHash.h"
 
 namespace engine {
 
@@ -18,6 +19,8 @@ class Text : public Component {
   bool bold = false;
   bool wrap = true;
   bool raycastTarget = false;
+
+  void HashVisible(VisibleHash& h) const override { h << text << fontSize << color << alignment << bold << wrap; }
 };
 
 class Image : public Component {
@@ -26,6 +29,8 @@ class Image : public Component {
   std::string picture;      // optional image file drawn over the rectangle
   float cornerRadius = 0;   // canvas units
   bool raycastTarget = true;
+
+  void HashVisible(VisibleHash& h) const override { h << color << picture << cornerRadius; }
 };
 
 }  // namespace engine

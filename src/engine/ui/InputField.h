@@ -8,6 +8,7 @@
 #include "engine/Utf8.h"
 
 #include "engine/ui/Selectable.h"
+#include "engine/VisibleHash.h"
 
 namespace engine {
 
@@ -64,6 +65,10 @@ class InputField : public Selectable {
   size_t CaretAtX(float canvasX) const;
 
   std::string preedit;  // IME composition shown at the caret, not yet text
+  void HashVisible(VisibleHash& h) const override {
+    Selectable::HashVisible(h);
+    h << text << placeholder << contentType << preedit << focused_ << caret_ << anchor_;
+  }
 
   void OnPointerDownAt(Vec2 canvasPoint, bool shift) override;
   void OnPointerDrag(Vec2 canvasPoint) override;

@@ -4,6 +4,7 @@
 
 #include "engine/Component.h"
 #include "engine/Math.h"
+#include "engine/VisibleHash.h"
 
 namespace engine {
 
@@ -17,6 +18,9 @@ class ProgressBar : public Component {
   Color fillColor = Color::Rgb(66, 133, 244);
   Color trackColor = Color::Rgb(218, 220, 224);
   std::string caption;  // drawn centred on the bar ("42%", "3 / 10"); empty for none
+  void HashVisible(VisibleHash& h) const override {
+    h << minValue << maxValue << value << direction << fillColor << trackColor << caption;
+  }
 
   // 0..1; values outside the range (or not numbers) are held at its ends.
   float Fraction() const;

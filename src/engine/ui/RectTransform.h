@@ -3,6 +3,7 @@
 // and size difference. Rectangles are in canvas units, origin bottom-left, y up.
 #include "engine/Component.h"
 #include "engine/Math.h"
+#include "engine/VisibleHash.h"
 
 namespace engine {
 
@@ -27,12 +28,28 @@ class RectTransform : public Component {
     anchoredPosition = position;
     sizeDelta = size;
   }
+  void HashVisible(VisibleHash& h) const override {
+    h << anchorMin << anchorMax << pivot << anchoredPosition << sizeDelta;
+  }
   void Stretch() {
     anchorMin = {0, 0};
     anchorMax = {1, 1};
     anchoredPosition = {0, 0};
     sizeDelta = {0, 0};
   }
+
+ private:
+  // Whom this rect is laid out against, looked up once per change of the scene's structure: finding them by
+  // component type on every call was most of the cost of a UI frame.
+  struct Links {
+    uint64_t version = ~uint64_t(0);
+    const class Canvas* ownCanvas = nullptr;    // this object is a canvas
+    const RectTransform* parent = nullptr;      // the parent's rect
+    const class Canvas* canvasAbove = nullptr;  // the canvas holding this object
+  };
+  const Links& Linked() const;
+  Rect CanvasRect(const Links& l) const;
+  mutable Links links_;
 };
 
 // The root of a UI tree: maps screen pixels to canvas units, matching the reference height.
@@ -40,6 +57,7 @@ class Canvas : public Component {
  public:
   Vec2 referenceResolution{1280, 720};
   int sortingOrder = 0;
+  void HashVisible(VisibleHash& h) const override { h << referenceResolution << sortingOrder; }
   float ScaleFactor() const;  // pixels per canvas unit
   Rect GetRect() const;       // (0, 0, width, height) in canvas units
 };

@@ -12,6 +12,7 @@
 #include "engine/Component.h"
 #include "engine/Math.h"
 #include "engine/WeakRef.h"
+#include "engine/VisibleHash.h"
 
 namespace engine {
 
@@ -22,6 +23,7 @@ class ScrollList : public Component {
   float spacing = 8;
   float padding = 8;
   float scrollOffset = 0;  // canvas units scrolled down from the top
+  void HashVisible(VisibleHash& h) const override { h << spacing << padding << scrollOffset << contentHeight_; }
 
   void Awake() override;
   void Update() override { Layout(); }

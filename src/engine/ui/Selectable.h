@@ -5,6 +5,7 @@
 #include "engine/Component.h"
 #include "engine/Event.h"
 #include "engine/Math.h"
+#include "engine/VisibleHash.h"
 
 namespace engine {
 
@@ -46,6 +47,10 @@ class Selectable : public Component {
   // The keyboard focus left.
   virtual void OnKeyboardBlur() {}
   bool HasKeyboardFocus() const { return keyboardFocus_; }
+  void HashVisible(VisibleHash& h) const override {
+    h << interactable << colors.normal << colors.highlighted << colors.pressed << colors.disabled << hovered_
+      << pressed_ << keyboardFocus_;
+  }
 
  private:
   friend class UIEventSystem;
@@ -70,6 +75,10 @@ class Toggle : public Selectable {
  public:
   bool isOn = false;
   Event<bool> onValueChanged;
+  void HashVisible(VisibleHash& h) const override {
+    Selectable::HashVisible(h);
+    h << isOn;
+  }
   void SetIsOn(bool on);
   void OnPointerClick() override;
   // Space and Return flip it.

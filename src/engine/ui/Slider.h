@@ -2,6 +2,7 @@
 // A value between minValue and maxValue chosen by dragging a handle along a track, or by the arrow keys
 // (Left/Down less, Right/Up more, Home/End the ends) while it has the keyboard focus.
 #include "engine/ui/Selectable.h"
+#include "engine/VisibleHash.h"
 
 namespace engine {
 
@@ -14,6 +15,10 @@ class Slider : public Selectable {
   Color fillColor = Color::Rgb(66, 133, 244);
   Color trackColor = Color::Rgb(218, 220, 224);
   Event<float> onValueChanged;
+  void HashVisible(VisibleHash& h) const override {
+    Selectable::HashVisible(h);
+    h << minValue << maxValue << fillColor << trackColor << value_;
+  }
 
   float Value() const { return value_; }
   // Clamps to the range (and rounds for whole numbers); reports a change.

@@ -53,6 +53,11 @@ bool SdlAudioBackend::Open(engine::Log& log) {
   return true;
 }
 
+void SdlAudioBackend::OpenOnFirstPlay(engine::Log& log) {
+  log_ = &log;
+  openOnPlay_ = !open_;
+}
+
 void SdlAudioBackend::Close() {
   if (open_) {
     Mix_HaltChannel(-1);
@@ -88,6 +93,10 @@ int SdlAudioBackend::MixerChannelOf(int id) const {
 }
 
 int SdlAudioBackend::Play(const std::string& clip, bool loop, float volume) {
+  if (openOnPlay_ && log_ && synth_.Has(clip)) {
+    openOnPlay_ = false;
+    Open(*log_);
+  }
   if (!open_) return silent_.Play(clip, loop, volume);
   Clip* c = FindClip(clip);
   if (!c || !c->chunk) return 0;

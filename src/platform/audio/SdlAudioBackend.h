@@ -32,6 +32,9 @@ class SdlAudioBackend : public engine::AudioBackend {
 
   // Opens the sound device and makes every clip; false (then silent) when no device could be opened.
   bool Open(engine::Log& log);
+  // Opens the device when the first sound is played instead: the mixer's thread wakes the process many times a
+  // second, which a screen that plays nothing should not pay for.
+  void OpenOnFirstPlay(engine::Log& log);
   bool IsOpen() const { return open_; }
   // Register clips here before Open.
   ClipSynth& Clips() { return synth_; }
@@ -61,6 +64,7 @@ class SdlAudioBackend : public engine::AudioBackend {
   std::vector<int> owner_;  // engine channel id last started on each mixer channel
   int nextId_ = 0;
   bool open_ = false;
+  bool openOnPlay_ = false;
   bool sdlStarted_ = false;
   engine::Log* log_ = nullptr;
   engine::SilentAudioBackend silent_;  // stands in while no device is open

@@ -9,6 +9,7 @@
 #include <gtkmm/window.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <csignal>
 #include <vector>
 
@@ -46,7 +47,7 @@ struct DesktopShell::Impl {
   Impl(DesktopShell& s, DesktopOptions o)
       : self(s),
         options(std::move(o)),
-        input([this] { return scene; }, [this] { inputSeen = true; }) {}
+        input([this] { return scene; }, [this] { OnInput(); }) {}
 
   DesktopShell& self;
   DesktopOptions options;
@@ -62,11 +63,19 @@ struct DesktopShell::Impl {
   Gtk::DrawingArea* area = nullptr;
   guint tickId = 0;
 
-  static constexpr int kStillFramesBeforeIdle = 60;
-  int stillFrames = 0;
-  int64_t idleTicks = 0;
+  // Ticks of a screen that has not changed, and no input, before the shell leaves the display's frame clock
+  // and ticks on a timer instead, at most kSleepTick apart (sooner when a routine's wait is due): the send
+  // pump, polling and timers keep running, and waking costs the frame clock nothing.
+  static constexpr int kStillTicksBeforeSleep = 30;
+  static constexpr double kSleepTick = 0.25, kMaxSleepStep = 0.3;  // seconds
+  int stillTicks = 0;
+  bool asleep = false;
+  guint sleepTimer = 0;
+  int64_t lastSleepTickUs = 0;
   bool inputSeen = false;
-  int64_t framesPainted = 0;
+  // The next tick paints even if the scene looks the same (a new window, a new size).
+  bool repaint = true;
+  int64_t framesTicked = 0, framesPainted = 0;
   std::vector<std::function<void(int64_t)>> frameCallbacks;
   std::string gskRenderer;
   int stoppedBySignal = 0;
@@ -91,8 +100,13 @@ struct DesktopShell::Impl {
     window->set_child(*overlay);
     area->set_draw_func([this](const Cairo::RefPtr<Cairo::Context>& cr, int w, int h) { frames.Draw(cr->cobj(), w, h); });
     area->signal_resize().connect([this](int w, int h) {
-      inputSeen = true;
+      repaint = true;
+      OnInput();
       if (scene) scene->SetScreenSize(w, h);
+    });
+    area->signal_map().connect([this] {
+      repaint = true;
+      Wake();
     });
     tickId = area->add_tick_callback(sigc::mem_fun(*this, &Impl::OnTick));
     input.Attach(*window, *area);
@@ -107,27 +121,81 @@ struct DesktopShell::Impl {
     if (quitRequested) app->quit();
   }
 
+  void OnInput() {
+    inputSeen = true;
+    Wake();
+  }
+
   bool OnTick(const Glib::RefPtr<Gdk::FrameClock>& clock) {
     if (!scene) return true;
     const auto step = pacer.OnFrame(clock->get_frame_time(), scene->TargetFrameRate());
     if (!step) return true;
-    input.BeforeTick(*scene);
-    scene->Tick(*step);
-    input.AfterTick(*scene);
-    // A screen that has held still for a second is painted on every fourth tick only, until input arrives or
-    // it moves again: a menu waiting for the user then costs next to nothing.
-    const bool idle = stillFrames >= kStillFramesBeforeIdle && !inputSeen && ++idleTicks % 4 != 0;
-    inputSeen = false;
-    if (!idle) PaintFrame();
-    if (quitRequested) app->quit();
-    return true;
+    TickAndPaint(*step);
+    if (!asleep) return true;
+    tickId = 0;
+    return false;  // the timer ticks from now on
   }
 
-  void PaintFrame() {
-    const bool same = frames.Paint(*scene, *area, views.AnyShown(), Log());
-    stillFrames = same ? stillFrames + 1 : 0;
-    const int64_t frame = ++framesPainted;
+  // One engine tick; the frame is painted only when what it shows changed.
+  void TickAndPaint(double step) {
+    input.BeforeTick(*scene);
+    scene->Tick(step);
+    input.AfterTick(*scene);
+    bool changed = false;
+    {
+      // Drawn between fixed steps: motion at the display's rate.
+      engine::Scene::InterpolatedPoses shown(*scene);
+      changed = scene->TakeVisibleChange() || repaint;
+      if (changed) {
+        frames.Paint(*scene, *area, views.AnyShown(), Log());
+        ++framesPainted;
+      }
+    }
+    repaint = false;
+    stillTicks = changed || inputSeen ? 0 : stillTicks + 1;
+    inputSeen = false;
+    const int64_t frame = ++framesTicked;
     for (auto& cb : std::vector<std::function<void(int64_t)>>(frameCallbacks)) cb(frame);
+    if (quitRequested) app->quit();
+    if (stillTicks == 0) Wake();
+    else if (stillTicks >= kStillTicksBeforeSleep && !asleep) Sleep();
+  }
+
+  void Sleep() {
+    asleep = true;
+    lastSleepTickUs = g_get_monotonic_time();
+    ScheduleSleepTick();
+  }
+
+  void ScheduleSleepTick() {
+    const double wait = std::clamp(scene ? scene->SecondsUntilNextTimer() : kSleepTick, 0.001, kSleepTick);
+    sleepTimer = g_timeout_add(
+        static_cast<guint>(wait * 1000), +[](gpointer data) -> gboolean {
+          static_cast<Impl*>(data)->OnSleepTick();
+          return G_SOURCE_REMOVE;
+        },
+        this);
+  }
+
+  void OnSleepTick() {
+    sleepTimer = 0;
+    if (!scene || !asleep) return;
+    const int64_t now = g_get_monotonic_time();
+    const double step = std::clamp((now - lastSleepTickUs) / 1e6, 0.0, kMaxSleepStep);
+    lastSleepTickUs = now;
+    TickAndPaint(step);
+    if (asleep && !sleepTimer) ScheduleSleepTick();
+  }
+
+  // Back on the display's frame clock (input arrived, the screen changed).
+  void Wake() {
+    if (!asleep) return;
+    asleep = false;
+    if (sleepTimer) g_source_remove(sleepTimer);
+    sleepTimer = 0;
+    stillTicks = 0;
+    pacer = FramePacer();
+    if (area && !tickId) tickId = area->add_tick_callback(sigc::mem_fun(*this, &Impl::OnTick));
   }
 
   void ApplyInhibit(bool on) {
@@ -148,6 +216,9 @@ struct DesktopShell::Impl {
     ApplyInhibit(false);
     if (area && tickId) area->remove_tick_callback(tickId);
     tickId = 0;
+    if (sleepTimer) g_source_remove(sleepTimer);
+    sleepTimer = 0;
+    asleep = false;
     input.Detach();
     views.Detach();
     stopSignals.Release();
@@ -182,9 +253,11 @@ int DesktopShell::Run(engine::Scene& scene) {
     return 3;
   }
   scene.SetScreenSize(m.options.width, m.options.height);
+  m.framesTicked = 0;
   m.framesPainted = 0;
   m.frames.ResetCounts();
-  m.stillFrames = 0;
+  m.stillTicks = 0;
+  m.repaint = true;
   m.stoppedBySignal = 0;
   m.pacer = FramePacer();
   m.quitRequested = false;
@@ -205,11 +278,13 @@ int DesktopShell::Run(engine::Scene& scene) {
   return status;
 }
 
-void DesktopShell::OnFramePainted(std::function<void(int64_t)> callback) {
+void DesktopShell::OnFrame(std::function<void(int64_t)> callback) {
   impl_->frameCallbacks.push_back(std::move(callback));
 }
 
+int64_t DesktopShell::FramesTicked() const { return impl_->framesTicked; }
 int64_t DesktopShell::FramesPainted() const { return impl_->framesPainted; }
+bool DesktopShell::Asleep() const { return impl_->asleep; }
 int64_t DesktopShell::FramesPresented() const { return impl_->frames.Presented(); }
 double DesktopShell::RenderCpuSeconds() const { return impl_->frames.RenderCpuSeconds(); }
 const std::string& DesktopShell::GskRenderer() const { return impl_->gskRenderer; }

@@ -1,7 +1,8 @@
 #pragma once
-// The desktop host of a scene: one GTK 4 window showing frames the renderer paints into a reused image on the
-// display's frame clock; a frame equal to the one on screen is not presented again, so a still screen costs
-// little. Pointer, touch, keys and input-method text go to the engine; resizing the window resizes the scene's
+// The desktop host of a scene: one GTK 4 window showing frames the renderer paints into a reused image. The
+// scene ticks on the display's frame clock and is painted only when what it shows changed; once it has held
+// still (and no input came) it ticks on a slower timer instead, until input or a change wakes it, so a still
+// screen costs next to nothing. Pointer, touch, keys and input-method text go to the engine; resizing the window resizes the scene's
 // screen; native views (the web view) sit over the drawing area at a pixel rect. SIGTERM and SIGINT end Run
 // like Quit().
 #include <cstdint>
@@ -46,11 +47,15 @@ class DesktopShell : public engine::Shell {
   // Shows the window and runs the scene until Quit() or the window is closed; returns the exit status.
   int Run(engine::Scene& scene);
 
-  // Called after each painted frame with its number, from 1, outside the paint itself. A frame is painted on
-  // every engine tick; it reaches the window only when it differs from the one shown (FramesPresented).
-  void OnFramePainted(std::function<void(int64_t frame)> callback);
+  // Called after each engine tick with its number, from 1, outside the paint itself. A tick paints only when
+  // the scene's visible state changed (FramesPainted), and a painted frame reaches the window only when its
+  // pixels differ from the ones shown (FramesPresented).
+  void OnFrame(std::function<void(int64_t frame)> callback);
+  int64_t FramesTicked() const;
   int64_t FramesPainted() const;
   int64_t FramesPresented() const;
+  // Whether the shell ticks on its slow timer, the screen having held still.
+  bool Asleep() const;
   // CPU time the renderer has spent painting frames, in seconds (the rest of a frame is the engine and the window).
   double RenderCpuSeconds() const;
   // Asks the window for a new size (a window manager may change it).

@@ -154,3 +154,15 @@ TEST_F(SdlAudio, AudioSourcesDriveTheBackend) {
 }
 
 }  // namespace
+
+TEST_F(SdlAudio, ADeviceOpenedOnFirstPlayWaitsForASoundItHas) {
+  UseDriver("dummy");
+  platform::SdlAudioBackend audio;
+  audio.OpenOnFirstPlay(log);
+  EXPECT_FALSE(audio.IsOpen()) << "nothing played yet";
+  audio.Play("no-such-clip", false, 1);
+  EXPECT_FALSE(audio.IsOpen()) << "a clip it cannot play opens nothing";
+  EXPECT_GT(audio.Play("explosion", false, 1), 0);
+  EXPECT_TRUE(audio.IsOpen());
+  EXPECT_EQ(audio.DriverName(), "dummy");
+}

@@ -15,6 +15,7 @@
 #include "app/games/planewar/PW_Plane.h"
 #include "app/games/planewar/PW_PlaneGrip.h"
 #include "app/games/planewar/PW_PlaneStepper.h"
+#include "app/games/planewar/PW_PlayerSight.h"
 #include "app/framework/score/SimConnectBootstrap.h"
 #include "app/games/planewar/PW_bullet.h"
 #include "app/games/planewar/Pre_Explosion.h"
@@ -122,6 +123,7 @@ void BuildGame(GameObject& root, const Template& enemy, const Template& grip, co
   auto& run = display.AddComponent<PWUI_GameRun>();
   score::LayoutScoreDisplay(display, run, [&run] { run.OnEndGame(); });
   auto& main = root.AddComponent<PW_GameMain>();
+  root.AddComponent<PW_PlayerSight>();
   main.p_enemy = enemy;
   main.p_plane_grip = grip;
   main.p_plane_stepper = stepper;

@@ -25,7 +25,7 @@ int RunSteps(platform::DesktopShell& shell, engine::Scene& scene, std::vector<St
         },
         20);
   };
-  shell.OnFramePainted([&](int64_t) {
+  shell.OnFrame([&](int64_t) {
     while (current < steps.size()) {
       Step& s = steps[current];
       if (!begun) {

@@ -1,5 +1,5 @@
 #pragma once
-// Drives a running window test: steps that act once and then wait, on painted frames, for what they caused;
+// Drives a running window test: steps that act once and then wait, tick by tick, for what they caused;
 // and commands (xdotool) run beside the main loop so the toolkit keeps processing their events.
 #include <atomic>
 #include <functional>
@@ -19,7 +19,7 @@ namespace guitest {
 struct Step {
   std::string what;
   std::function<void()> act;   // once, when the step begins
-  std::function<bool()> done;  // polled on every painted frame
+  std::function<bool()> done;  // polled after every tick
 };
 
 // Runs the steps one after another, then quits the shell; returns Run's status. A step that has not finished

@@ -141,7 +141,7 @@ class ShellGui : public ::testing::Test {
 
 TEST_F(ShellGui, PaintsTheSceneAtTheWindowSize) {
   std::optional<probe::Frame> frame;
-  EXPECT_EQ(Run({Wait("three frames", [&] { return shell->FramesPainted() >= 3; }),
+  EXPECT_EQ(Run({Wait("three frames", [&] { return shell->FramesTicked() >= 3; }),
                  {"capture", [&] { frame.emplace(Capture("first")); }, nullptr}}),
             0);
   EXPECT_EQ(scene->ScreenWidth(), 800);
@@ -162,9 +162,9 @@ probe::Rgb OnScreen(int x, int y) {
 // There is no window manager: the window sits at the screen's top-left corner.
 TEST_F(ShellGui, FramesReachTheScreenAndAStillSceneIsNotPresentedAgain) {
   int64_t presentedAt10 = -1;
-  Run({Wait("ten frames", [&] { return shell->FramesPainted() >= 10; }),
+  Run({Wait("ten frames", [&] { return shell->FramesTicked() >= 10; }),
        {"note the presented frames", [&] { presentedAt10 = shell->FramesPresented(); }, nullptr},
-       Wait("ten more", [&] { return shell->FramesPainted() >= 20; }),
+       Wait("ten more", [&] { return shell->FramesTicked() >= 20; }),
        Wait("the button on screen", [&] { return OnScreen(60, 80).DistanceTo(probe::ToRgb(kFace)) <= 4; }),
        {"move the camera", [&] { camera->background = Color::Rgb(200, 30, 30); },
         [&] { return OnScreen(700, 400).DistanceTo({200, 30, 30}) <= 4; }}});
@@ -174,6 +174,28 @@ TEST_F(ShellGui, FramesReachTheScreenAndAStillSceneIsNotPresentedAgain) {
   EXPECT_LE(shell->FramesPresented() - presentedAt10, 2);
   // Under Xvfb with the cairo renderer, frames go to the window without GTK's per-frame image.
   EXPECT_TRUE(log.Contains("straight from shared memory"));
+}
+
+// A still screen stops painting and leaves the frame clock for a slow timer, while the scene keeps ticking; a
+// reading that a frame hook delivers (as a device link does) wakes it and reaches the screen.
+TEST_F(ShellGui, AStillScreenSleepsAndAReadingWakesIt) {
+  GameObject& reading = Place(scene->FindObject("Canvas")->transform().gameObject(), "Reading", {300, 100, 300, 80});
+  Image& face = reading.AddComponent<Image>();
+  face.color = Color::Rgb(20, 20, 30);
+  bool deliver = false;
+  scene->AddFrameHook([&] {
+    if (deliver) face.color = Color::Rgb(230, 200, 20);
+  });
+  int64_t paintedAsleep = -1, tickedAsleep = -1;
+  Run({Wait("asleep", [&] { return shell->Asleep(); }),
+       {"note the frames", [&] { paintedAsleep = shell->FramesPainted(), tickedAsleep = shell->FramesTicked(); },
+        nullptr},
+       Wait("ticks go on asleep", [&] { return shell->FramesTicked() >= tickedAsleep + 3; }),
+       {"nothing painted meanwhile", [&] { EXPECT_EQ(shell->FramesPainted(), paintedAsleep); }, nullptr},
+       {"a reading arrives", [&] { deliver = true; },
+        [&] { return OnScreen(450, 310).DistanceTo({230, 200, 20}) <= 4; }}});
+  EXPECT_GT(shell->FramesPainted(), paintedAsleep);
+  EXPECT_FALSE(shell->Asleep()) << "a change brings the frame clock back";
 }
 
 TEST_F(ShellGui, NativeViewSitsAtItsRectMovesHidesAndGoes) {
@@ -200,7 +222,7 @@ TEST_F(ShellGui, NativeViewSitsAtItsRectMovesHidesAndGoes) {
        {"hide it", [&] { shell->ShowNativeView("early", false); },
         [&] { return !shell->NativeViewWidget("early")->get_mapped() && OnScreen(450, 230).DistanceTo(kView) > 60; }},
        {"remove it", [&] { shell->RemoveNativeView("early"); }, [&] { return !shell->NativeViewWidget("early"); }},
-       Wait("a frame", [&] { return shell->FramesPainted() >= 3; })});
+       Wait("a frame", [&] { return shell->FramesTicked() >= 3; })});
   EXPECT_EQ(shell->NativeViewWidget("early"), nullptr);
   EXPECT_EQ(shell->NativeViewWidget("odd"), nullptr);
   EXPECT_TRUE(log.Contains("no view of kind 'no-such-kind'"));
@@ -243,10 +265,10 @@ TEST_F(ShellGui, EngineInjectedClickReachesTheButton) {
 TEST_F(ShellGui, ResizingTheWindowResizesScreenCameraAndCanvas) {
   std::optional<probe::Frame> resized;
   EXPECT_NEAR(camera->aspect, 800.f / 450.f, 1e-4);
-  Run({Wait("mapped", [&] { return shell->FramesPainted() >= 2; }),
+  Run({Wait("mapped", [&] { return shell->FramesTicked() >= 2; }),
        {"ask for a square window", [&] { shell->RequestSize(600, 600); },
         [&] { return scene->ScreenWidth() == 600 && scene->ScreenHeight() == 600; }},
-       Wait("a frame at the new size", [&] { return shell->FramesPainted() >= 6; }),
+       Wait("a frame at the new size", [&] { return shell->FramesTicked() >= 6; }),
        {"capture", [&] { resized.emplace(Capture("resized")); }, nullptr}});
   EXPECT_NEAR(camera->aspect, 1.f, 1e-4);
   ASSERT_TRUE(resized);
@@ -310,7 +332,7 @@ TEST_F(ShellGui, CopyAndPasteGoThroughTheDesktopClipboard) {
 }
 
 TEST_F(ShellGui, GameKeysArriveAsEngineKeyNames) {
-  Run({Wait("mapped", [&] { return shell->FramesPainted() >= 2; }),
+  Run({Wait("mapped", [&] { return shell->FramesTicked() >= 2; }),
        Command("keys", OnWindow(kTitle, "windowfocus --sync %1 key --delay 60 w Left space"),
                [&] { return keys->seen.size() >= 3; }),
        Wait("released", [&] { return !scene->input().GetKey("W") && !scene->input().GetKey("Space"); })});
@@ -319,7 +341,7 @@ TEST_F(ShellGui, GameKeysArriveAsEngineKeyNames) {
 }
 
 TEST_F(ShellGui, AKeyHeldWhileAFieldTakesFocusIsStillReleased) {
-  Run({Wait("mapped", [&] { return shell->FramesPainted() >= 2; }),
+  Run({Wait("mapped", [&] { return shell->FramesTicked() >= 2; }),
        Command("hold W", OnWindow(kTitle, "windowfocus --sync %1 keydown w"),
                [&] { return scene->input().GetKey("W"); }),
        {"focus the field",
@@ -340,7 +362,7 @@ TEST_F(ShellGui, OverlaySlotPlacesAWidgetAtTheGivenRect) {
   auto boundsOf = [&](graphene_rect_t& out) {
     return gtk_widget_compute_bounds(GTK_WIDGET(panel->gobj()), GTK_WIDGET(shell->Window()->gobj()), &out);
   };
-  Run({Wait("mapped", [&] { return shell->FramesPainted() >= 2; }),
+  Run({Wait("mapped", [&] { return shell->FramesTicked() >= 2; }),
        {"place",
         [&] {
           panel = std::make_unique<Gtk::DrawingArea>();
@@ -373,7 +395,7 @@ TEST_F(ShellGui, QuitFromTheSceneEndsTheRun) {
 TEST_F(ShellGui, KeepScreenOnAsksTheDesktopAndLetsGo) {
   shell->SetKeepScreenOn(true);
   bool asked = false, released = false;
-  Run({Wait("mapped", [&] { return shell->FramesPainted() >= 2; }),
+  Run({Wait("mapped", [&] { return shell->FramesTicked() >= 2; }),
        {"check",
         [&] {
           // Either the session agreed, or it could not and the log says so; never silence.
