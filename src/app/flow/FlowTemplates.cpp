@@ -162,6 +162,7 @@ void BuildSettings(GameObject& root) {
   s.logOutCaption = &account::CaptionOf(logOut);
   s.resendCaption = &account::CaptionOf(resend);
   resend.onClick.AddListener([&s] { s.OnResendSetAside(); });
+  for (Button* b : {&save, &back, &resend, &logOut}) Wants(b->gameObject(), kSettingRow, 1);
   s.debugLog = &account::StatusLine(col);
   Wants(s.debugLog->gameObject(), 64);
   save.onClick.AddListener([&s] { s.OnSave(); });

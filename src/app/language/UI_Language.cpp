@@ -124,7 +124,7 @@ const Row kOwnRows[] = {
     {&UI_Language::UploadWrongAddress, "服务器未接受本次成绩，服务器地址可能有误：成绩已保存，稍后会再次发送",
      "The server did not accept this play and its address may be wrong: the play is saved and will be sent again "
      "later"},
-    {&UI_Language::SendSetAside, "发送另存的成绩", "Send set-aside plays"},
+    {&UI_Language::SendSetAside, "发送另存的成绩", "send set-aside plays"},
     {&UI_Language::SetAsideMoved, "另存的成绩已放回待发送：", "Set-aside plays moved back to be sent: "},
     {&UI_Language::SetAsideNone, "没有另存的成绩", "No set-aside plays"},
     {&UI_Language::UploadNotKept, "上传失败，且本次成绩无法保存到磁盘（磁盘已满或无写入权限）；应用运行期间会继续尝试",
