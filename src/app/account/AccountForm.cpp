@@ -23,13 +23,6 @@ constexpr const char* kPasswordKey = "password";
 constexpr const char* kDeviceTokenKey = "deviceToken";
 constexpr size_t kMaxDeviceTokenBytes = 256;
 
-LayoutElement& Wants(GameObject& o, float height, float flexibleWidth = 1) {
-  auto& e = o.AddComponent<LayoutElement>();
-  e.preferredHeight = height;
-  e.minHeight = height;
-  e.flexibleWidth = flexibleWidth;
-  return e;
-}
 }  // namespace
 
 bool LongEnough(const std::string& text, size_t chars) { return Utf8Length(text) >= chars; }
@@ -157,30 +150,30 @@ GameObject& Column(GameObject& screen, float width) {
 Text& Title(GameObject& column, const std::string& name) {
   Text& t = uib::Label(column, name, "", {0, 0}, {0, 0}, {100, 70}, 40);
   t.bold = true;
-  Wants(t.gameObject(), 70);
+  uib::Prefer(t.gameObject(), 70);
   return t;
 }
 
 InputField& FieldRow(GameObject& column, const std::string& labelName, Text*& label, const std::string& inputName,
                      InputField::ContentType type) {
   GameObject& row = uib::Box(column, labelName + "Row", {0, 0}, {0, 0}, {100, kRowHeight});
-  Wants(row, kRowHeight);
+  uib::Prefer(row, kRowHeight);
   auto& h = row.AddComponent<HorizontalLayoutGroup>();
   h.spacing = 16;
   h.childControlWidth = true;
   h.childControlHeight = true;
   label = &uib::Label(row, labelName, "", {0, 0}, {0, 0}, {200, kRowHeight}, 26);
   label->alignment = Text::Align::MiddleRight;
-  auto& le = Wants(label->gameObject(), kRowHeight, 0);
+  auto& le = uib::Prefer(label->gameObject(), kRowHeight, 0);
   le.preferredWidth = le.minWidth = 210;
   InputField& in = uib::Input(row, inputName, "", {0, 0}, {0, 0}, {300, kRowHeight}, type);
-  Wants(in.gameObject(), kRowHeight, 1);
+  uib::Prefer(in.gameObject(), kRowHeight, 1);
   return in;
 }
 
 GameObject& ButtonRow(GameObject& column, const std::string& name) {
   GameObject& row = uib::Box(column, name, {0, 0}, {0, 0}, {100, kRowHeight});
-  Wants(row, kRowHeight);
+  uib::Prefer(row, kRowHeight);
   auto& h = row.AddComponent<HorizontalLayoutGroup>();
   h.spacing = 16;
   h.childControlWidth = true;
@@ -191,7 +184,7 @@ GameObject& ButtonRow(GameObject& column, const std::string& name) {
 
 Button& RowButton(GameObject& row, const std::string& name, Color color) {
   Button& b = uib::Button(row, name, "", {0, 0}, {0, 0}, {200, kRowHeight}, color);
-  Wants(b.gameObject(), kRowHeight, 1);
+  uib::Prefer(b.gameObject(), kRowHeight, 1);
   CaptionOf(b).fontSize = 26;
   return b;
 }
@@ -200,7 +193,7 @@ Text& CaptionOf(Button& button) { return *button.gameObject().Find("Text")->GetC
 
 Text& StatusLine(GameObject& column) {
   Text& t = uib::Label(column, "debugLog", "", {0, 0}, {0, 0}, {100, 90}, 24, uib::Theme::Default().error);
-  Wants(t.gameObject(), 90);
+  uib::Prefer(t.gameObject(), 90);
   return t;
 }
 

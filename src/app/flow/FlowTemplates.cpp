@@ -20,13 +20,6 @@ const Color& kPrimary = kTheme.primary;
 const Color& kSecondary = kTheme.secondary;
 const Color& kLink = kTheme.link;
 
-LayoutElement& Wants(GameObject& o, float height, float flexibleWidth = 1) {
-  auto* existing = o.GetComponent<LayoutElement>();
-  auto& e = existing ? *existing : o.AddComponent<LayoutElement>();
-  e.preferredHeight = e.minHeight = height;
-  e.flexibleWidth = flexibleWidth;
-  return e;
-}
 
 void BuildAgreement(GameObject& root) {
   account::MakeScreen(root, kBackground, false);
@@ -35,7 +28,7 @@ void BuildAgreement(GameObject& root) {
   GameObject& col = account::Column(root, 760);
   a.title = &account::Title(col, "Title");
   a.intro = &uib::Label(col, "Intro", "", {0, 0}, {0, 0}, {100, 120}, 28);
-  Wants(a.intro->gameObject(), 120);
+  uib::Prefer(a.intro->gameObject(), 120);
   GameObject& docs = account::ButtonRow(col, "Documents");
   Button& agreement = account::RowButton(docs, "UserAgreementButton", kLink);
   a.agreementCaption = &account::CaptionOf(agreement);
@@ -71,7 +64,7 @@ void BuildDoc(GameObject& root, int document) {
   d.title = &account::Title(card, "Title");
   d.body = &uib::Label(card, "Body", "", {0, 0}, {0, 0}, {100, 360}, 26);
   d.body->alignment = Text::Align::UpperLeft;
-  Wants(d.body->gameObject(), 360);
+  uib::Prefer(d.body->gameObject(), 360);
   GameObject& row = account::ButtonRow(card, "Buttons");
   Button& close = account::RowButton(row, "ExitButton", kPrimary);
   close.cancel = true;
@@ -85,9 +78,9 @@ void BuildUpdate(GameObject& root) {
   GameObject& col = account::Column(root, 720);
   account::Title(col, "Title").text = "Brevantix";
   u.ClickToUpgrade = &uib::Label(col, "ClickToUpgrade", "", {0, 0}, {0, 0}, {100, 80}, 30);
-  Wants(u.ClickToUpgrade->gameObject(), 80);
+  uib::Prefer(u.ClickToUpgrade->gameObject(), 80);
   u.addressText = &uib::Label(col, "Address", "", {0, 0}, {0, 0}, {100, 44}, 22, Color::Rgb(60, 70, 90));
-  Wants(u.addressText->gameObject(), 44);
+  uib::Prefer(u.addressText->gameObject(), 44);
   GameObject& row = account::ButtonRow(col, "Buttons");
   Button& upgrade = account::RowButton(row, "UpgradeButton", kPrimary);
   u.upgradeButton = &upgrade;
@@ -109,20 +102,20 @@ constexpr float kSettingLabel = 230;
 
 GameObject& SettingRow(GameObject& col, const std::string& name, Text*& label) {
   GameObject& row = account::ButtonRow(col, name + "Row");
-  Wants(row, kSettingRow);
+  uib::Prefer(row, kSettingRow);
   // The label keeps its width; the control takes the rest of the row.
   row.GetComponent<HorizontalLayoutGroup>()->childForceExpandWidth = false;
   label = &uib::Label(row, name + "Label", "", {0, 0}, {0, 0}, {kSettingLabel, kSettingRow},
                       uib::Theme::Default().bodySize);
   label->alignment = Text::Align::MiddleRight;
-  auto& le = Wants(label->gameObject(), kSettingRow, 0);
+  auto& le = uib::Prefer(label->gameObject(), kSettingRow, 0);
   le.preferredWidth = le.minWidth = kSettingLabel;
   return row;
 }
 
 template <class Control>
 Control& InRow(Control& c) {
-  Wants(c.gameObject(), kSettingRow, 1);
+  uib::Prefer(c.gameObject(), kSettingRow, 1);
   return c;
 }
 
@@ -148,7 +141,7 @@ void BuildSettings(GameObject& root) {
       &InRow(uib::Toggle(SettingRow(col, "Sound", s.soundLabel), "SoundToggle", "", {0, 0}, {0, 0}, {300, kSettingRow}));
   s.soundCaption = s.soundToggle->gameObject().Find("Label")->GetComponent<Text>();
   GameObject& row = account::ButtonRow(col, "Buttons");
-  Wants(row, kSettingRow);
+  uib::Prefer(row, kSettingRow);
   Button& save = account::RowButton(row, "SaveButton", kPrimary);
   s.saveCaption = &account::CaptionOf(save);
   Button& back = account::RowButton(row, "BackButton", kSecondary);
@@ -156,15 +149,15 @@ void BuildSettings(GameObject& root) {
   s.backCaption = &account::CaptionOf(back);
   // What concerns the account and its plays, apart from the form's own save and back.
   GameObject& more = account::ButtonRow(col, "AccountButtons");
-  Wants(more, kSettingRow);
+  uib::Prefer(more, kSettingRow);
   Button& resend = account::RowButton(more, "ResendButton", kSecondary);
   Button& logOut = account::RowButton(more, "LogOutButton", uib::Theme::Default().danger);
   s.logOutCaption = &account::CaptionOf(logOut);
   s.resendCaption = &account::CaptionOf(resend);
   resend.onClick.AddListener([&s] { s.OnResendSetAside(); });
-  for (Button* b : {&save, &back, &resend, &logOut}) Wants(b->gameObject(), kSettingRow, 1);
+  for (Button* b : {&save, &back, &resend, &logOut}) uib::Prefer(b->gameObject(), kSettingRow, 1);
   s.debugLog = &account::StatusLine(col);
-  Wants(s.debugLog->gameObject(), 64);
+  uib::Prefer(s.debugLog->gameObject(), 64);
   save.onClick.AddListener([&s] { s.OnSave(); });
   logOut.onClick.AddListener([&s] { s.OnLogOut(); });
   back.onClick.AddListener([&s] { s.OnBack(); });

@@ -105,6 +105,14 @@ engine::ScrollList& ScrollList(GameObject& parent, const std::string& name, Vec2
   return o.AddComponent<engine::ScrollList>();
 }
 
+LayoutElement& Prefer(GameObject& o, float height, float flexibleWidth) {
+  auto* existing = o.GetComponent<LayoutElement>();
+  auto& e = existing ? *existing : o.AddComponent<LayoutElement>();
+  e.preferredHeight = e.minHeight = height;
+  e.flexibleWidth = flexibleWidth;
+  return e;
+}
+
 void SetCaption(engine::Button& button, const std::string& caption) {
   if (auto* label = button.gameObject().Find("Text"))
     if (auto* t = label->GetComponent<Text>()) t->text = caption;

@@ -9,6 +9,7 @@
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/Layout.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollList.h"
 #include "engine/ui/Selectable.h"
@@ -86,6 +87,9 @@ engine::Toggle& Toggle(engine::GameObject& parent, const std::string& name, cons
                            engine::Color labelColor = engine::Color::Rgb(30, 30, 30));
 engine::ScrollList& ScrollList(engine::GameObject& parent, const std::string& name, engine::Vec2 anchor,
                                    engine::Vec2 pos, engine::Vec2 size);
+// Asks a layout group for this height (preferred and least) and a share of the spare width; an object asked twice
+// keeps one request, the last.
+engine::LayoutElement& Prefer(engine::GameObject& o, float height, float flexibleWidth = 1);
 // A status line's words and the theme's colour for how it went.
 enum class Tone { Success, Error, Pending };
 void SetStatus(engine::Text* line, const std::string& text, Tone tone);
