@@ -3,6 +3,7 @@
 #include "AppWorld.h"
 #include "app/framework/score/PlayHint.h"
 #include "app/framework/score/PW_Score.h"
+#include "app/games/planewar/PW_GameMain.h"
 #include "app/menus/UIG_GameMenu.h"
 
 namespace {
@@ -48,6 +49,20 @@ TEST_F(PlayHintTest, EachGameFromItsMenuShowsHowToPlayAndThenClearsTheWay) {
     Seconds(PlayHint::kShowSeconds + 0.5);
     EXPECT_EQ(HintLine(), nullptr) << "the hint stays over the play";
   }
+}
+
+TEST_F(PlayHintTest, TheHintGoesWhileTheGamePlaysOnUnchanged) {
+  prefs.SetString("gameMode", "Stepper");
+  ScriptSlot(1, "Stepper");
+  Open("UIG_ModeSlect");
+  Press("Game_PlaneWar");
+  ASSERT_NE(HintLine(), nullptr);
+  Seconds(PlayHint::kShowSeconds - 1);
+  EXPECT_NE(HintLine(), nullptr) << "shown for its whole time";
+  Seconds(1.5);
+  EXPECT_EQ(HintLine(), nullptr);
+  EXPECT_NE(Live<PW_GameMain>(), nullptr) << "the game plays on: its own minute is untouched";
+  EXPECT_EQ(Shown("PWUI_GameEnd"), nullptr);
 }
 
 TEST_F(PlayHintTest, ARealDeviceGetsNoMouseHintAndAnUnknownGameNoLine) {
