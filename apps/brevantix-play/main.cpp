@@ -2,11 +2,17 @@
 #include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <sstream>
 #include <thread>
 
 #include "RoadBackend.h"
+#include "app/cadence/CD_SportMain.h"
 #include "app/framework/score/GameEndPanel.h"
+#include "app/history/HistoryExport.h"
+#include "app/history/PlayHistory.h"
 #include "app/menus/RoadScene.h"
+#include "app/records/DateFun.h"
+#include "app/records/RecordsCalendar.h"
 #include "app/upload/UploadOutboxAgent.h"
 #include "app/web/WebTest.h"
 #include "apps/common/Runtime.h"
@@ -61,11 +67,51 @@ int RunLinkCheck(Runtime& rt, const std::string& url, double timeout) {
   return word == "ok" ? 0 : word == "fail" ? 1 : 2;
 }
 
-// Presses the running game's end control (the score display's "EndButton") as a click would; false when the
-// screen has none that can be pressed.
+// "YYYY-MM-DD" as a local day; false when it is not a date.
+bool LocalDay(const std::string& text, date::local_days& day) {
+  std::istringstream in(text);
+  date::year_month_day ymd{};
+  in >> date::parse("%F", ymd);
+  if (in.fail() || in.peek() != std::char_traits<char>::eof() || !ymd.ok()) return false;
+  day = date::local_days{ymd};
+  return true;
+}
+
+// Writes the history's plays from the first instant of `from` to the last of `to` (local days; open ends
+// when empty) to folder, one line per file and a last line that counts them.
+int RunExport(Runtime& rt, const std::string& folder, const std::string& formatWord, const std::string& from,
+              const std::string& to) {
+  const auto format = history::ParseExportFormat(formatWord);
+  if (!format) {
+    std::cerr << "--format must be fit, tcx or csv, not '" << formatWord << "'" << std::endl;
+    return 2;
+  }
+  const date::time_zone& zone = RecordsCalendar::Of(*rt.scene).Zone();
+  int64_t fromMs = INT64_MIN, toMs = INT64_MAX;
+  date::local_days day;
+  if (!from.empty()) {
+    if (!LocalDay(from, day)) return std::cerr << "--from: not a date (YYYY-MM-DD): " << from << std::endl, 2;
+    fromMs = DateFun::LocalMidnightMs(zone, day);
+  }
+  if (!to.empty()) {
+    if (!LocalDay(to, day)) return std::cerr << "--to: not a date (YYYY-MM-DD): " << to << std::endl, 2;
+    toMs = DateFun::LocalMidnightMs(zone, day + date::days{1}) - 1;
+  }
+  if (fromMs > toMs) return std::cerr << "--from is after --to" << std::endl, 2;
+  const auto result = history::ExportHistory(*rt.history, fromMs, toMs, folder, *format);
+  for (const auto& f : result.files) std::cout << f.string() << "\n";
+  for (const auto& e : result.errors) std::cerr << "export: " << e << "\n";
+  std::cout << "exported " << result.plays << " play(s) to " << folder << std::endl;
+  return result.Ok() ? 0 : 1;
+}
+
+// Presses the running game's end control (the score display's "EndButton", a cadence screen's exit) as a click
+// would; false when the screen has none that can be pressed.
 bool PressEndControl(engine::Scene& scene) {
   for (auto* button : scene.FindObjectsOfType<engine::Button>())
     if (button->gameObject().name == "EndButton" && !button->gameObject().IsDestroying() && button->Click()) return true;
+  for (auto* screen : scene.FindObjectsOfType<CD_SportMain>())
+    if (screen->exitButton && !screen->IsDestroying() && screen->exitButton->Click()) return true;
   return false;
 }
 // Presses the exit of an end-of-game panel whose guard time has passed, as a user would; true once pressed.
@@ -127,6 +173,13 @@ int main(int argc, char** argv) {
   cli.add_option("--end-after", endAfter,
                  "Press the game's end control after this many simulated seconds, where the game has one")
       ->check(CLI::NonNegativeNumber);
+  std::string exportFolder, exportFormat = "fit", exportFrom, exportTo;
+  cli.add_option("--export", exportFolder,
+                 "Write this computer's plays to FOLDER (one file per play; for csv plays.csv and one file of "
+                 "seconds per play); no scene is run");
+  cli.add_option("--format", exportFormat, "Format of --export: fit, tcx or csv")->capture_default_str();
+  cli.add_option("--from", exportFrom, "First local day of --export (YYYY-MM-DD)");
+  cli.add_option("--to", exportTo, "Last local day of --export (YYYY-MM-DD)");
   bool leavePanel = false;
   cli.add_flag("--leave-panel", leavePanel,
                "Press the end-of-game panel's exit as soon as its guard time allows, which uploads the play");
@@ -135,6 +188,10 @@ int main(int argc, char** argv) {
                  "After the run, keep sending the upload outbox for up to this many real seconds, then print "
                  "'outbox: N waiting' as the last line")
       ->check(CLI::NonNegativeNumber);
+  bool resendSetAside = false;
+  cli.add_flag("--resend-set-aside", resendSetAside,
+               "Move the plays set aside in the outbox's dead-letter file back into the outbox before the run, so "
+               "they are sent again (with --drain, at once)");
   AddRuntimeOptions(cli, options);
   cli.set_version_flag("--version", std::string("brevantix-play ") + BX_VERSION);
   CLI11_PARSE(cli, argc, argv);
@@ -169,6 +226,13 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!checkLink.empty()) return RunLinkCheck(rt, checkLink, linkTimeout);
+  if (!exportFolder.empty()) return RunExport(rt, exportFolder, exportFormat, exportFrom, exportTo);
+  if (resendSetAside) {
+    std::string problem;
+    const size_t moved = UploadOutboxAgent::Ensure(*rt.scene).ResendSetAside(&problem);
+    if (moved) std::printf("set-aside: %zu moved back to the outbox\n", moved);
+    else std::printf("set-aside: none moved (%s)\n", problem.c_str());
+  }
   if (!rt.OpenScene(sceneName)) return 2;
 
   engine::Scene& scene = *rt.scene;

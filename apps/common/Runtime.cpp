@@ -4,6 +4,7 @@
 #include "app/registry/AppTemplates.h"
 #include "app/upload/UploadOutboxAgent.h"
 #include "platform/ble/CentralFactory.h"
+#include "platform/history/SqlitePlayHistory.h"
 #include "platform/http/CurlHttpClient.h"
 #include "platform/secret/LibsecretStore.h"
 
@@ -35,7 +36,12 @@ Runtime::Runtime(const RuntimeOptions& o, engine::Shell& shell, engine::AudioBac
   if (!o.device.empty()) settings.Set("device", o.device);
   if (!o.cloudOrigin.empty()) settings.Set("cloudOrigin", o.cloudOrigin);
   if (!o.staticOrigin.empty()) settings.Set("staticOrigin", o.staticOrigin);
+  if (o.verbose) settings.Set("debugOverlay", "true");
   if (!settings.Check().empty()) return;
+  if (const std::string why = Settings::Refusal("dataDir", o.dataDir); !why.empty()) {
+    log.Error("--data-dir: " + why);
+    return;
+  }
   started = true;
   const auto dataDir = engine::Prefs::DataDir(o.dataDir);
   settings.Set("dataDir", dataDir.string());
@@ -47,6 +53,12 @@ Runtime::Runtime(const RuntimeOptions& o, engine::Shell& shell, engine::AudioBac
   http = std::make_unique<platform::CurlHttpClient>();
   scene->services().Set<platform::HttpClient>(http.get());
   scene->AddFrameHook([client = http.get()] { client->Poll(); });
+  auto store = std::make_unique<platform::SqlitePlayHistory>(platform::SqlitePlayHistory::DefaultFile(dataDir.string()));
+  if (!store->Ok())
+    log.Warning("play history: cannot open " + platform::SqlitePlayHistory::DefaultFile(dataDir.string()).string() +
+                " (" + store->Error() + "); plays are kept in memory until the app closes");
+  history = std::move(store);
+  scene->services().Set<history::PlayHistory>(history.get());
   secrets = std::make_unique<platform::LibsecretStore>();
   scene->services().Set<platform::SecretStore>(secrets.get());
   RegisterAppTemplates(scene->templates());
@@ -66,6 +78,7 @@ Runtime::Runtime(const RuntimeOptions& o, engine::Shell& shell, engine::AudioBac
 
 Runtime::~Runtime() {
   scene.reset();
+  if (history && !history->Flush()) log.Error("play history: the last plays could not be written");
   central.reset();
 }
 

@@ -11,6 +11,9 @@
 #include "engine/Prefs.h"
 #include "engine/Scene.h"
 
+namespace history {
+class PlayHistory;
+}
 namespace platform {
 class CurlHttpClient;
 class SecretStore;
@@ -49,5 +52,7 @@ class Runtime {
   std::unique_ptr<platform::SecretStore> secrets;
   // The Bluetooth central the "device" setting asks for (none for the simulated device); it outlives every scene.
   std::unique_ptr<platform::ble::Central> central;
+  // This computer's plays (history.sqlite in the data folder); outlives the scene, which writes to it.
+  std::unique_ptr<history::PlayHistory> history;
   std::unique_ptr<engine::Scene> scene;
 };

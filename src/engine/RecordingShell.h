@@ -18,7 +18,10 @@ class RecordingShell : public Shell {
     return captureSucceeds;
   }
   void SetKeepScreenOn(bool on) override { keepScreenOn = on; }
-  void OpenUrl(const std::string& url) override { openedUrls.push_back(url); }
+  void OpenUrl(const std::string& url, OpenedFun done = {}) override {
+    openedUrls.push_back(url);
+    if (done) done(openUrlError);
+  }
   void Quit() override { quitRequested = true; }
   void Report(std::string_view line) override { reports.emplace_back(line); }
   void PlaceNativeView(const std::string& id, const std::string& kind, NativeViewRect rect) override {
@@ -64,6 +67,7 @@ class RecordingShell : public Shell {
   std::vector<std::string> captures;
   bool keepScreenOn = false;
   std::vector<std::string> openedUrls;
+  std::string openUrlError;  // what OpenUrl answers ("" opens)
   bool quitRequested = false;
   std::vector<std::string> reports;
   std::map<std::string, NativeView> nativeViews;

@@ -6,10 +6,50 @@
 // adapter completes when its work is done, ThisScene(), and a Routine or Task<T> it makes (a Task hands back its
 // result). A routine stopped while it runs (by itself, by a routine it started, by its owner's destruction)
 // finishes its current segment and is freed at its next await.
-#include <atomic>
-#include <concepts>
-#include <coroutine>
-#include <exception>
+//
+// A worked example: a label that says "..." for half a second, fetches a greeting through an adapter with a
+// callback, and types it out one letter per frame.
+//
+//   class Greeting : public engine::Component {
+//    public:
+//     engine::Text* label = nullptr;
+//     GreetingClient* client = nullptr;  // an adapter that calls back later, perhaps from another thread
+//     void Start() override { StartRoutine(Show()); }
+//
+//    private:
+//     engine::Task<std::string> Fetch() {
+//       engine::Signal answered;
+//       // The callback may come after this routine is gone: it holds only shared state and the completer.
+//       auto reply = std::make_shared<std::string>();
+//       client->Get("/hello", [reply, done = answered.Completer()](std::string body) {
+//         *reply = std::move(body);
+//         done();
+//       });
+//       co_await answered;  // resumes in the first routine phase after done()
+//       if (reply->empty()) throw std::runtime_error("no greeting");
+//       co_return *reply;
+//     }
+//     engine::Routine Show() {
+//       label->text = "...";
+//       co_await engine::Wait(0.5);  // scene time: a test steps it, nothing sleeps
+//       std::string text;
+//       try {
+//         text = co_await Fetch();  // runs as a routine of this component; its exception arrives here
+//       } catch (const std::exception& e) {
+//         text = e.what();
+//       }
+//       label->text.clear();
+//       for (char c : text) {
+//         label->text += c;
+//         co_await engine::NextFrame();
+//       }
+//       co_await engine::WaitUntil([this] { return !label->enabled; });  // captures only a pointer: see WaitUntil
+//       gameObject().Destroy();  // ends this routine at its next await; here there is none
+//     }
+//   };
+//
+// Destroying the object while Show() waits frees Show() and a running Fetch(); a late callback then writes into
+// the shared reply and completes a signal nobody awaits.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -17,148 +57,9 @@
 #include <type_traits>
 #include <utility>
 
-#include "engine/WeakRef.h"
+#include "engine/RoutineDetail.h"
 
 namespace engine {
-
-class Scene;
-class Component;
-class Signal;
-template <class T>
-class Task;
-
-namespace detail {
-
-struct SignalState {
-  std::atomic<bool> completed{false};
-};
-
-// Engine awaitables derive from this; a promise turns one into its awaiter with MakeAwaiter.
-struct Awaitable {};
-
-}  // namespace detail
-
-// What a suspended routine waits for; the scene checks it once per frame.
-struct RoutineWait {
-  enum class Kind { None, NextFrame, Seconds, Until, Signal } kind = Kind::None;
-  double until = 0;                                        // scene time for Seconds
-  std::function<bool()> predicate;                         // for Until
-  std::shared_ptr<const detail::SignalState> signal;       // for Signal
-};
-
-namespace detail {
-
-struct PromiseBase {
-  RoutineWait wait;
-  Scene* scene = nullptr;
-  WeakRef<Component> owner;
-  std::exception_ptr error;
-  bool cancelled = false;
-  std::shared_ptr<SignalState> ended;  // set while another routine awaits this one; completed when it ends
-
-  virtual ~PromiseBase() = default;
-  // A failure of the body or of its wait; a plain routine keeps it for the scene to log, a task hands it on.
-  virtual void Fail(std::exception_ptr e) { error = std::move(e); }
-
-  std::suspend_always initial_suspend() noexcept { return {}; }
-  std::suspend_always final_suspend() noexcept { return {}; }
-  void unhandled_exception() { Fail(std::current_exception()); }
-
-  template <class A>
-    requires std::derived_from<std::remove_cvref_t<A>, Awaitable>
-  auto await_transform(A&& a) {
-    return std::forward<A>(a).MakeAwaiter(*this);
-  }
-  // Anything else (a foreign awaiter, a hand-made suspend) is refused at compile time: a routine awaits only
-  // NextFrame(), Wait(), WaitUntil(), ThisScene(), a Signal, a Routine or a Task.
-  template <class A>
-    requires(!std::derived_from<std::remove_cvref_t<A>, Awaitable>)
-  void await_transform(A&&) = delete;
-};
-
-// Suspends with the given wait stored in the promise.
-struct WaitAwaiter {
-  PromiseBase* promise;
-  RoutineWait wait;
-  bool ready = false;
-  // A stopped routine suspends at its next await, even a ready one, and is freed there.
-  bool await_ready() const noexcept { return ready && !promise->cancelled; }
-  void await_suspend(std::coroutine_handle<>) { promise->wait = std::move(wait); }
-  void await_resume() const noexcept {}
-};
-
-struct NextFrameAwaitable : Awaitable {
-  WaitAwaiter MakeAwaiter(PromiseBase& p) const { return {&p, RoutineWait{RoutineWait::Kind::NextFrame, 0, {}, {}}}; }
-};
-
-struct SecondsAwaitable : Awaitable {
-  double seconds;
-  WaitAwaiter MakeAwaiter(PromiseBase& p) const;  // reads the scene clock
-};
-
-struct UntilAwaitable : Awaitable {
-  std::function<bool()> predicate;
-  // Also checked at once; a throwing predicate is the routine's failure, as one thrown by its body.
-  WaitAwaiter MakeAwaiter(PromiseBase& p) && {
-    const bool ready = predicate && predicate();
-    return {&p, RoutineWait{RoutineWait::Kind::Until, 0, std::move(predicate), {}}, ready};
-  }
-};
-
-struct SceneAwaitable : Awaitable {
-  struct Awaiter {
-    Scene* scene;
-    bool await_ready() const noexcept { return true; }
-    void await_suspend(std::coroutine_handle<>) const noexcept {}
-    Scene& await_resume() const {
-      if (!scene) throw std::logic_error("ThisScene: the routine was not started by a scene");
-      return *scene;
-    }
-  };
-  Awaiter MakeAwaiter(PromiseBase& p) const { return {p.scene}; }
-};
-
-// Registers a task's frame as a routine of the awaiting routine's owner and runs it to its first wait.
-void StartChildRoutine(PromiseBase& parent, std::coroutine_handle<> child, PromiseBase& childPromise);
-
-template <class T>
-struct TaskState : SignalState {
-  std::optional<T> value;
-  std::exception_ptr error;
-};
-template <>
-struct TaskState<void> : SignalState {
-  bool finished = false;
-  std::exception_ptr error;
-};
-
-template <class T>
-struct TaskPromiseBase : PromiseBase {
-  std::shared_ptr<TaskState<T>> state = std::make_shared<TaskState<T>>();
-  void Fail(std::exception_ptr e) override {
-    state->error = std::move(e);
-    state->completed = true;
-  }
-  template <class U>
-  void return_value(U&& v) {
-    state->value.emplace(std::forward<U>(v));
-    state->completed = true;
-  }
-};
-template <>
-struct TaskPromiseBase<void> : PromiseBase {
-  std::shared_ptr<TaskState<void>> state = std::make_shared<TaskState<void>>();
-  void Fail(std::exception_ptr e) override {
-    state->error = std::move(e);
-    state->completed = true;
-  }
-  void return_void() {
-    state->finished = true;
-    state->completed = true;
-  }
-};
-
-}  // namespace detail
 
 // A routine's handle before it is started. Move-only; dropping it unstarted frees the frame. A routine may also
 // `co_await` one it makes: that runs as a routine of the same owner and the caller goes on when it ends (a

@@ -22,7 +22,10 @@ class Shell {
   virtual bool CaptureScreen(const std::string& path) = 0;
   // Keeps the display awake while true (games and video screens ask for it).
   virtual void SetKeepScreenOn(bool on) = 0;
-  virtual void OpenUrl(const std::string& url) = 0;
+  // Hands the address to the desktop's handler; `done` gets "" once it is open, or why it could not be (it may
+  // be called before OpenUrl returns, or later on the main thread).
+  using OpenedFun = std::function<void(const std::string& error)>;
+  virtual void OpenUrl(const std::string& url, OpenedFun done = {}) = 0;
   virtual void Quit() = 0;
   // One line for the user of a headless run (summaries, panels opened); the desktop shell logs it.
   virtual void Report(std::string_view line) = 0;

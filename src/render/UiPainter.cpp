@@ -394,8 +394,12 @@ void UiPainter::PaintFocusRing(const engine::GameObject& o, const PixelRect& r, 
   cairo_save(cr);
   cairo_reset_clip(cr);  // the ring may stand just outside a list's clip
   RoundedRect(cr, ring, (image ? image->cornerRadius * s : 0) + gap);
+  // A light halo under the accent line keeps the ring visible on dark pages and on accent-coloured controls.
+  cairo_set_line_width(cr, width * 2.2);
+  SetColor(cr, Color{1, 1, 1, 0.9f});
+  cairo_stroke_preserve(cr);
   cairo_set_line_width(cr, width);
-  SetColor(cr, kAccent);
+  SetColor(cr, Color::Rgb(20, 60, 160));
   cairo_stroke(cr);
   cairo_restore(cr);
 }

@@ -1,6 +1,8 @@
 #include "server/CloudServer.h"
 
+#include <cstdio>
 #include <fstream>
+#include <random>
 #include <stdexcept>
 #include <thread>
 
@@ -10,20 +12,13 @@
 
 namespace server {
 
-namespace {
-
-// What the per-address cap counts under: an IPv4 address, or the /64 an IPv6 address lies in (one
-// subscriber gets a whole /64 and can pick any address in it).
-std::string CapKey(const asio::ip::address& address) {
-  if (address.is_v6() && !address.to_v6().is_v4_mapped()) {
-    auto bytes = address.to_v6().to_bytes();
-    std::fill(bytes.begin() + 8, bytes.end(), 0);
-    return asio::ip::address_v6(bytes).to_string() + "/64";
-  }
-  return TrustedProxies::Normalize(address.to_string());
+std::string CloudServer::Impl::NewRequestIdPrefix() {
+  // Unique enough across instances and restarts to find one request in merged logs.
+  std::random_device random;
+  char prefix[16];
+  std::snprintf(prefix, sizeof prefix, "%08x-", static_cast<unsigned>(random()));
+  return prefix;
 }
-
-}  // namespace
 
 void CloudServer::Impl::Accept() {
   if (stopping) return;
@@ -59,13 +54,13 @@ void CloudServer::Impl::OnAccept(const beast::error_code& ec, tcp::socket socket
   if (addrEc) return Accept();
   const std::string peer = TrustedProxies::Normalize(endpoint.address().to_string());
   const bool exempt = proxies.Contains(peer);
-  const std::string key = CapKey(endpoint.address());
-  bool refuse = false;
+  const std::string key = TrustedProxies::AddressGroup(peer, settings.ipv6PrefixBits);
+  const char* refuse = nullptr;
   {
     std::lock_guard lock(mutex);
     int& mine = perAddress[key];
     if (connections >= settings.maxConnections || (!exempt && mine >= settings.maxConnectionsPerAddress)) {
-      refuse = true;
+      refuse = connections >= settings.maxConnections ? "max_connections" : "per_address";
       if (mine == 0) perAddress.erase(key);
     } else {
       ++connections;
@@ -73,10 +68,12 @@ void CloudServer::Impl::OnAccept(const beast::error_code& ec, tcp::socket socket
     }
   }
   if (refuse) {
+    if (settings.metrics) settings.metrics->ConnectionRefused(refuse);
     RefuseConnection(socket);
     LogThrottled("refusing connections: too many open (from " + peer + " or in all)");
     return Accept();
   }
+  if (settings.metrics) settings.metrics->ConnectionOpened();
   beast::error_code ignored;
   socket.set_option(tcp::no_delay(true), ignored);
   auto session = std::make_shared<Session>(*this, std::move(socket), peer, key);
@@ -129,6 +126,7 @@ void CloudServer::Impl::Forget(Session* session, const std::string& capKey) {
     std::lock_guard lock(mutex);
     sessions.erase(session);
     --connections;
+    if (settings.metrics) settings.metrics->ConnectionClosed();
     auto it = perAddress.find(capKey);
     if (it != perAddress.end() && --it->second <= 0) perAddress.erase(it);
     last = stopping && sessions.empty();

@@ -2,8 +2,6 @@
 
 #include <sodium.h>
 
-#include <malloc.h>
-
 #include <atomic>
 #include <cctype>
 #include <chrono>
@@ -13,6 +11,7 @@
 #include "server/InputRules.h"
 #include "server/RequestJson.h"
 #include "server/SecureRandom.h"
+#include "server/TrustedProxies.h"
 
 namespace server {
 
@@ -26,27 +25,52 @@ nlohmann::ordered_json StateReply(const char* state, const std::string& id = {})
 
 Reply StateOnly(const char* state, const std::string& id = {}) { return Reply{200, StateReply(state, id), 0, {}}; }
 
-Reply Limited(const char* failWord, std::int64_t retryAfterSeconds) {
+Reply Limited(const char* failWord, std::int64_t retryAfterSeconds, const std::string& kind) {
   auto body = StateReply(failWord);
   body["error"] = "rate_limited";
-  return Reply{429, std::move(body), std::max<std::int64_t>(1, retryAfterSeconds), {}};
+  Reply reply{429, std::move(body), std::max<std::int64_t>(1, retryAfterSeconds), {}};
+  reply.cause = "rate_limit:" + kind;
+  return reply;
 }
 
-std::int64_t WaitSeconds(const Storage::AttemptWindow& w, const RateLimit& limit, std::int64_t nowMs) {
-  return std::max<std::int64_t>(1, (w.oldestMs + limit.windowMs - nowMs + 999) / 1000);
-}
+std::int64_t WaitSeconds(std::int64_t ms) { return std::max<std::int64_t>(1, (ms + 999) / 1000); }
 
 // Account requests: the body must be an object whose record members, where present, are texts.
 // A user name with control characters can never exist; refusing it here also keeps a NUL from
 // reaching a database client that would cut the name short there.
-std::optional<CloudUserData> ReadUserRequest(std::string_view body, std::size_t maxDepth) {
+struct UserRequest {
+  CloudUserData data;
+  nlohmann::json json;
+};
+
+std::optional<UserRequest> ReadUserRequest(std::string_view body, std::size_t maxDepth) {
   auto j = RequestJson::ParseObject(body, maxDepth);
   if (!j) return std::nullopt;
   for (const char* key : kUserFields)
     if (!RequestJson::TextsOrAbsent(*j, {key})) return std::nullopt;
   auto req = CloudUserData::FromJson(*j);
   if (!InputRules::Printable(req.userName)) return std::nullopt;
-  return req;
+  return UserRequest{std::move(req), std::move(*j)};
+}
+
+// Optional member after the six of an account request, and of a successful log-in's reply.
+constexpr const char* kDeviceToken = "deviceToken";
+constexpr std::size_t kDeviceTokenBytes = 32;
+// Optional member of a records reply that holds fewer records than the range.
+constexpr const char* kCutMember = "truncated";
+
+bool Active(const std::vector<RateLimit>& tiers) {
+  for (const auto& t : tiers)
+    if (t.count > 0) return true;
+  return false;
+}
+
+std::string TokenHash(std::string_view token) {
+  unsigned char out[32];
+  crypto_generichash(out, sizeof out, reinterpret_cast<const unsigned char*>(token.data()), token.size(), nullptr, 0);
+  char hex[sizeof out * 2 + 1];
+  sodium_bin2hex(hex, sizeof hex, out, sizeof out);
+  return hex;
 }
 
 std::string Upper(std::string s) {
@@ -70,49 +94,78 @@ ServiceSettings& ServiceSettings::WithoutRateLimits() {
   passwordChecksPerAddress = signInsPerAddress = codeRequestsPerAddress = resetsPerAddress =
       codeRequestsPerAccount = wrongEmailCodeRequestsPerAccount = RateLimit{};
   passwordFailuresPerName.clear();
+  passwordFailuresPerDevice.clear();
   resetFailuresPerName.clear();
+  wrongEmailResetsPerName.clear();
+  uploadsPerAccount.clear();
   return *this;
 }
 
 bool CloudService::AllowAddress(RateLimiter& local, const char* kind, const RateLimit& limit,
                                 const std::string& address, std::int64_t& retryAfterSeconds) {
   if (limit.count <= 0) return true;
+  std::string group = TrustedProxies::AddressGroup(address, settings_.ipv6PrefixBits);
+  if (group.empty()) group = address;
   if (!storage_.SharedByInstances()) {
-    if (local.Allow(address)) return true;
-    retryAfterSeconds = std::max<std::int64_t>(1, local.RetryAfterSeconds(address));
+    if (local.Allow(group)) return true;
+    retryAfterSeconds = std::max<std::int64_t>(1, local.RetryAfterSeconds(group));
     return false;
   }
-  const std::string key = std::string("addr:") + kind + ":" + address;
-  const std::int64_t now = clock_.NowMs();
-  if (storage_.TakeAttempt(key, now, limit.windowMs, limit.count)) return true;
-  retryAfterSeconds = WaitSeconds(storage_.CountAttempts(key, now, limit.windowMs), limit, now);
+  const auto taken = storage_.TakeAttempt(std::string("addr:") + kind + ":" + group, clock_.NowMs(), {limit});
+  if (taken.taken) return true;
+  retryAfterSeconds = WaitSeconds(taken.retryAfterMs);
   return false;
 }
 
-std::int64_t CloudService::HeldFor(const std::string& key, const std::vector<RateLimit>& tiers) {
-  const std::int64_t now = clock_.NowMs();
-  std::int64_t wait = 0;
-  for (const auto& tier : tiers) {
-    if (tier.count <= 0) continue;
-    const auto w = storage_.CountAttempts(key, now, tier.windowMs);
-    if (w.count >= tier.count) wait = std::max(wait, WaitSeconds(w, tier, now));
-  }
-  return wait;
+bool CloudService::Reserve(const std::string& key, const std::vector<RateLimit>& tiers, std::int64_t& atMs,
+                           std::int64_t& retryAfterSeconds) {
+  atMs = clock_.NowMs();
+  if (!Active(tiers)) return true;
+  const auto taken = storage_.TakeAttempt(key, atMs, tiers);
+  if (taken.taken) return true;
+  retryAfterSeconds = WaitSeconds(taken.retryAfterMs);
+  return false;
 }
 
-void CloudService::CountFailure(const std::string& key, const std::vector<RateLimit>& tiers) {
-  std::int64_t keepMs = 0;
-  for (const auto& tier : tiers)
-    if (tier.count > 0) keepMs = std::max(keepMs, tier.windowMs);
-  if (keepMs > 0) storage_.AddAttempt(key, clock_.NowMs(), keepMs);
+void CloudService::Release(const std::string& key, const std::vector<RateLimit>& tiers, std::int64_t atMs) {
+  if (!Active(tiers)) return;
+  try {
+    storage_.ReleaseAttempt(key, atMs);
+  } catch (const StorageError& e) {
+    CountStorageError(e);
+    // The success stands; the attempt merely stays counted.
+    log_.Warning(std::string("could not take back a counted attempt: ") + e.what());
+  }
 }
 
 bool CloudService::TakeCodeRequest(const std::string& key, const RateLimit& limit, std::int64_t& retryAfterSeconds) {
   if (limit.count <= 0) return true;
-  const std::int64_t now = clock_.NowMs();
-  if (storage_.TakeAttempt(key, now, limit.windowMs, limit.count)) return true;
-  retryAfterSeconds = WaitSeconds(storage_.CountAttempts(key, now, limit.windowMs), limit, now);
+  const auto taken = storage_.TakeAttempt(key, clock_.NowMs(), {limit});
+  if (taken.taken) return true;
+  retryAfterSeconds = WaitSeconds(taken.retryAfterMs);
   return false;
+}
+
+std::string CloudService::KnownDevice(const nlohmann::json& request, const std::string& accountId) {
+  std::string token;
+  wire::Read(request, kDeviceToken, token);
+  if (token.size() != 2 * kDeviceTokenBytes) return {};
+  const std::string hash = TokenHash(token);
+  const auto owner = storage_.DeviceTokenAccount(hash);
+  return owner && *owner == accountId ? hash : std::string();
+}
+
+std::string CloudService::IssueDeviceToken(const std::string& accountId) {
+  const std::string token = SecureRandom::Hex(kDeviceTokenBytes);
+  try {
+    storage_.AddDeviceToken(accountId, TokenHash(token), clock_.NowMs(), settings_.deviceTokensPerAccount);
+  } catch (const StorageError& e) {
+    CountStorageError(e);
+    // The log-in stands; the client simply has no token this time.
+    log_.Warning(std::string("could not store a device token: ") + e.what());
+    return {};
+  }
+  return token;
 }
 
 CloudService::CloudService(Storage& storage, Mailer& mailer, const Clock& clock, ServerLog& log,
@@ -122,39 +175,24 @@ CloudService::CloudService(Storage& storage, Mailer& mailer, const Clock& clock,
       clock_(clock),
       log_(log),
       settings_(std::move(settings)),
-      hasher_(settings_.argon2),
-      passwordChecks_(clock, settings_.passwordChecksPerAddress),
-      signIns_(clock, settings_.signInsPerAddress),
-      codeRequests_(clock, settings_.codeRequestsPerAddress),
-      resets_(clock, settings_.resetsPerAddress) {
+      hasher_(settings_.argon2, settings_.metrics),
+      passwordChecks_(clock, settings_.passwordChecksPerAddress, settings_.addressesTracked, &log),
+      signIns_(clock, settings_.signInsPerAddress, settings_.addressesTracked, &log),
+      codeRequests_(clock, settings_.codeRequestsPerAddress, settings_.addressesTracked, &log),
+      resets_(clock, settings_.resetsPerAddress, settings_.addressesTracked, &log) {
   for (const RateLimit& l : {settings_.passwordChecksPerAddress, settings_.signInsPerAddress, settings_.codeRequestsPerAddress,
                              settings_.resetsPerAddress, settings_.codeRequestsPerAccount,
                              settings_.wrongEmailCodeRequestsPerAccount})
     longestWindowMs_ = std::max(longestWindowMs_, l.windowMs);
-  for (const auto* tiers : {&settings_.passwordFailuresPerName, &settings_.resetFailuresPerName})
+  for (const auto* tiers : {&settings_.passwordFailuresPerName, &settings_.passwordFailuresPerDevice,
+                            &settings_.resetFailuresPerName, &settings_.wrongEmailResetsPerName})
     for (const RateLimit& l : *tiers) longestWindowMs_ = std::max(longestWindowMs_, l.windowMs);
   lastPruneMs_ = clock_.NowMs();
-  // Each worker thread would otherwise get its own allocator arena and keep the freed memory of
-  // its big replies there for good; two arenas keep the heap near idle after a burst (the
-  // operator's MALLOC_ARENA_MAX still wins).
-  if (!std::getenv("MALLOC_ARENA_MAX")) mallopt(M_ARENA_MAX, 2);
-  // Big replies leave freed blocks in the allocator's per-thread arenas; once a second after
-  // some, hand them back to the system, so memory returns near idle after a burst of queries.
-  housekeeper_ = std::thread([this] {
-    std::unique_lock lock(stopMutex_);
-    while (!stopRequested_.wait_for(lock, std::chrono::seconds(1), [this] { return stopping_; }))
-      if (bigReplies_.exchange(false, std::memory_order_relaxed)) malloc_trim(0);
-  });
 }
 
-CloudService::~CloudService() {
-  {
-    std::lock_guard lock(stopMutex_);
-    stopping_ = true;
-  }
-  stopRequested_.notify_all();
-  housekeeper_.join();
-}
+CloudService::~CloudService() = default;
+
+bool CloudService::TakeBigReplies() { return bigReplies_.exchange(false, std::memory_order_relaxed); }
 
 void CloudService::PruneAttempts() {
   constexpr std::int64_t kEveryMs = 10 * 60'000;
@@ -164,6 +202,7 @@ void CloudService::PruneAttempts() {
   try {
     storage_.PruneAttempts(now - std::max(longestWindowMs_, kEveryMs));
   } catch (const StorageError& e) {
+    CountStorageError(e);
     log_.Warning(std::string("could not drop old rate-limit counts: ") + e.what());
   }
 }
@@ -200,7 +239,20 @@ Reply Failure(std::string_view path, int status, const char* error, std::int64_t
 
 }  // namespace
 
+void CloudService::CountStorageError(const StorageError& e) {
+  if (settings_.metrics) settings_.metrics->StorageError(e.Cause());
+}
+
+Reply CloudService::Ready() {
+  const StorageHealth health = storage_.Health();
+  if (health.writable) return Reply{200, {{"status", "ready"}}, 0, {}};
+  Reply reply{503, {{"status", "not_ready"}, {"cause", health.cause}}, 5, {}};
+  reply.cause = "storage:" + health.cause;
+  return reply;
+}
+
 Reply CloudService::Handle(std::string_view path, std::string_view body, const std::string& clientAddress) {
+  if (path == "/readyz") return Ready();
   if (FailWord(path)[0] == '\0') return Reply{404, {{"error", "not_found"}}, 0, {}};
   PruneAttempts();
   try {
@@ -214,7 +266,10 @@ Reply CloudService::Handle(std::string_view path, std::string_view body, const s
     return Reply{404, {{"error", "not_found"}}, 0, {}};
   } catch (const StorageError& e) {
     log_.Error(std::string(path) + ": database unavailable: " + e.what());
-    return Failure(path, 503, "storage_unavailable", 5);
+    CountStorageError(e);
+    Reply reply = Failure(path, 503, "storage_unavailable", 5);
+    reply.cause = "storage:" + e.Cause();
+    return reply;
   } catch (const std::exception& e) {
     log_.Error(std::string(path) + ": internal error: " + e.what());
     return Failure(path, 500, "internal_error", 0);
@@ -224,13 +279,14 @@ Reply CloudService::Handle(std::string_view path, std::string_view body, const s
 Reply CloudService::SignIn(std::string_view body, const std::string& clientAddress) {
   std::int64_t wait = 0;
   if (!AllowAddress(signIns_, "signin", settings_.signInsPerAddress, clientAddress, wait))
-    return Limited(E_LogInState::signin_fail, wait);
-  const auto req = ReadUserRequest(body, settings_.maxJsonDepth);
-  if (!req) return StateOnly(E_LogInState::signin_fail);
-  if (!InputRules::UserName(req->userName) || !InputRules::Password(req->password) ||
-      (!req->email.empty() && !InputRules::Email(req->email)))
+    return Limited(E_LogInState::signin_fail, wait, "address:signin");
+  const auto parsed = ReadUserRequest(body, settings_.maxJsonDepth);
+  if (!parsed) return StateOnly(E_LogInState::signin_fail);
+  const auto& req = parsed->data;
+  if (!InputRules::UserName(req.userName) || !InputRules::Password(req.password) ||
+      (!req.email.empty() && !InputRules::Email(req.email)))
     return StateOnly(E_LogInState::signin_fail);
-  server::Account account{SecureRandom::Hex(16), req->userName, hasher_.Hash(req->password), req->email,
+  server::Account account{SecureRandom::Hex(16), req.userName, hasher_.Hash(req.password), req.email,
                           clock_.NowMs()};
   if (!storage_.CreateAccount(account)) return StateOnly(E_LogInState::signin_fail);
   log_.Info("account " + InputRules::ForLog(account.userName) + " created");
@@ -238,57 +294,72 @@ Reply CloudService::SignIn(std::string_view body, const std::string& clientAddre
 }
 
 Reply CloudService::LogIn(std::string_view body, const std::string& clientAddress) {
+  // A name no account can have is refused before anything is counted or stored under it.
+  const auto parsed = ReadUserRequest(body, settings_.maxJsonDepth);
+  if (!parsed || !InputRules::UserName(parsed->data.userName) ||
+      parsed->data.password.size() > InputRules::kMaxPasswordBytes)
+    return StateOnly(E_LogInState::login_fail);
+  const auto& req = parsed->data;
   std::int64_t wait = 0;
   if (!AllowAddress(passwordChecks_, "password", settings_.passwordChecksPerAddress, clientAddress, wait)) {
     log_.Warning("log-in attempts from " + clientAddress + " are being rate limited");
-    return Limited(E_LogInState::login_fail, wait);
+    return Limited(E_LogInState::login_fail, wait, "address:password");
   }
-  const auto req = ReadUserRequest(body, settings_.maxJsonDepth);
-  if (!req || req->password.size() > InputRules::kMaxPasswordBytes) return StateOnly(E_LogInState::login_fail);
-  const std::string key = "password:" + req->userName;
-  if ((wait = HeldFor(key, settings_.passwordFailuresPerName)) > 0) {
-    log_.Warning("log-ins as " + InputRules::ForLog(req->userName) + " are held back after failed passwords");
-    return Limited(E_LogInState::login_fail, wait);
+  const auto account = storage_.FindAccountByName(req.userName);
+  const std::string device = account ? KnownDevice(parsed->json, account->id) : std::string();
+  const std::string key = device.empty() ? "password:" + req.userName : "password-device:" + device;
+  const auto& tiers = device.empty() ? settings_.passwordFailuresPerName : settings_.passwordFailuresPerDevice;
+  std::int64_t atMs = 0;
+  if (!Reserve(key, tiers, atMs, wait)) {
+    log_.Warning("log-ins as " + InputRules::ForLog(req.userName) + " are held back after failed passwords" +
+                 (device.empty() ? "" : " (from a known device)"));
+    return Limited(E_LogInState::login_fail, wait, device.empty() ? "name:password" : "device:password");
   }
-  const auto account = storage_.FindAccountByName(req->userName);
+  // A failure leaves the reserved attempt counted.
   if (!account) {
-    hasher_.VerifyDummy(req->password);
-    CountFailure(key, settings_.passwordFailuresPerName);
+    hasher_.VerifyDummy(req.password);
     return StateOnly(E_LogInState::login_fail);
   }
-  if (!hasher_.Verify(account->passwordHash, req->password)) {
-    CountFailure(key, settings_.passwordFailuresPerName);
-    return StateOnly(E_LogInState::login_fail);
-  }
+  if (!hasher_.Verify(account->passwordHash, req.password)) return StateOnly(E_LogInState::login_fail);
+  Release(key, tiers, atMs);
   if (hasher_.NeedsRehash(account->passwordHash)) {
     try {
-      storage_.SetPasswordHash(account->id, hasher_.Hash(req->password));
+      storage_.SetPasswordHash(account->id, hasher_.Hash(req.password));
     } catch (const StorageError& e) {
+      CountStorageError(e);
       log_.Warning(std::string("could not upgrade a password hash: ") + e.what());
     }
   }
-  return StateOnly(E_LogInState::login_success, account->id);
+  std::string token;
+  wire::Read(parsed->json, kDeviceToken, token);
+  if (device.empty()) token = IssueDeviceToken(account->id);
+  auto reply = StateOnly(E_LogInState::login_success, account->id);
+  if (!token.empty()) reply.body[kDeviceToken] = token;
+  return reply;
 }
 
 Reply CloudService::SignOut(std::string_view body, const std::string& clientAddress) {
+  const auto parsed = ReadUserRequest(body, settings_.maxJsonDepth);
+  if (!parsed || parsed->data.password.size() > InputRules::kMaxPasswordBytes)
+    return StateOnly(E_LogInState::signout_password_error);
+  const auto& req = parsed->data;
+  if (!InputRules::UserName(req.userName)) return StateOnly(E_LogInState::signout_no_user);
   std::int64_t wait = 0;
   if (!AllowAddress(passwordChecks_, "password", settings_.passwordChecksPerAddress, clientAddress, wait))
-    return Limited(E_LogInState::signout_password_error, wait);
-  const auto req = ReadUserRequest(body, settings_.maxJsonDepth);
-  if (!req || req->password.size() > InputRules::kMaxPasswordBytes)
-    return StateOnly(E_LogInState::signout_password_error);
-  const std::string key = "password:" + req->userName;
-  if ((wait = HeldFor(key, settings_.passwordFailuresPerName)) > 0)
-    return Limited(E_LogInState::signout_password_error, wait);
-  const auto account = storage_.FindAccountByName(req->userName);
+    return Limited(E_LogInState::signout_password_error, wait, "address:password");
+  const auto account = storage_.FindAccountByName(req.userName);
   if (!account) {
-    hasher_.VerifyDummy(req->password);
+    hasher_.VerifyDummy(req.password);
     return StateOnly(E_LogInState::signout_no_user);
   }
-  if (!hasher_.Verify(account->passwordHash, req->password)) {
-    CountFailure(key, settings_.passwordFailuresPerName);
-    return StateOnly(E_LogInState::signout_password_error);
-  }
+  const std::string device = KnownDevice(parsed->json, account->id);
+  const std::string key = device.empty() ? "password:" + req.userName : "password-device:" + device;
+  const auto& tiers = device.empty() ? settings_.passwordFailuresPerName : settings_.passwordFailuresPerDevice;
+  std::int64_t atMs = 0;
+  if (!Reserve(key, tiers, atMs, wait))
+    return Limited(E_LogInState::signout_password_error, wait, device.empty() ? "name:password" : "device:password");
+  if (!hasher_.Verify(account->passwordHash, req.password)) return StateOnly(E_LogInState::signout_password_error);
+  Release(key, tiers, atMs);
   if (!storage_.DeleteAccount(account->id)) return StateOnly(E_LogInState::signout_no_user);
   log_.Info("account " + InputRules::ForLog(account->userName) + " deleted with its records");
   return StateOnly(E_LogInState::signout_success);
@@ -311,11 +382,13 @@ std::string CloudService::CodeHash(const std::string& accountId, const std::stri
 }
 
 Reply CloudService::SendRetrievalCode(std::string_view body, const std::string& clientAddress) {
+  const auto parsed = ReadUserRequest(body, settings_.maxJsonDepth);
+  if (!parsed) return StateOnly(E_LogInState::send_fail);
+  const auto* req = &parsed->data;
+  if (!InputRules::UserName(req->userName)) return StateOnly(E_LogInState::no_user);
   std::int64_t wait = 0;
   if (!AllowAddress(codeRequests_, "code", settings_.codeRequestsPerAddress, clientAddress, wait))
-    return Limited(E_LogInState::send_fail, wait);
-  const auto req = ReadUserRequest(body, settings_.maxJsonDepth);
-  if (!req) return StateOnly(E_LogInState::send_fail);
+    return Limited(E_LogInState::send_fail, wait, "address:code");
   // One password hash and one counted request on every path, so how long the answer takes does
   // not tell whether the e-mail address is the one bound to the account.
   hasher_.VerifyDummy(req->email);
@@ -329,7 +402,7 @@ Reply CloudService::SendRetrievalCode(std::string_view body, const std::string& 
                        matches ? settings_.codeRequestsPerAccount : settings_.wrongEmailCodeRequestsPerAccount, wait)) {
     log_.Warning("reset codes for " + InputRules::ForLog(account->userName) + " are being rate limited" +
                  (matches ? "" : " (requests naming another e-mail address)"));
-    return Limited(E_LogInState::send_fail, wait);
+    return Limited(E_LogInState::send_fail, wait, matches ? "account:code" : "account:code_other_address");
   }
   if (!matches) {
     log_.Info("reset code for " + InputRules::ForLog(account->userName) +
@@ -344,6 +417,7 @@ Reply CloudService::SendRetrievalCode(std::string_view body, const std::string& 
   stored.codeHash = CodeHash(account->id, code, stored.salt);
   stored.createdMs = clock_.NowMs();
   stored.expiresMs = stored.createdMs + settings_.codeLifetimeMs;
+  // The account's earlier code stays valid until this one has gone out.
   const std::int64_t codeId = storage_.StoreResetCode(stored);
 
   MailMessage message;
@@ -358,32 +432,35 @@ Reply CloudService::SendRetrievalCode(std::string_view body, const std::string& 
     log_.Error("reset code for " + InputRules::ForLog(account->userName) + " not sent: " + sent.error);
     return StateOnly(E_LogInState::send_fail);
   }
+  storage_.KeepOnlyResetCode(account->id, codeId);
   log_.Info("reset code for " + InputRules::ForLog(account->userName) + " sent via " + sent.where);
   return StateOnly(E_LogInState::send_success);
 }
 
 Reply CloudService::RetrievalPassward(std::string_view body, const std::string& clientAddress) {
+  const auto parsed = ReadUserRequest(body, settings_.maxJsonDepth);
+  if (!parsed || !InputRules::UserName(parsed->data.userName)) return StateOnly(E_LogInState::reset_fail);
+  const auto& req = parsed->data;
+  // A password the app's own log-in form would refuse would lock the user out.
+  if (!InputRules::Password(req.password)) return StateOnly(E_LogInState::reset_fail);
   std::int64_t wait = 0;
   if (!AllowAddress(resets_, "reset", settings_.resetsPerAddress, clientAddress, wait))
-    return Limited(E_LogInState::reset_fail, wait);
-  const auto req = ReadUserRequest(body, settings_.maxJsonDepth);
-  if (!req) return StateOnly(E_LogInState::reset_fail);
-  // A password the app's own log-in form would refuse would lock the user out.
-  if (!InputRules::Password(req->password)) return StateOnly(E_LogInState::reset_fail);
-  const std::string key = "reset:" + req->userName;
-  if ((wait = HeldFor(key, settings_.resetFailuresPerName)) > 0) {
-    log_.Warning("resets of " + InputRules::ForLog(req->userName) + " are held back after failed tries");
-    return Limited(E_LogInState::reset_fail, wait);
+    return Limited(E_LogInState::reset_fail, wait, "address:reset");
+  const auto account = storage_.FindAccountByName(req.userName);
+  const bool boundEmail = account && !account->email.empty() && InputRules::SameEmail(account->email, req.email);
+  const std::string key = (boundEmail ? "reset:" : "reset-wrong-email:") + req.userName;
+  const auto& tiers = boundEmail ? settings_.resetFailuresPerName : settings_.wrongEmailResetsPerName;
+  std::int64_t atMs = 0;
+  if (!Reserve(key, tiers, atMs, wait)) {
+    log_.Warning("resets of " + InputRules::ForLog(req.userName) + " are held back after failed tries" +
+                 (boundEmail ? "" : " (naming another e-mail address)"));
+    return Limited(E_LogInState::reset_fail, wait, boundEmail ? "name:reset" : "name:reset_other_address");
   }
-  // Hashed before the account is looked at: every path pays for it, so the timing tells
-  // nothing about the user name or the e-mail address.
-  const std::string newHash = hasher_.Hash(req->password);
-  const auto account = storage_.FindAccountByName(req->userName);
-  if (!account || account->email.empty() || !InputRules::SameEmail(account->email, req->email)) {
-    CountFailure(key, settings_.resetFailuresPerName);
-    return StateOnly(E_LogInState::reset_fail);
-  }
-  const std::string code = Upper(req->retrievalCode);
+  // Every path that gets this far pays for a hash, so the timing tells nothing about the user
+  // name or the e-mail address. A failure leaves the reserved attempt counted.
+  const std::string newHash = hasher_.Hash(req.password);
+  if (!boundEmail) return StateOnly(E_LogInState::reset_fail);
+  const std::string code = Upper(req.retrievalCode);
   const auto result = storage_.UseResetCode(
       account->id, clock_.NowMs(), settings_.maxCodeTries,
       [&](const ResetCode& stored) {
@@ -392,9 +469,15 @@ Reply CloudService::RetrievalPassward(std::string_view body, const std::string& 
                sodium_memcmp(hash.data(), stored.codeHash.data(), hash.size()) == 0;
       },
       newHash);
-  if (result != ResetResult::Done) {
-    CountFailure(key, settings_.resetFailuresPerName);
-    return StateOnly(E_LogInState::reset_fail);
+  if (result != ResetResult::Done) return StateOnly(E_LogInState::reset_fail);
+  // The owner proved the mailbox: whatever strangers' guesses held the name back is lifted.
+  for (const char* prefix : {"password:", "reset:", "reset-wrong-email:"}) {
+    try {
+      storage_.ClearAttempts(prefix + req.userName);
+    } catch (const StorageError& e) {
+      CountStorageError(e);
+      log_.Warning(std::string("could not lift the holds on a name: ") + e.what());
+    }
   }
   log_.Info("password of " + InputRules::ForLog(account->userName) + " reset with an e-mailed code");
   return StateOnly(E_LogInState::reset_success);
@@ -416,8 +499,19 @@ Reply CloudService::AddSportData(std::string_view body) {
     return DataFail(E_CloudDataState::add_fail, "unknown_user");
   rec._id = SecureRandom::Hex(16);
   rec.createTime = clock_.NowMs();
-  const AddResult added = storage_.AddSportRecord(rec, clientId);
+  rec.clientId = clientId.empty() ? std::nullopt : std::optional<std::string>(clientId);
+  // A heart rate no person has is left out rather than refusing the play it came with.
+  for (auto* hr : {&rec.avgHeartRate, &rec.maxHeartRate})
+    if (*hr && (**hr < InputRules::kMinHeartRate || **hr > InputRules::kMaxHeartRate)) hr->reset();
+  const AddResult added = storage_.AddSportRecord(rec, clientId, settings_.uploadsPerAccount);
   if (added.kind == AddResult::Kind::UnknownUser) return DataFail(E_CloudDataState::add_fail, "unknown_user");
+  if (added.kind == AddResult::Kind::OverQuota) {
+    auto reply = DataFail(E_CloudDataState::add_fail, "rate_limited");
+    reply.status = 429;
+    reply.retryAfterSeconds = WaitSeconds(added.retryAfterMs);
+    return reply;
+  }
+  if (added.kind == AddResult::Kind::Stored && settings_.metrics) settings_.metrics->RecordStored();
   nlohmann::ordered_json reply = nlohmann::ordered_json::object();
   reply["state"] = E_CloudDataState::add_success;
   const auto stored = added.record.ToJson();
@@ -435,20 +529,27 @@ Reply CloudService::GetSportData(std::string_view body) {
   // Written straight from the rows: building a JSON tree for a year of records cost several times the
   // query itself.
   std::string data;
-  std::int32_t count = 0;
+  VisitedRecords visited;
   if (!req.userid.empty() && req.startTime <= req.endTime && InputRules::Printable(req.userid) &&
       InputRules::Printable(req.sportType)) {
-    count = static_cast<std::int32_t>(storage_.VisitSportRecords(
+    visited = storage_.VisitSportRecords(
         RecordQuery{req.userid, req.sportType, req.startTime, req.endTime, settings_.maxQueryRows},
         [&](const SportRecordView& r) {
           if (data.empty()) data.reserve(4096);
           else data += ',';
           wire::Append(data, r);
-        }));
+        });
   }
+  const auto count = static_cast<std::int32_t>(visited.count);
   Reply reply;
   reply.rawJson.reserve(data.size() + 40);
   wire::Append(reply.rawJson, wire::SportRecordList<wire::RawList>{count, wire::RawList{data}});
+  if (visited.cut) {
+    // An extra member after the list, which peers may ignore: the oldest records of the range
+    // were left out, so sums over this list fall short.
+    reply.rawJson.pop_back();
+    reply.rawJson += std::string(",\"") + kCutMember + "\":true}";
+  }
   if (data.size() > 256 * 1024) bigReplies_.store(true, std::memory_order_relaxed);
   return reply;
 }

@@ -18,6 +18,9 @@ class PostgresStorage final : public Storage {
 
   std::string EngineName() const override { return "postgresql"; }
   int SchemaVersion() override;
+  // Asks the server whether this user may write every table now (privileges, read-only
+  // transactions, a standby).
+  StorageHealth Health() override;
   static int LatestSchemaVersion();
 
   bool CreateAccount(const Account& account) override;
@@ -26,19 +29,24 @@ class PostgresStorage final : public Storage {
   bool DeleteAccount(const std::string& accountId) override;
   bool SetEmail(const std::string& userName, const std::string& email) override;
   bool SetPasswordHash(const std::string& accountId, const std::string& hash) override;
-  bool TakeAttempt(const std::string& key, std::int64_t nowMs, std::int64_t windowMs,
-                   int limit) override;
+  AttemptTaken TakeAttempt(const std::string& key, std::int64_t nowMs, const std::vector<RateLimit>& limits) override;
+  void ReleaseAttempt(const std::string& key, std::int64_t atMs) override;
+  void ClearAttempts(const std::string& key) override;
   bool SharedByInstances() const override { return true; }
   AttemptWindow CountAttempts(const std::string& key, std::int64_t nowMs, std::int64_t windowMs) override;
-  void AddAttempt(const std::string& key, std::int64_t nowMs, std::int64_t keepMs) override;
   void PruneAttempts(std::int64_t beforeMs) override;
   std::int64_t StoreResetCode(const ResetCode& code) override;
+  void KeepOnlyResetCode(const std::string& accountId, std::int64_t id) override;
   void DeleteResetCode(std::int64_t id) override;
   ResetResult UseResetCode(const std::string& accountId, std::int64_t nowMs, int maxTries,
                            const std::function<bool(const ResetCode&)>& matches,
                            const std::string& newPasswordHash) override;
-  AddResult AddSportRecord(const CloudSportData& record, const std::string& clientId) override;
-  std::size_t VisitSportRecords(const RecordQuery& query,
+  void AddDeviceToken(const std::string& accountId, const std::string& tokenHash, std::int64_t nowMs,
+                      int keep) override;
+  std::optional<std::string> DeviceTokenAccount(const std::string& tokenHash) override;
+  AddResult AddSportRecord(const CloudSportData& record, const std::string& clientId,
+                           const std::vector<RateLimit>& quota) override;
+  VisitedRecords VisitSportRecords(const RecordQuery& query,
                                 const std::function<void(const SportRecordView&)>& visit) override;
 
  private:

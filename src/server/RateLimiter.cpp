@@ -1,23 +1,55 @@
 #include "server/RateLimiter.h"
 
+#include <algorithm>
+
 namespace server {
 
 namespace {
-
-// Bounds memory under a flood from many addresses.
-constexpr std::size_t kSweepThreshold = 50'000;
-
+// Each call drops at most this many expired keys besides its own: enough to keep pace with the
+// keys a call can add (one), without a long pause after a quiet spell.
+constexpr int kExpirePerCall = 4;
 }  // namespace
 
-void RateLimiter::Expire(std::deque<std::int64_t>& events, std::int64_t now) const {
-  while (!events.empty() && events.front() <= now - limit_.windowMs) events.pop_front();
+RateLimiter::RateLimiter(const Clock& clock, RateLimit limit, std::size_t maxKeys, ServerLog* log)
+    : clock_(clock), limit_(limit), maxKeys_(std::max<std::size_t>(1, maxKeys)), log_(log) {}
+
+RateLimiter::~RateLimiter() = default;
+
+std::size_t RateLimiter::Live(const Entry& e, std::int64_t now) const {
+  // The ring holds events in time order: count those after the window's start from the newest.
+  std::size_t n = 0;
+  const std::size_t size = e.ring.size();
+  for (std::size_t i = 0; i < size; ++i) {
+    const std::int64_t at = e.ring[(e.head + size - 1 - i) % size];
+    if (at <= now - limit_.windowMs) break;
+    ++n;
+  }
+  return n;
 }
 
-void RateLimiter::SweepIfLarge(std::int64_t now) {
-  if (events_.size() < kSweepThreshold) return;
-  for (auto it = events_.begin(); it != events_.end();) {
-    Expire(it->second, now);
-    it = it->second.empty() ? events_.erase(it) : std::next(it);
+void RateLimiter::Unlink(Map::value_type* node) {
+  Entry& e = node->second;
+  (e.older ? e.older->second.newer : oldest_) = e.newer;
+  (e.newer ? e.newer->second.older : newest_) = e.older;
+  e.older = e.newer = nullptr;
+}
+
+void RateLimiter::PushNewest(Map::value_type* node) {
+  node->second.older = newest_;
+  node->second.newer = nullptr;
+  (newest_ ? newest_->second.newer : oldest_) = node;
+  newest_ = node;
+}
+
+void RateLimiter::Erase(Map::value_type* node) {
+  Unlink(node);
+  entries_.erase(entries_.find(node->first));
+}
+
+void RateLimiter::ExpireSome(std::int64_t now) {
+  for (int i = 0; i < kExpirePerCall && oldest_; ++i) {
+    if (oldest_->second.Newest() > now - limit_.windowMs) break;
+    Erase(oldest_);
   }
 }
 
@@ -25,11 +57,35 @@ bool RateLimiter::Allow(const std::string& key) {
   if (limit_.count <= 0) return true;
   const std::int64_t now = clock_.NowMs();
   std::lock_guard lock(mutex_);
-  SweepIfLarge(now);
-  auto& events = events_[key];
-  Expire(events, now);
-  if (static_cast<int>(events.size()) >= limit_.count) return false;
-  events.push_back(now);
+  ExpireSome(now);
+  auto it = entries_.find(key);
+  if (it == entries_.end()) {
+    if (entries_.size() >= maxKeys_ && oldest_) {
+      Erase(oldest_);
+      ++droppedSinceLog_;
+      if (log_ && (!loggedDrop_ || now - lastDropLogMs_ >= 60'000)) {
+        log_->Warning("rate limiter full (" + std::to_string(maxKeys_) + " addresses): dropped the oldest " +
+                      std::to_string(droppedSinceLog_) + " window(s)");
+        lastDropLogMs_ = now;
+        loggedDrop_ = true;
+        droppedSinceLog_ = 0;
+      }
+    }
+    it = entries_.emplace(key, Entry{}).first;
+    it->second.ring.reserve(static_cast<std::size_t>(limit_.count));
+  } else if (Live(it->second, now) >= static_cast<std::size_t>(limit_.count)) {
+    return false;
+  }
+  Entry& e = it->second;
+  if (e.ring.size() < static_cast<std::size_t>(limit_.count)) {
+    e.ring.push_back(now);
+  } else {
+    // Full ring whose oldest event has left the window: overwrite it.
+    e.ring[e.head] = now;
+    e.head = (e.head + 1) % e.ring.size();
+  }
+  if (e.older || e.newer || oldest_ == &*it) Unlink(&*it);
+  PushNewest(&*it);
   return true;
 }
 
@@ -37,12 +93,17 @@ std::int64_t RateLimiter::RetryAfterSeconds(const std::string& key) {
   if (limit_.count <= 0) return 0;
   const std::int64_t now = clock_.NowMs();
   std::lock_guard lock(mutex_);
-  auto it = events_.find(key);
-  if (it == events_.end()) return 0;
-  Expire(it->second, now);
-  if (static_cast<int>(it->second.size()) < limit_.count) return 0;
-  const std::int64_t waitMs = it->second.front() + limit_.windowMs - now;
+  auto it = entries_.find(key);
+  if (it == entries_.end()) return 0;
+  const Entry& e = it->second;
+  if (Live(e, now) < static_cast<std::size_t>(limit_.count)) return 0;
+  const std::int64_t waitMs = e.Oldest() + limit_.windowMs - now;
   return (waitMs + 999) / 1000;
+}
+
+std::size_t RateLimiter::LiveKeys() {
+  std::lock_guard lock(mutex_);
+  return entries_.size();
 }
 
 }  // namespace server

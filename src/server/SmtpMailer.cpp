@@ -50,10 +50,8 @@ MailResult SmtpMailer::Send(const MailMessage& message) {
     return result;
   }
   Payload payload{MailFormat::Rfc5322(message, settings_.from)};
-  // Appended rather than concatenated: g++ 12 at -O3 reports a false overlap (-Wrestrict) for "<" + s.
-  std::string from = "<", to = "<";
-  from.append(MailFormat::Address(settings_.from)).append(">");
-  to.append(message.to).append(">");
+  const std::string from = "<" + MailFormat::Address(settings_.from) + ">";
+  const std::string to = "<" + message.to + ">";
   std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> rcpt(
       curl_slist_append(nullptr, to.c_str()), curl_slist_free_all);
 

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <exception>
+#include <utility>
 
 #include "server/SqliteConnection.h"
 
@@ -49,7 +50,23 @@ constexpr Migration kMigrations[] = {
      "  key TEXT NOT NULL,"
      "  at_ms INTEGER NOT NULL);"
      "CREATE INDEX attempts_by_key ON attempts(key, at_ms);"},
+    {2,
+     "CREATE TABLE device_tokens ("
+     "  token_hash TEXT PRIMARY KEY,"
+     "  account_id TEXT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,"
+     "  created_ms INTEGER NOT NULL);"
+     "CREATE INDEX device_tokens_by_account ON device_tokens(account_id, created_ms);"
+     "CREATE INDEX sport_records_by_upload ON sport_records(user_id, create_time);"},
+    // The play's heart rate where the app measured one; NULL for every record before.
+    {3,
+     "ALTER TABLE sport_records ADD COLUMN avg_heart_rate INTEGER;"
+     "ALTER TABLE sport_records ADD COLUMN max_heart_rate INTEGER;"},
 };
+
+void BindOptional(server::SqliteConnection::Stmt& s, int index, const std::optional<std::int32_t>& v) {
+  if (v) s.Bind(index, std::int64_t{*v});
+  else s.BindNull(index);
+}
 
 }  // namespace
 
@@ -125,12 +142,19 @@ void SqliteStorage::CheckpointLoop() {
 
 int SqliteStorage::LatestSchemaVersion() { return std::end(kMigrations)[-1].version; }
 
-void SqliteStorage::CheckWritable() const {
+StorageHealth SqliteStorage::Health() {
   if (readOnly_)
-    throw StorageError("sqlite: " + path_ + " is read-only (file, folder or disk): writes are refused, reads go on");
+    return {false, "read_only", "sqlite: " + path_ + " is read-only (file, folder or disk): writes are refused, reads go on"};
   if (damaged_)
-    throw StorageError("sqlite: " + path_ +
-                       " is damaged: writes are refused until it is restored (see \"Backup and recovery\" in the README)");
+    return {false, "damaged",
+            "sqlite: " + path_ +
+                " is damaged: writes are refused until it is restored (see \"Backup and recovery\" in the README)"};
+  return {};
+}
+
+void SqliteStorage::CheckWritable() {
+  const StorageHealth health = Health();
+  if (!health.writable) throw StorageError(health.detail, health.cause);
 }
 
 void SqliteStorage::Migrate() {
@@ -219,23 +243,46 @@ bool SqliteStorage::SetPasswordHash(const std::string& accountId, const std::str
   return writer_->Changes() == 1;
 }
 
-bool SqliteStorage::TakeAttempt(const std::string& key, std::int64_t nowMs, std::int64_t windowMs,
-                                int limit) {
-  if (limit <= 0) return true;
+Storage::AttemptTaken SqliteStorage::TakeAttempt(const std::string& key, std::int64_t nowMs,
+                                                const std::vector<RateLimit>& limits) {
+  std::int64_t longest = 0;
+  for (const auto& l : limits)
+    if (l.count > 0) longest = std::max(longest, l.windowMs);
+  if (longest == 0) return {true, 0};
   CheckWritable();
   std::lock_guard lock(writeMutex_);
   SqliteConnection::Transaction tx(*writer_);
-  writer_->Prepare("DELETE FROM attempts WHERE key = ? AND at_ms <= ?").Bind(1, key).Bind(2, nowMs - windowMs).Run();
-  std::int64_t count = 0;
-  {
-    auto s = writer_->Prepare("SELECT COUNT(*) FROM attempts WHERE key = ?");
-    s.Bind(1, key);
-    if (s.Step()) count = s.Int(0);
+  writer_->Prepare("DELETE FROM attempts WHERE key = ? AND at_ms <= ?").Bind(1, key).Bind(2, nowMs - longest).Run();
+  AttemptTaken verdict{true, 0};
+  for (const auto& l : limits) {
+    if (l.count <= 0) continue;
+    // The count-th newest event in the window: while it is there, the window is full.
+    auto s = writer_->Prepare(
+        "SELECT at_ms FROM attempts WHERE key = ? AND at_ms > ? ORDER BY at_ms DESC LIMIT 1 OFFSET ?");
+    s.Bind(1, key).Bind(2, nowMs - l.windowMs).Bind(3, std::int64_t{l.count - 1});
+    if (s.Step()) {
+      verdict.taken = false;
+      verdict.retryAfterMs = std::max(verdict.retryAfterMs, s.Int(0) + l.windowMs - nowMs);
+    }
   }
-  const bool allowed = count < limit;
-  if (allowed) writer_->Prepare("INSERT INTO attempts(key, at_ms) VALUES (?, ?)").Bind(1, key).Bind(2, nowMs).Run();
+  if (verdict.taken) writer_->Prepare("INSERT INTO attempts(key, at_ms) VALUES (?, ?)").Bind(1, key).Bind(2, nowMs).Run();
   tx.Commit();
-  return allowed;
+  return verdict;
+}
+
+void SqliteStorage::ReleaseAttempt(const std::string& key, std::int64_t atMs) {
+  CheckWritable();
+  std::lock_guard lock(writeMutex_);
+  writer_->Prepare("DELETE FROM attempts WHERE rowid IN (SELECT rowid FROM attempts WHERE key = ? AND at_ms = ? LIMIT 1)")
+      .Bind(1, key)
+      .Bind(2, atMs)
+      .Run();
+}
+
+void SqliteStorage::ClearAttempts(const std::string& key) {
+  CheckWritable();
+  std::lock_guard lock(writeMutex_);
+  writer_->Prepare("DELETE FROM attempts WHERE key = ?").Bind(1, key).Run();
 }
 
 Storage::AttemptWindow SqliteStorage::CountAttempts(const std::string& key, std::int64_t nowMs,
@@ -248,15 +295,6 @@ Storage::AttemptWindow SqliteStorage::CountAttempts(const std::string& key, std:
   return w;
 }
 
-void SqliteStorage::AddAttempt(const std::string& key, std::int64_t nowMs, std::int64_t keepMs) {
-  CheckWritable();
-  std::lock_guard lock(writeMutex_);
-  SqliteConnection::Transaction tx(*writer_);
-  writer_->Prepare("DELETE FROM attempts WHERE key = ? AND at_ms <= ?").Bind(1, key).Bind(2, nowMs - keepMs).Run();
-  writer_->Prepare("INSERT INTO attempts(key, at_ms) VALUES (?, ?)").Bind(1, key).Bind(2, nowMs).Run();
-  tx.Commit();
-}
-
 void SqliteStorage::PruneAttempts(std::int64_t beforeMs) {
   CheckWritable();
   std::lock_guard lock(writeMutex_);
@@ -267,10 +305,7 @@ std::int64_t SqliteStorage::StoreResetCode(const ResetCode& c) {
   CheckWritable();
   std::lock_guard lock(writeMutex_);
   SqliteConnection::Transaction tx(*writer_);
-  writer_->Prepare("DELETE FROM reset_codes WHERE account_id = ? OR expires_ms <= ?")
-      .Bind(1, c.accountId)
-      .Bind(2, c.createdMs)
-      .Run();
+  writer_->Prepare("DELETE FROM reset_codes WHERE expires_ms <= ?").Bind(1, c.createdMs).Run();
   std::int64_t id = 0;
   {
     auto s = writer_->Prepare(
@@ -282,6 +317,12 @@ std::int64_t SqliteStorage::StoreResetCode(const ResetCode& c) {
   }
   tx.Commit();
   return id;
+}
+
+void SqliteStorage::KeepOnlyResetCode(const std::string& accountId, std::int64_t id) {
+  CheckWritable();
+  std::lock_guard lock(writeMutex_);
+  writer_->Prepare("DELETE FROM reset_codes WHERE account_id = ? AND id <> ?").Bind(1, accountId).Bind(2, id).Run();
 }
 
 void SqliteStorage::DeleteResetCode(std::int64_t id) {
@@ -296,40 +337,74 @@ ResetResult SqliteStorage::UseResetCode(const std::string& accountId, std::int64
   CheckWritable();
   std::lock_guard lock(writeMutex_);
   SqliteConnection::Transaction tx(*writer_);
-  std::int64_t id = 0;
-  ResetCode code;
+  std::vector<std::pair<std::int64_t, ResetCode>> live;
   {
     auto s = writer_->Prepare(
         "SELECT id, account_id, code_hash, salt, created_ms, expires_ms, tries FROM reset_codes "
-        "WHERE account_id = ? AND expires_ms > ? AND tries < ? ORDER BY id DESC LIMIT 1");
+        "WHERE account_id = ? AND expires_ms > ? AND tries < ? ORDER BY id DESC");
     s.Bind(1, accountId).Bind(2, nowMs).Bind(3, std::int64_t{maxTries});
-    if (!s.Step()) return ResetResult::NoActiveCode;
-    id = s.Int(0);
-    code = ResetCode{s.Text(1), s.Text(2), s.Text(3), s.Int(4), s.Int(5), static_cast<int>(s.Int(6))};
+    while (s.Step())
+      live.emplace_back(s.Int(0), ResetCode{s.Text(1), s.Text(2), s.Text(3), s.Int(4), s.Int(5), static_cast<int>(s.Int(6))});
   }
-  ResetResult result = ResetResult::Wrong;
-  if (matches(code)) {
-    writer_->Prepare("DELETE FROM reset_codes WHERE id = ?").Bind(1, id).Run();
+  if (live.empty()) return ResetResult::NoActiveCode;
+  bool matched = false;
+  for (const auto& [id, code] : live)
+    if (matches(code)) matched = true;
+  if (matched) {
+    writer_->Prepare("DELETE FROM reset_codes WHERE account_id = ?").Bind(1, accountId).Run();
     writer_->Prepare("UPDATE accounts SET password_hash = ? WHERE id = ?").Bind(1, newPasswordHash).Bind(2, accountId).Run();
-    result = ResetResult::Done;
   } else {
-    writer_->Prepare("UPDATE reset_codes SET tries = tries + 1 WHERE id = ?").Bind(1, id).Run();
+    for (const auto& [id, code] : live)
+      writer_->Prepare("UPDATE reset_codes SET tries = tries + 1 WHERE id = ?").Bind(1, id).Run();
   }
   tx.Commit();
-  return result;
+  return matched ? ResetResult::Done : ResetResult::Wrong;
+}
+
+void SqliteStorage::AddDeviceToken(const std::string& accountId, const std::string& tokenHash, std::int64_t nowMs,
+                                   int keep) {
+  CheckWritable();
+  std::lock_guard lock(writeMutex_);
+  SqliteConnection::Transaction tx(*writer_);
+  writer_->Prepare(
+             "INSERT INTO device_tokens(token_hash, account_id, created_ms) "
+             "SELECT ?, ?, ? WHERE EXISTS (SELECT 1 FROM accounts WHERE id = ?) ON CONFLICT DO NOTHING")
+      .Bind(1, tokenHash)
+      .Bind(2, accountId)
+      .Bind(3, nowMs)
+      .Bind(4, accountId)
+      .Run();
+  writer_->Prepare(
+             "DELETE FROM device_tokens WHERE account_id = ? AND token_hash NOT IN (SELECT token_hash FROM "
+             "device_tokens WHERE account_id = ? ORDER BY created_ms DESC, rowid DESC LIMIT ?)")
+      .Bind(1, accountId)
+      .Bind(2, accountId)
+      .Bind(3, std::int64_t{keep})
+      .Run();
+  tx.Commit();
+}
+
+std::optional<std::string> SqliteStorage::DeviceTokenAccount(const std::string& tokenHash) {
+  ReaderLease r(*this);
+  auto s = r->Prepare("SELECT account_id FROM device_tokens WHERE token_hash = ?");
+  s.Bind(1, tokenHash);
+  if (!s.Step()) return std::nullopt;
+  return s.Text(0);
 }
 
 struct SqliteStorage::PendingAdd {
   const CloudSportData& record;
   const std::string& clientId;
+  const std::vector<RateLimit>& quota;
   AddResult result;
   std::exception_ptr error;
   bool done = false;
 };
 
-AddResult SqliteStorage::AddSportRecord(const CloudSportData& rec, const std::string& clientId) {
+AddResult SqliteStorage::AddSportRecord(const CloudSportData& rec, const std::string& clientId,
+                                       const std::vector<RateLimit>& quota) {
   // Whoever finds no batch running commits everything queued so far; the others wait for it.
-  PendingAdd me{rec, clientId, {}, nullptr, false};
+  PendingAdd me{rec, clientId, quota, {}, nullptr, false};
   std::unique_lock lock(addMutex_);
   addQueue_.push_back(&me);
   while (!me.done) {
@@ -358,28 +433,61 @@ void SqliteStorage::AddBatch(const std::vector<PendingAdd*>& batch) {
     CheckWritable();
     std::lock_guard lock(writeMutex_);
     SqliteConnection::Transaction tx(*writer_);
-    for (auto* p : batch) p->result = AddOne(p->record, p->clientId);
+    for (auto* p : batch) p->result = AddOne(p->record, p->clientId, p->quota);
     tx.Commit();
   } catch (...) {
     for (auto* p : batch) p->error = std::current_exception();
   }
 }
 
-AddResult SqliteStorage::AddOne(const CloudSportData& rec, const std::string& clientId) {
+std::optional<CloudSportData> SqliteStorage::FindByClientId(const std::string& userId, const std::string& clientId) {
+  auto s = writer_->Prepare(
+      "SELECT id, user_id, sport_type, game_type, game_data, sport_data, sport_time, create_time, "
+      "client_id, avg_heart_rate, max_heart_rate FROM sport_records WHERE user_id = ? AND client_id = ?");
+  s.Bind(1, userId).Bind(2, clientId);
+  if (!s.Step()) return std::nullopt;
+  CloudSportData rec{s.Text(0), s.Text(1), s.Text(2), s.Text(3), static_cast<std::int32_t>(s.Int(4)),
+                     static_cast<std::int32_t>(s.Int(5)), static_cast<std::int32_t>(s.Int(6)), s.Int(7),
+                     std::nullopt, std::nullopt, std::nullopt};
+  if (!s.IsNull(8)) rec.clientId = s.Text(8);
+  if (!s.IsNull(9)) rec.avgHeartRate = static_cast<std::int32_t>(s.Int(9));
+  if (!s.IsNull(10)) rec.maxHeartRate = static_cast<std::int32_t>(s.Int(10));
+  return rec;
+}
+
+AddResult SqliteStorage::AddOne(const CloudSportData& rec, const std::string& clientId,
+                                const std::vector<RateLimit>& quota) {
+  // Inside the batch's write transaction: no other upload can slip in between count and insert.
+  std::int64_t waitMs = 0;
+  for (const auto& l : quota) {
+    if (l.count <= 0) continue;
+    auto s = writer_->Prepare(
+        "SELECT create_time FROM sport_records WHERE user_id = ? AND create_time > ? "
+        "ORDER BY create_time DESC LIMIT 1 OFFSET ?");
+    s.Bind(1, rec.userid).Bind(2, rec.createTime - l.windowMs).Bind(3, std::int64_t{l.count - 1});
+    if (s.Step()) waitMs = std::max(waitMs, s.Int(0) + l.windowMs - rec.createTime);
+  }
+  if (waitMs > 0) {
+    if (!clientId.empty())
+      if (auto first = FindByClientId(rec.userid, clientId)) return AddResult{AddResult::Kind::Duplicate, *first, 0};
+    return AddResult{AddResult::Kind::OverQuota, {}, waitMs};
+  }
   {
     // WHERE EXISTS turns an unknown (or concurrently deleted) account into "no row" rather than
     // a foreign-key error.
     auto s = writer_->Prepare(
         "INSERT INTO sport_records(id, user_id, sport_type, game_type, game_data, sport_data, "
-        "sport_time, create_time, client_id) "
-        "SELECT ?, ?, ?, ?, ?, ?, ?, ?, ? WHERE EXISTS (SELECT 1 FROM accounts WHERE id = ?) "
+        "sport_time, create_time, client_id, avg_heart_rate, max_heart_rate) "
+        "SELECT ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ? WHERE EXISTS (SELECT 1 FROM accounts WHERE id = ?) "
         "ON CONFLICT (user_id, client_id) DO NOTHING");
     s.Bind(1, rec._id).Bind(2, rec.userid).Bind(3, rec.sportType).Bind(4, rec.gameType);
     s.Bind(5, std::int64_t{rec.gameData}).Bind(6, std::int64_t{rec.sportData});
     s.Bind(7, std::int64_t{rec.sportTime}).Bind(8, rec.createTime);
     if (clientId.empty()) s.BindNull(9);
     else s.Bind(9, clientId);
-    s.Bind(10, rec.userid);
+    BindOptional(s, 10, rec.avgHeartRate);
+    BindOptional(s, 11, rec.maxHeartRate);
+    s.Bind(12, rec.userid);
     s.Run();
   }
   AddResult result;
@@ -387,36 +495,42 @@ AddResult SqliteStorage::AddOne(const CloudSportData& rec, const std::string& cl
     result.kind = AddResult::Kind::Stored;
     result.record = rec;
   } else if (!clientId.empty()) {
-    auto s = writer_->Prepare(
-        "SELECT id, user_id, sport_type, game_type, game_data, sport_data, sport_time, create_time "
-        "FROM sport_records WHERE user_id = ? AND client_id = ?");
-    s.Bind(1, rec.userid).Bind(2, clientId);
-    if (s.Step()) {
+    if (auto first = FindByClientId(rec.userid, clientId)) {
       result.kind = AddResult::Kind::Duplicate;
-      result.record = CloudSportData{s.Text(0), s.Text(1), s.Text(2), s.Text(3),
-                                     static_cast<std::int32_t>(s.Int(4)), static_cast<std::int32_t>(s.Int(5)),
-                                     static_cast<std::int32_t>(s.Int(6)), s.Int(7)};
+      result.record = *first;
     }
   }
   return result;
 }
 
-std::size_t SqliteStorage::VisitSportRecords(const RecordQuery& q,
-                                            const std::function<void(const SportRecordView&)>& visit) {
+VisitedRecords SqliteStorage::VisitSportRecords(const RecordQuery& q,
+                                               const std::function<void(const SportRecordView&)>& visit) {
   ReaderLease r(*this);
+  // The newest limit + 1 rows, handed back oldest first with their number: a first row beyond the
+  // limit says the range holds more, and is left out.
   auto s = r->Prepare(
-      "SELECT id, user_id, sport_type, game_type, game_data, sport_data, sport_time, create_time "
-      "FROM sport_records WHERE user_id = ? AND sport_type = ? AND create_time BETWEEN ? AND ? "
-      "ORDER BY create_time, seq LIMIT ?");
+      "SELECT id, user_id, sport_type, game_type, game_data, sport_data, sport_time, create_time, COUNT(*) OVER (), "
+      "client_id, avg_heart_rate, max_heart_rate "
+      "FROM (SELECT * FROM sport_records WHERE user_id = ? AND sport_type = ? AND create_time BETWEEN ? AND ? "
+      "ORDER BY create_time DESC, seq DESC LIMIT ?) ORDER BY create_time, seq");
   s.Bind(1, q.userId).Bind(2, q.sportType).Bind(3, q.startMs).Bind(4, q.endMs);
-  s.Bind(5, static_cast<std::int64_t>(q.limit));
-  std::size_t count = 0;
+  s.Bind(5, static_cast<std::int64_t>(q.limit) + 1);
+  VisitedRecords out;
+  bool first = true;
   while (s.Step()) {
-    visit(SportRecordView{s.View(0), s.View(1), s.View(2), s.View(3), static_cast<std::int32_t>(s.Int(4)),
-                          static_cast<std::int32_t>(s.Int(5)), static_cast<std::int32_t>(s.Int(6)), s.Int(7)});
-    ++count;
+    if (std::exchange(first, false) && static_cast<std::size_t>(s.Int(8)) > q.limit) {
+      out.cut = true;
+      continue;
+    }
+    SportRecordView v{s.View(0), s.View(1), s.View(2), s.View(3), static_cast<std::int32_t>(s.Int(4)),
+                      static_cast<std::int32_t>(s.Int(5)), static_cast<std::int32_t>(s.Int(6)), s.Int(7)};
+    if (!s.IsNull(9)) v.clientId = s.View(9);
+    if (!s.IsNull(10)) v.avgHeartRate = static_cast<std::int32_t>(s.Int(10));
+    if (!s.IsNull(11)) v.maxHeartRate = static_cast<std::int32_t>(s.Int(11));
+    visit(v);
+    ++out.count;
   }
-  return count;
+  return out;
 }
 
 }  // namespace server

@@ -27,6 +27,8 @@ class SqliteStorage final : public Storage {
 
   std::string EngineName() const override { return "sqlite"; }
   int SchemaVersion() override;
+  // Read-only or damaged: the one state that both refuses writes here and turns /readyz away.
+  StorageHealth Health() override;
   // The newest schema version this build knows.
   static int LatestSchemaVersion();
 
@@ -36,28 +38,34 @@ class SqliteStorage final : public Storage {
   bool DeleteAccount(const std::string& accountId) override;
   bool SetEmail(const std::string& userName, const std::string& email) override;
   bool SetPasswordHash(const std::string& accountId, const std::string& hash) override;
-  bool TakeAttempt(const std::string& key, std::int64_t nowMs, std::int64_t windowMs,
-                   int limit) override;
+  AttemptTaken TakeAttempt(const std::string& key, std::int64_t nowMs, const std::vector<RateLimit>& limits) override;
+  void ReleaseAttempt(const std::string& key, std::int64_t atMs) override;
+  void ClearAttempts(const std::string& key) override;
   AttemptWindow CountAttempts(const std::string& key, std::int64_t nowMs, std::int64_t windowMs) override;
-  void AddAttempt(const std::string& key, std::int64_t nowMs, std::int64_t keepMs) override;
   void PruneAttempts(std::int64_t beforeMs) override;
   std::int64_t StoreResetCode(const ResetCode& code) override;
+  void KeepOnlyResetCode(const std::string& accountId, std::int64_t id) override;
   void DeleteResetCode(std::int64_t id) override;
   ResetResult UseResetCode(const std::string& accountId, std::int64_t nowMs, int maxTries,
                            const std::function<bool(const ResetCode&)>& matches,
                            const std::string& newPasswordHash) override;
-  AddResult AddSportRecord(const CloudSportData& record, const std::string& clientId) override;
-  std::size_t VisitSportRecords(const RecordQuery& query,
+  void AddDeviceToken(const std::string& accountId, const std::string& tokenHash, std::int64_t nowMs,
+                      int keep) override;
+  std::optional<std::string> DeviceTokenAccount(const std::string& tokenHash) override;
+  AddResult AddSportRecord(const CloudSportData& record, const std::string& clientId,
+                           const std::vector<RateLimit>& quota) override;
+  VisitedRecords VisitSportRecords(const RecordQuery& query,
                                 const std::function<void(const SportRecordView&)>& visit) override;
 
  private:
   class ReaderLease;
   struct PendingAdd;
   void Migrate();
-  void CheckWritable() const;
+  void CheckWritable();
   void CheckpointLoop();
   void AddBatch(const std::vector<PendingAdd*>& batch);
-  AddResult AddOne(const CloudSportData& record, const std::string& clientId);
+  AddResult AddOne(const CloudSportData& record, const std::string& clientId, const std::vector<RateLimit>& quota);
+  std::optional<CloudSportData> FindByClientId(const std::string& userId, const std::string& clientId);
 
   std::string path_;
   int busyTimeoutMs_;

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -56,6 +57,24 @@ std::string TrustedProxies::Normalize(std::string_view text) {
     inet_ntop(AF_INET6, bytes->data(), buf, sizeof buf);
   }
   return buf;
+}
+
+std::string TrustedProxies::AddressGroup(std::string_view text, int ipv6PrefixBits) {
+  auto bytes = Bytes(text);
+  if (!bytes) return {};
+  static constexpr unsigned char kMapped[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
+  char buf[INET6_ADDRSTRLEN] = {};
+  if (std::memcmp(bytes->data(), kMapped, 12) == 0) {
+    inet_ntop(AF_INET, bytes->data() + 12, buf, sizeof buf);
+    return buf;
+  }
+  const int bits = std::clamp(ipv6PrefixBits, 0, 128);
+  for (int i = 0; i < 16; ++i) {
+    const int keep = std::clamp(bits - 8 * i, 0, 8);
+    (*bytes)[i] &= static_cast<unsigned char>(0xff00 >> keep);
+  }
+  inet_ntop(AF_INET6, bytes->data(), buf, sizeof buf);
+  return std::string(buf) + "/" + std::to_string(bits);
 }
 
 std::optional<TrustedProxies> TrustedProxies::Parse(const std::vector<std::string>& entries, std::string& badEntry) {

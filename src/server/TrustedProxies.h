@@ -25,6 +25,10 @@ class TrustedProxies {
   // An address in the form the rest of the server uses (IPv4-mapped IPv6 as plain IPv4); empty
   // when text is not an address.
   static std::string Normalize(std::string_view text);
+  // What limits per client count under: an IPv4 address, or the network of ipv6PrefixBits an
+  // IPv6 address lies in ("2001:db8:1:2::/64"), since one subscriber is handed a whole prefix and
+  // can pick any address in it. Empty when text is not an address.
+  static std::string AddressGroup(std::string_view text, int ipv6PrefixBits);
 
  private:
   struct Range {

@@ -62,7 +62,7 @@ TEST_F(ChartFixture, BarHeightsAndCaptionsFromASmallDataSet) {
 TEST_F(ChartFixture, BarsShareThePlotInOrderWithTheirLabels) {
   bars->values = {30, 0, 60, 0, 0, 0, 12.345f};
   for (const char* day : {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"}) bars->labels.emplace_back(day);
-  bars->unit = std::string("m");  // (g++ 12 -O3 misreads the plain char* assignment here as an overflow)
+  bars->unit = "m";
   EXPECT_EQ(bars->ValueLabel(0), "30.0");
   EXPECT_EQ(bars->ValueLabel(6), "12.3");
   bars->valueDecimals = 2;

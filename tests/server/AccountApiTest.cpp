@@ -24,7 +24,11 @@ TEST_P(AccountApi, SignInCreatesAnAccountThatCanLogIn) {
   const auto login = server->LogIn("alice", "correct horse");
   EXPECT_EQ(login.State(), E_LogInState::login_success);
   EXPECT_EQ(login.json["_id"], id);
-  EXPECT_EQ(login.text, (CloudCallBackLogInData{"login_success", id}.ToText()));
+  // The two members first, as every client reads them; the device token after them.
+  const std::string twoMembers = CloudCallBackLogInData{"login_success", id}.ToText();
+  EXPECT_TRUE(login.text.starts_with(twoMembers.substr(0, twoMembers.size() - 1) + ",\"deviceToken\":\""))
+      << login.text;
+  EXPECT_EQ(login.Member("deviceToken").size(), 64u);
 
   const auto stored = storage->FindAccountByName("alice");
   ASSERT_TRUE(stored);
@@ -185,7 +189,9 @@ TEST_P(AccountApi, PasswordsAndBodiesNeverReachTheLog) {
     EXPECT_EQ(line.find(password), std::string::npos) << line;
     EXPECT_EQ(line.find("reset code is"), std::string::npos) << line;
     EXPECT_EQ(line.find(" " + code), std::string::npos) << line;
-    EXPECT_EQ(line.find("{"), std::string::npos) << line;
+    // Request lines are JSON of their own; no member of a request body may appear in them.
+    for (const char* member : {"\"userName\"", "\"password\"", "\"email\"", "\"retrievalCode\"", "gina@"})
+      EXPECT_EQ(line.find(member), std::string::npos) << line;
   }
   EXPECT_TRUE(server->log.Contains("reset code for 'gina1' sent via"));
 }

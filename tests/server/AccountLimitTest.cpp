@@ -8,36 +8,13 @@
 #include <regex>
 
 #include "EngineFixture.h"
-#include "wire/CloudRecords.h"
+#include "ServiceInstance.h"
 #include "server/ManualClock.h"
+#include "wire/CloudRecords.h"
 #include "server/OutboxMailer.h"
 
 namespace servertest {
 namespace {
-
-// The service without HTTP, so each call can come from another client address.
-struct Instance {
-  Instance(server::Storage& storage, const server::Clock& clock, const std::filesystem::path& outbox,
-           server::ServiceSettings settings)
-      : mailer(outbox, "Brevantix <no-reply@localhost>"),
-        service(storage, mailer, clock, log.Log(), std::move(settings)) {}
-
-  server::Reply Call(const char* path, const nlohmann::ordered_json& body, const std::string& address = "198.51.100.1") {
-    return service.Handle(path, body.dump(), address);
-  }
-  server::Reply LogIn(const std::string& user, const std::string& password, const std::string& address) {
-    return Call(CloudFunPath::gameLogIn, CloudUserData{"", user, "", password, "", ""}.ToJson(), address);
-  }
-
-  server::CapturedLog log;
-  server::OutboxMailer mailer;
-  server::CloudService service;
-};
-
-std::string State(const server::Reply& r) {
-  return r.body.is_object() && r.body.contains("state") && r.body["state"].is_string() ? r.body["state"].get<std::string>()
-                                                                                      : std::string();
-}
 
 std::string Address(int i) { return "203.0.113." + std::to_string(i % 250 + 1); }
 
@@ -102,7 +79,7 @@ TEST_P(AccountLimits, FailedResetsFromManyAddressesHoldTheNameBack) {
                      Address(i));
   };
   EXPECT_EQ(State(reset("v@example.com", "0000", 1)), E_LogInState::reset_fail);
-  EXPECT_EQ(State(reset("guess@example.com", "1111", 2)), E_LogInState::reset_fail);
+  EXPECT_EQ(State(reset("v@example.com", "1111", 2)), E_LogInState::reset_fail);
   EXPECT_EQ(State(reset("v@example.com", "2222", 3)), E_LogInState::reset_fail);
   // Whatever the right code is, it is not tried while the name is held back.
   for (const char* code : {"AAAA", "BBBB"}) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "TestServer.h"
+#include "server/SqliteStorage.h"
 
 namespace servertest {
 namespace {
@@ -78,7 +79,9 @@ TEST(CloudCli, MigrateReportsTheSchemaVersion) {
   TempDir dir;
   const auto r = RunCli({"migrate", "--db", (dir.Path() / "m.db").string()});
   EXPECT_EQ(r.code, 0) << r.err;
-  EXPECT_NE(r.out.find("schema version 1"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("schema version " + std::to_string(server::SqliteStorage::LatestSchemaVersion())),
+            std::string::npos)
+      << r.out;
 }
 
 TEST(CloudCli, ServeRefusesBadSettingsWithAMessage) {

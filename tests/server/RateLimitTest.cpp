@@ -34,6 +34,53 @@ TEST(RateLimiter, ZeroCountMeansNoLimit) {
   for (int i = 0; i < 1000; ++i) ASSERT_TRUE(limiter.Allow("a"));
 }
 
+TEST(RateLimiter, KeysWhoseWindowPassedAreDroppedAsCallsGoOn) {
+  server::ManualClock clock(0);
+  server::RateLimiter limiter(clock, {2, 60'000});
+  for (int i = 0; i < 60'000; ++i) ASSERT_TRUE(limiter.Allow("old" + std::to_string(i)));
+  EXPECT_EQ(limiter.LiveKeys(), 60'000u);
+  clock.Advance(60'000);
+  // Each call drops a few expired keys besides adding its own: the map shrinks while in use.
+  for (int i = 0; i < 20'000; ++i) ASSERT_TRUE(limiter.Allow("new" + std::to_string(i)));
+  EXPECT_LT(limiter.LiveKeys(), 20'000u + 60'000u - 50'000u);
+  // Windows still count exactly.
+  EXPECT_TRUE(limiter.Allow("new1"));
+  EXPECT_FALSE(limiter.Allow("new1"));
+  EXPECT_TRUE(limiter.Allow("old1"));
+}
+
+TEST(RateLimiter, AFloodOfKeysDropsTheOldestWindowsFirstWithALogLine) {
+  server::ManualClock clock(0);
+  server::CapturedLog log;
+  server::RateLimiter limiter(clock, {1, 3'600'000}, 1000, &log.Log());
+  for (int i = 0; i < 1500; ++i) {
+    ASSERT_TRUE(limiter.Allow("k" + std::to_string(i)));
+    clock.Advance(1);
+  }
+  EXPECT_EQ(limiter.LiveKeys(), 1000u);
+  EXPECT_TRUE(log.Contains("rate limiter full"));
+  EXPECT_EQ(log.Lines().size(), 1u);  // once a minute at most
+  // The newest windows are kept and still hold their keys back; the oldest were forgotten.
+  EXPECT_FALSE(limiter.Allow("k1499"));
+  EXPECT_FALSE(limiter.Allow("k500"));
+  EXPECT_GT(limiter.RetryAfterSeconds("k1499"), 0);
+  EXPECT_TRUE(limiter.Allow("k0"));
+}
+
+TEST(RateLimiter, ARefusedKeyKeepsItsPlaceAndItsWait) {
+  server::ManualClock clock(0);
+  server::RateLimiter limiter(clock, {2, 10'000});
+  EXPECT_TRUE(limiter.Allow("a"));
+  clock.Advance(4'000);
+  EXPECT_TRUE(limiter.Allow("a"));
+  for (int i = 0; i < 5; ++i) EXPECT_FALSE(limiter.Allow("a"));
+  EXPECT_EQ(limiter.RetryAfterSeconds("a"), 6);
+  clock.Advance(6'000);
+  EXPECT_TRUE(limiter.Allow("a"));  // the ring reuses the slot of the event that left
+  EXPECT_FALSE(limiter.Allow("a"));
+  EXPECT_EQ(limiter.RetryAfterSeconds("a"), 4);
+}
+
 class LimitedLogIn : public EngineTest {
  protected:
   server::ServiceSettings Settings() const override {

@@ -56,26 +56,67 @@ TEST_P(StorageEngine, RefusesADatabaseFromANewerServer) {
 }
 
 TEST_P(StorageEngine, AttemptsAreCountedPerKeyWithinTheWindow) {
-  EXPECT_TRUE(storage->TakeAttempt("k", 1000, 100, 2));
-  EXPECT_TRUE(storage->TakeAttempt("k", 1050, 100, 2));
-  EXPECT_FALSE(storage->TakeAttempt("k", 1099, 100, 2));
-  EXPECT_TRUE(storage->TakeAttempt("other", 1099, 100, 2));
-  EXPECT_TRUE(storage->TakeAttempt("k", 1100, 100, 2));  // the one at 1000 left the window
-  EXPECT_FALSE(storage->TakeAttempt("k", 1100, 100, 2));
-  EXPECT_TRUE(storage->TakeAttempt("k", 1100, 100, 0));  // no limit
+  const std::vector<server::RateLimit> two{{2, 100}};
+  EXPECT_TRUE(storage->TakeAttempt("k", 1000, two).taken);
+  EXPECT_TRUE(storage->TakeAttempt("k", 1050, two).taken);
+  const auto refused = storage->TakeAttempt("k", 1099, two);
+  EXPECT_FALSE(refused.taken);
+  EXPECT_EQ(refused.retryAfterMs, 1);  // the one at 1000 leaves at 1100
+  EXPECT_TRUE(storage->TakeAttempt("other", 1099, two).taken);
+  EXPECT_TRUE(storage->TakeAttempt("k", 1100, two).taken);  // the one at 1000 left the window
+  EXPECT_FALSE(storage->TakeAttempt("k", 1100, two).taken);
+  EXPECT_TRUE(storage->TakeAttempt("k", 1100, {}).taken);  // no limit
+  EXPECT_EQ(storage->CountAttempts("k", 1100, 1000).count, 2);  // refused ones were not counted
 }
 
-TEST_P(StorageEngine, CountedFailuresReportTheirWindowAndArePruned) {
-  storage->AddAttempt("name", 1000, 500);
-  storage->AddAttempt("name", 1200, 500);
-  storage->AddAttempt("other", 1300, 500);
+TEST_P(StorageEngine, TieredLimitsWaitForTheFullestTier) {
+  // Two within 100 ms, three within 1000 ms.
+  const std::vector<server::RateLimit> tiers{{2, 100}, {3, 1000}};
+  EXPECT_TRUE(storage->TakeAttempt("k", 1000, tiers).taken);
+  EXPECT_TRUE(storage->TakeAttempt("k", 1010, tiers).taken);
+  auto r = storage->TakeAttempt("k", 1050, tiers);
+  EXPECT_FALSE(r.taken);
+  EXPECT_EQ(r.retryAfterMs, 50);  // the first tier frees at 1100
+  EXPECT_TRUE(storage->TakeAttempt("k", 1200, tiers).taken);
+  r = storage->TakeAttempt("k", 1300, tiers);
+  EXPECT_FALSE(r.taken);
+  EXPECT_EQ(r.retryAfterMs, 700);  // the second tier frees when the one at 1000 leaves it
+  EXPECT_TRUE(storage->TakeAttempt("k", 2000, tiers).taken);
+}
+
+TEST_P(StorageEngine, ReleasedAndClearedAttemptsNoLongerCount) {
+  const std::vector<server::RateLimit> one{{1, 1000}};
+  ASSERT_TRUE(storage->TakeAttempt("k", 1000, one).taken);
+  EXPECT_FALSE(storage->TakeAttempt("k", 1001, one).taken);
+  storage->ReleaseAttempt("k", 1000);
+  EXPECT_TRUE(storage->TakeAttempt("k", 1002, one).taken);
+  storage->ReleaseAttempt("k", 999);  // nothing counted then: nothing taken back
+  EXPECT_FALSE(storage->TakeAttempt("k", 1003, one).taken);
+
+  // Two counted in the same millisecond: a release takes back one of them only.
+  const std::vector<server::RateLimit> three{{3, 1000}};
+  ASSERT_TRUE(storage->TakeAttempt("same", 5000, three).taken);
+  ASSERT_TRUE(storage->TakeAttempt("same", 5000, three).taken);
+  storage->ReleaseAttempt("same", 5000);
+  EXPECT_EQ(storage->CountAttempts("same", 5000, 1000).count, 1);
+
+  storage->ClearAttempts("k");
+  EXPECT_EQ(storage->CountAttempts("k", 1003, 10'000).count, 0);
+  EXPECT_EQ(storage->CountAttempts("same", 5000, 1000).count, 1);  // other keys stay
+}
+
+TEST_P(StorageEngine, CountedAttemptsReportTheirWindowAndArePruned) {
+  const std::vector<server::RateLimit> many{{100, 500}};
+  storage->TakeAttempt("name", 1000, many);
+  storage->TakeAttempt("name", 1200, many);
+  storage->TakeAttempt("other", 1300, many);
   auto w = storage->CountAttempts("name", 1300, 400);
   EXPECT_EQ(w.count, 2);
   EXPECT_EQ(w.oldestMs, 1000);
   w = storage->CountAttempts("name", 1300, 200);  // the one at 1000 is outside
   EXPECT_EQ(w.count, 1);
   EXPECT_EQ(w.oldestMs, 1200);
-  storage->AddAttempt("name", 1600, 500);  // forgets its own events at or before 1100
+  storage->TakeAttempt("name", 1600, many);  // forgets its own events at or before 1100
   EXPECT_EQ(storage->CountAttempts("name", 1600, 10'000).count, 2);
   storage->PruneAttempts(1300);
   EXPECT_EQ(storage->CountAttempts("name", 1600, 10'000).count, 1);
@@ -94,7 +135,7 @@ TEST_P(StorageEngine, ResetCodesAreCheckedAtomically) {
   EXPECT_EQ(storage->UseResetCode("acc", 1500, 2, always, "new"), server::ResetResult::NoActiveCode);
   EXPECT_EQ(storage->FindAccountByName("wendy")->passwordHash, "old");
 
-  storage->StoreResetCode(code);
+  storage->KeepOnlyResetCode("acc", storage->StoreResetCode(code));
   EXPECT_EQ(storage->UseResetCode("acc", 2000, 5, always, "new"), server::ResetResult::NoActiveCode);  // expired
   storage->StoreResetCode(code);
   EXPECT_EQ(storage->UseResetCode("acc", 1999, 5, always, "new"), server::ResetResult::Done);
@@ -106,16 +147,52 @@ TEST_P(StorageEngine, ResetCodesAreCheckedAtomically) {
   EXPECT_EQ(storage->UseResetCode("acc", 1500, 5, always, "x"), server::ResetResult::NoActiveCode);
 }
 
+TEST_P(StorageEngine, AnEarlierCodeStaysUntilTheNewOneIsKept) {
+  ASSERT_TRUE(storage->CreateAccount({"acc", "wendy", "old", "w@example.com", 1}));
+  const auto isCode = [](const char* hash) { return [hash](const server::ResetCode& c) { return c.codeHash == hash; }; };
+  storage->StoreResetCode({"acc", "first", "salt", 1000, 5000, 0});
+  storage->StoreResetCode({"acc", "second", "salt", 1100, 5000, 0});
+  // Both are live while the second is on its way; a wrong guess counts against each.
+  EXPECT_EQ(storage->UseResetCode("acc", 1200, 1, isCode("none"), "x"), server::ResetResult::Wrong);
+  EXPECT_EQ(storage->UseResetCode("acc", 1200, 1, isCode("first"), "x"), server::ResetResult::NoActiveCode);
+
+  storage->StoreResetCode({"acc", "first", "salt", 1300, 5000, 0});
+  const auto third = storage->StoreResetCode({"acc", "third", "salt", 1400, 5000, 0});
+  storage->DeleteResetCode(third);  // its mail failed
+  EXPECT_EQ(storage->UseResetCode("acc", 1500, 5, isCode("first"), "by-first"), server::ResetResult::Done);
+  EXPECT_EQ(storage->FindAccountByName("wendy")->passwordHash, "by-first");
+
+  storage->StoreResetCode({"acc", "first", "salt", 1600, 5000, 0});
+  storage->KeepOnlyResetCode("acc", storage->StoreResetCode({"acc", "fourth", "salt", 1700, 5000, 0}));
+  EXPECT_EQ(storage->UseResetCode("acc", 1800, 5, isCode("first"), "x"), server::ResetResult::Wrong);
+  EXPECT_EQ(storage->UseResetCode("acc", 1800, 5, isCode("fourth"), "by-fourth"), server::ResetResult::Done);
+}
+
+TEST_P(StorageEngine, DeviceTokensBelongToOneAccountAndTheNewestAreKept) {
+  ASSERT_TRUE(storage->CreateAccount({"acc", "wendy", "h", "", 1}));
+  ASSERT_TRUE(storage->CreateAccount({"bcc", "xaver", "h", "", 1}));
+  for (int i = 0; i < 4; ++i) storage->AddDeviceToken("acc", "t" + std::to_string(i), 1000 + i, 3);
+  storage->AddDeviceToken("bcc", "u0", 1000, 3);
+  storage->AddDeviceToken("nobody", "n0", 1000, 3);  // no such account: nothing stored
+  EXPECT_FALSE(storage->DeviceTokenAccount("t0"));  // the oldest went beyond three
+  for (const char* t : {"t1", "t2", "t3"}) EXPECT_EQ(storage->DeviceTokenAccount(t).value_or(""), "acc") << t;
+  EXPECT_EQ(storage->DeviceTokenAccount("u0").value_or(""), "bcc");
+  EXPECT_FALSE(storage->DeviceTokenAccount("n0"));
+  ASSERT_TRUE(storage->DeleteAccount("acc"));
+  EXPECT_FALSE(storage->DeviceTokenAccount("t3"));
+  EXPECT_TRUE(storage->DeviceTokenAccount("u0"));
+}
+
 TEST_P(StorageEngine, DeletingAnAccountTakesItsCodesAndRecords) {
   ASSERT_TRUE(storage->CreateAccount({"acc", "xena1", "h", "", 1}));
   storage->StoreResetCode({"acc", "hash", "salt", 1000, 2000, 0});
-  storage->AddSportRecord({"r1", "acc", "Stepper", "PlaneWar", 1, 2, 3, 1500}, "c1");
+  storage->AddSportRecord({"r1", "acc", "Stepper", "PlaneWar", 1, 2, 3, 1500}, "c1", {});
   ASSERT_TRUE(storage->DeleteAccount("acc"));
   EXPECT_FALSE(storage->DeleteAccount("acc"));
   ASSERT_TRUE(storage->CreateAccount({"acc", "xena1", "h", "", 1}));  // same id again, nothing left behind
   EXPECT_TRUE(storage->QuerySportRecords({"acc", "Stepper", 0, INT64_MAX, 10}).empty());
   EXPECT_EQ(storage->UseResetCode("acc", 1500, 5, [](const auto&) { return true; }, "x"), server::ResetResult::NoActiveCode);
-  EXPECT_EQ(storage->AddSportRecord({"r2", "acc", "Stepper", "PlaneWar", 1, 2, 3, 1500}, "c1").kind,
+  EXPECT_EQ(storage->AddSportRecord({"r2", "acc", "Stepper", "PlaneWar", 1, 2, 3, 1500}, "c1", {}).kind,
             server::AddResult::Kind::Stored);
 }
 

@@ -1,5 +1,7 @@
 #include "app/account/AccountForm.h"
 
+#include <nlohmann/json.hpp>
+
 #include "app/framework/Settings.h"
 #include "app/framework/UiBuild.h"
 #include "app/language/UI_Language.h"
@@ -18,6 +20,8 @@ namespace account {
 namespace {
 constexpr float kRowHeight = 64;
 constexpr const char* kPasswordKey = "password";
+constexpr const char* kDeviceTokenKey = "deviceToken";
+constexpr size_t kMaxDeviceTokenBytes = 256;
 
 LayoutElement& Wants(GameObject& o, float height, float flexibleWidth = 1) {
   auto& e = o.AddComponent<LayoutElement>();
@@ -66,6 +70,43 @@ void ForgetAccount(Scene& scene) {
     std::string why;
     if (!store->Clear(kPasswordKey, &why)) scene.log().Warning("stored password not cleared: " + why);
   }
+  ForgetDeviceToken(scene);
+}
+
+std::string StoredDeviceToken(Scene& scene) {
+  auto* store = scene.services().Get<platform::SecretStore>();
+  if (!store) return {};
+  std::string why;
+  auto token = store->Lookup(kDeviceTokenKey, &why);
+  if (!token && !why.empty()) scene.log().Warning("stored device token not read: " + why);
+  return token.value_or("");
+}
+
+void RememberDeviceToken(Scene& scene, const std::string& token) {
+  if (token.empty()) return;
+  auto* store = scene.services().Get<platform::SecretStore>();
+  std::string why = "no credential store in this run";
+  if (!store || !store->Store(kDeviceTokenKey, token, &why)) scene.log().Warning("device token not remembered: " + why);
+}
+
+void ForgetDeviceToken(Scene& scene) {
+  auto* store = scene.services().Get<platform::SecretStore>();
+  if (!store) return;
+  std::string why;
+  if (!store->Clear(kDeviceTokenKey, &why)) scene.log().Warning("stored device token not cleared: " + why);
+}
+
+std::string DeviceTokenOf(const std::string& replyText) {
+  const auto j = nlohmann::json::parse(replyText, nullptr, false);
+  if (!j.is_object()) return {};
+  const auto it = j.find(kDeviceTokenKey);
+  if (it == j.end() || !it->is_string()) return {};
+  std::string token = it->get<std::string>();
+  // Only a plain word is worth keeping and sending back.
+  if (token.size() > kMaxDeviceTokenBytes) return {};
+  for (const char c : token)
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' || c == '_')) return {};
+  return token;
 }
 
 Template TemplateOrNamed(Scene& scene, const std::string& name) {

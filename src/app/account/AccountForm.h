@@ -41,8 +41,17 @@ std::string StoredPassword(engine::Scene& scene);
 std::string RememberAccount(engine::Scene& scene, const std::string& id, const std::string& userName,
                             const std::string& password);
 std::string RememberPassword(engine::Scene& scene, const std::string& password);
-// Forgets the stored account: "_id", "userName", "email" and the stored password.
+// Forgets the stored account: "_id", "userName", "email", the stored password and the device token.
 void ForgetAccount(engine::Scene& scene);
+
+// The device token the backend handed this app at its last log-in, kept in the credential store beside the
+// password and sent with the next log-ins, so strangers guessing the password do not keep this user out. ""
+// when none is stored (or none reachable); a backend that gives none leaves the stored one as it was.
+std::string StoredDeviceToken(engine::Scene& scene);
+void RememberDeviceToken(engine::Scene& scene, const std::string& token);
+void ForgetDeviceToken(engine::Scene& scene);
+// The token in a log-in reply's text ("" when it carries none).
+std::string DeviceTokenOf(const std::string& replyText);
 
 // The registered template of that name, or an empty one that still carries the name for the switch's log line.
 engine::Template TemplateOrNamed(engine::Scene& scene, const std::string& name);

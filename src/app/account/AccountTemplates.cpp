@@ -63,6 +63,7 @@ void BuildSignIn(GameObject& root) {
   s.SignIn = &CaptionOf(signIn);
   s.signInButton = &signIn;
   Button& logIn = RowButton(row, "LogInButton", kSecondary);
+  logIn.cancel = true;
   s.LogIn = &CaptionOf(logIn);
   Button& signOut = RowButton(row, "SignOutButton", kDanger);
   s.SignOut = &CaptionOf(signOut);
@@ -100,6 +101,7 @@ void BuildSignOutPop(GameObject& root) {
   Button& yes = RowButton(row, "YesButton", kDanger);
   p.Yes = &CaptionOf(yes);
   Button& no = RowButton(row, "NoButton", kSecondary);
+  no.cancel = true;
   p.No = &CaptionOf(no);
   yes.onClick.AddListener([&p] { p.OnYes(); });
   no.onClick.AddListener([&p] { p.OnNo(); });
@@ -123,6 +125,7 @@ void BuildReset(GameObject& root) {
   s.resetButton = &reset;
   s.resetButtonCaption = &CaptionOf(reset);
   Button& logIn = RowButton(row, "LogInButton", kSecondary);
+  logIn.cancel = true;
   s.LogIn = &CaptionOf(logIn);
   s.debugLog = &StatusLine(col);
   code.onClick.AddListener([&s] { s.OnGetVerificationCode(); });

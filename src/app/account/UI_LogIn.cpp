@@ -4,6 +4,7 @@
 #include "app/cloud/CloudFunRequest.h"
 #include "app/cloud/CloudFunUrl.h"
 #include "app/framework/Prefab_Manage.h"
+#include "app/framework/UiBuild.h"
 #include "app/language/UI_Language.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -37,35 +38,39 @@ void UI_LogIn::OnLogIn() {
   const std::string name = userNameInput ? userNameInput->text : "";
   const std::string pw = passwordInput ? passwordInput->text : "";
   const std::string line = "OnLogIn:" + name;
-  if (debugLog) debugLog->text = line;
+  uib::SetStatus(debugLog, line, uib::Tone::Pending);
   log().Info(line);
   if (const std::string why = account::NameAndPasswordRefusal(name, pw); !why.empty()) {
-    if (debugLog) debugLog->text = why;
+    uib::SetStatus(debugLog, why, uib::Tone::Error);
     return;
   }
   requestData.userName = name;
   requestData.password = pw;
   if (logInButton) logInButton->interactable = false;
-  StartRoutine(CloudFunRequest::CallCloudFunction(CloudFunUrl::gameLogIn(scene()), requestData.ToText(),
+  // The six members as always; a device token of an earlier log-in after them, which a backend may ignore.
+  auto body = requestData.ToJson();
+  if (const std::string token = account::StoredDeviceToken(scene()); !token.empty()) body["deviceToken"] = token;
+  StartRoutine(CloudFunRequest::CallCloudFunction(CloudFunUrl::gameLogIn(scene()), wire::ToText(body),
                                                   [this](const std::string& data) { onCloudCallBcak(data); }));
 }
 
 void UI_LogIn::onCloudCallBcak(const std::string& data) {
   if (logInButton) logInButton->interactable = true;
   if (CloudFunRequest::IsFailure(data)) {
-    if (debugLog) debugLog->text = CloudFunRequest::FailureText(data);
+    uib::SetStatus(debugLog, CloudFunRequest::FailureText(data), uib::Tone::Error);
     return;
   }
   auto reply = CloudFunRequest::ParseReply<CloudCallBackLogInData>(data, log());
   if (!reply) return;
   if (reply->state == E_LogInState::login_fail) {
-    if (debugLog) debugLog->text = UI_Language::The_username_or_password_is_incorrect;
+    uib::SetStatus(debugLog, UI_Language::The_username_or_password_is_incorrect, uib::Tone::Error);
   } else if (reply->state == E_LogInState::login_success) {
     std::string text = UI_Language::Login_successful;
     if (auto why = account::RememberAccount(scene(), reply->_id, requestData.userName, requestData.password);
         !why.empty())
       text += "\n" + why;
-    if (debugLog) debugLog->text = text;
+    account::RememberDeviceToken(scene(), account::DeviceTokenOf(data));
+    uib::SetStatus(debugLog, text, uib::Tone::Success);
     if (logInButton) logInButton->interactable = false;  // on its way out
     Invoke([this] { ToModeSlect(); }, 1.0);
   }

@@ -4,6 +4,7 @@
 #include "app/cloud/CloudFunRequest.h"
 #include "app/cloud/CloudFunUrl.h"
 #include "app/framework/Prefab_Manage.h"
+#include "app/framework/UiBuild.h"
 #include "app/language/UI_Language.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -49,11 +50,11 @@ void UI_ResetPasssword::OnGetVerificationCode() {
   const std::string name = TextOf(userNameInput);
   const std::string email = TextOf(emilInput);
   if (!account::LongEnough(name, account::kMinLength)) {
-    if (debugLog) debugLog->text = UI_Language::The_length_of_the_username_is_not_enough;
+    uib::SetStatus(debugLog, UI_Language::The_length_of_the_username_is_not_enough, uib::Tone::Error);
     return;
   }
   if (!account::LongEnough(email, account::kMinLength)) {
-    if (debugLog) debugLog->text = UI_Language::email_name_is_incorrect;
+    uib::SetStatus(debugLog, UI_Language::email_name_is_incorrect, uib::Tone::Error);
     return;
   }
   requestData.userName = name;
@@ -67,17 +68,17 @@ void UI_ResetPasssword::OnGetVerificationCode() {
 void UI_ResetPasssword::onCloudCallBcakVerificationCode(const std::string& data) {
   if (codeButton) codeButton->interactable = true;
   if (CloudFunRequest::IsFailure(data)) {
-    if (debugLog) debugLog->text = CloudFunRequest::FailureText(data);
+    uib::SetStatus(debugLog, CloudFunRequest::FailureText(data), uib::Tone::Error);
     return;
   }
   auto reply = CloudFunRequest::ParseReply<CloudCallBackLogInData>(data, log());
   if (!reply) return;
   if (reply->state == E_LogInState::no_user) {
-    if (debugLog) debugLog->text = UI_Language::user_name_does_not_exist;
+    uib::SetStatus(debugLog, UI_Language::user_name_does_not_exist, uib::Tone::Error);
   } else if (reply->state == E_LogInState::send_fail) {
-    if (debugLog) debugLog->text = UI_Language::Failed_to_send_the_verification_code;
+    uib::SetStatus(debugLog, UI_Language::Failed_to_send_the_verification_code, uib::Tone::Error);
   } else if (reply->state == E_LogInState::send_success) {
-    if (debugLog) debugLog->text = UI_Language::verification_code_is_sent_successfully;
+    uib::SetStatus(debugLog, UI_Language::verification_code_is_sent_successfully, uib::Tone::Success);
     scene().prefs().SetString("email", requestData.email);
   }
 }
@@ -86,18 +87,18 @@ void UI_ResetPasssword::OnResetPassword() {
   const std::string code = TextOf(verificationCodeInput);
   const std::string pw = TextOf(passwordInput);
   if (engine::Utf8Length(code) != account::kCodeLength) {
-    if (debugLog) debugLog->text = UI_Language::Verification_code_error;
+    uib::SetStatus(debugLog, UI_Language::Verification_code_error, uib::Tone::Error);
     return;
   }
   // The new password has to pass the log-in rule, or the user could not log in with it.
   if (!account::LongEnough(pw, account::kMinLength)) {
-    if (debugLog) debugLog->text = UI_Language::The_length_of_the_password_is_not_enough;
+    uib::SetStatus(debugLog, UI_Language::The_length_of_the_password_is_not_enough, uib::Tone::Error);
     return;
   }
   // A code is for the account it was asked for: resetting another name or address needs a new code.
   if (TextOf(userNameInput) != requestData.userName || TextOf(emilInput) != requestData.email ||
       requestData.userName.empty()) {
-    if (debugLog) debugLog->text = UI_Language::Get_a_new_code;
+    uib::SetStatus(debugLog, UI_Language::Get_a_new_code, uib::Tone::Error);
     return;
   }
   requestData.retrievalCode = code;
@@ -111,20 +112,20 @@ void UI_ResetPasssword::OnResetPassword() {
 void UI_ResetPasssword::onCloudCallBcakResetPassword(const std::string& data) {
   if (resetButton) resetButton->interactable = true;
   if (CloudFunRequest::IsFailure(data)) {
-    if (debugLog) debugLog->text = CloudFunRequest::FailureText(data);
+    uib::SetStatus(debugLog, CloudFunRequest::FailureText(data), uib::Tone::Error);
     return;
   }
   auto reply = CloudFunRequest::ParseReply<CloudCallBackLogInData>(data, log());
   if (!reply) return;
   if (reply->state == E_LogInState::reset_fail) {
-    if (debugLog) debugLog->text = UI_Language::Verification_code_error;
+    uib::SetStatus(debugLog, UI_Language::Verification_code_error, uib::Tone::Error);
   } else if (reply->state == E_LogInState::reset_success) {
     std::string text = UI_Language::Password_reset_succeeded;
     // The log-in form prefills a matching pair; an account id of another name would be wrong for this one.
     if (scene().prefs().GetString("userName") != requestData.userName) scene().prefs().DeleteKey("_id");
     scene().prefs().SetString("userName", requestData.userName);
     if (auto why = account::RememberPassword(scene(), requestData.password); !why.empty()) text += "\n" + why;
-    if (debugLog) debugLog->text = text;
+    uib::SetStatus(debugLog, text, uib::Tone::Success);
     if (resetButton) resetButton->interactable = false;
     Invoke([this] { ToLogIn(); }, 1.0);
   }

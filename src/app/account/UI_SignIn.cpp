@@ -5,6 +5,7 @@
 #include "app/cloud/CloudFunRequest.h"
 #include "app/cloud/CloudFunUrl.h"
 #include "app/framework/Prefab_Manage.h"
+#include "app/framework/UiBuild.h"
 #include "app/language/UI_Language.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -37,12 +38,12 @@ void UI_SignIn::OnSignIn() {
   const std::string name = userNameInput ? userNameInput->text : "";
   const std::string pw = passwordInput ? passwordInput->text : "";
   if (const std::string why = account::NameAndPasswordRefusal(name, pw); !why.empty()) {
-    if (debugLog) debugLog->text = why;
+    uib::SetStatus(debugLog, why, uib::Tone::Error);
     return;
   }
   const std::string email = emailInput ? emailInput->text : "";
   if (!email.empty() && !account::LongEnough(email, account::kMinLength)) {
-    if (debugLog) debugLog->text = UI_Language::email_name_is_incorrect;
+    uib::SetStatus(debugLog, UI_Language::email_name_is_incorrect, uib::Tone::Error);
     return;
   }
   requestData.userName = name;
@@ -56,20 +57,20 @@ void UI_SignIn::OnSignIn() {
 void UI_SignIn::onCloudCallBcak(const std::string& data) {
   if (signInButton) signInButton->interactable = true;
   if (CloudFunRequest::IsFailure(data)) {
-    if (debugLog) debugLog->text = CloudFunRequest::FailureText(data);
+    uib::SetStatus(debugLog, CloudFunRequest::FailureText(data), uib::Tone::Error);
     return;
   }
   auto reply = CloudFunRequest::ParseReply<CloudCallBackLogInData>(data, log());
   if (!reply) return;
   if (reply->state == E_LogInState::signin_fail) {
-    if (debugLog) debugLog->text = UI_Language::Choose_another_username;
+    uib::SetStatus(debugLog, UI_Language::Choose_another_username, uib::Tone::Error);
   } else if (reply->state == E_LogInState::signin_success) {
     std::string text = UI_Language::Sign_in_successful;
     if (auto why = account::RememberAccount(scene(), reply->_id, requestData.userName, requestData.password);
         !why.empty())
       text += "\n" + why;
     if (!requestData.email.empty()) scene().prefs().SetString("email", requestData.email);
-    if (debugLog) debugLog->text = text;
+    uib::SetStatus(debugLog, text, uib::Tone::Success);
     if (signInButton) signInButton->interactable = false;
     Invoke([this] { ToSportSlect(); }, 1.0);
   }
@@ -88,7 +89,7 @@ void UI_SignIn::_SignOut() {
   const std::string name = userNameInput ? userNameInput->text : "";
   const std::string pw = passwordInput ? passwordInput->text : "";
   if (const std::string why = account::NameAndPasswordRefusal(name, pw); !why.empty()) {
-    if (debugLog) debugLog->text = why;
+    uib::SetStatus(debugLog, why, uib::Tone::Error);
     return;
   }
   requestData.userName = name;
@@ -105,18 +106,18 @@ void UI_SignIn::_SignOut() {
 void UI_SignIn::onCloudCallBcakSignOut(const std::string& data) {
   if (signOutButton) signOutButton->interactable = true;
   if (CloudFunRequest::IsFailure(data)) {
-    if (debugLog) debugLog->text = CloudFunRequest::FailureText(data);
+    uib::SetStatus(debugLog, CloudFunRequest::FailureText(data), uib::Tone::Error);
     return;
   }
   auto reply = CloudFunRequest::ParseReply<CloudCallBackLogInData>(data, log());
   if (!reply) return;
   if (reply->state == E_LogInState::signout_no_user) {
-    if (debugLog) debugLog->text = UI_Language::user_name_does_not_exist;
+    uib::SetStatus(debugLog, UI_Language::user_name_does_not_exist, uib::Tone::Error);
   } else if (reply->state == E_LogInState::signout_password_error) {
-    if (debugLog) debugLog->text = UI_Language::The_username_or_password_is_incorrect;
+    uib::SetStatus(debugLog, UI_Language::The_username_or_password_is_incorrect, uib::Tone::Error);
   } else if (reply->state == E_LogInState::signout_success) {
     // The inputs may name another account than the stored one; only the stored one's traces go.
     if (requestData.userName == scene().prefs().GetString("userName")) account::ForgetAccount(scene());
-    if (debugLog) debugLog->text = UI_Language::Sign_out_successful;
+    uib::SetStatus(debugLog, UI_Language::Sign_out_successful, uib::Tone::Success);
   }
 }

@@ -9,7 +9,13 @@ CD_ScoreLedger::Sport& CD_ScoreLedger::Of(const std::string& sport) { return spo
 
 void CD_ScoreLedger::MarkSettled(const std::string& sport, const std::string& address) { Of(sport).settled = address; }
 
-void CD_ScoreLedger::MarkUnread(const std::string& sport) { Of(sport).settled.clear(); }
+void CD_ScoreLedger::MarkUnread(const std::string& sport) {
+  // A play has started since: a score equal to the one dealt with is that new play's, not a late answer.
+  Sport& s = Of(sport);
+  s.settled.clear();
+  s.dealtAddress.clear();
+  s.dealtScore = {};
+}
 
 bool CD_ScoreLedger::IsSettled(const std::string& sport, const std::string& address) {
   return !address.empty() && Of(sport).settled == address;

@@ -12,7 +12,8 @@ class CD_ScoreLedger {
   CD_ScoreLedger() = delete;
   // The stored score of `sport` on the device at `address` has been dealt with.
   static void MarkSettled(const std::string& sport, const std::string& address);
-  // The device holds (or may hold) a score of `sport` nobody has read: a run or ride has started since.
+  // The device holds (or may hold) a score of `sport` nobody has read: a run or ride has started since. The
+  // score last dealt with is forgotten too, so a new play with the same values is offered.
   static void MarkUnread(const std::string& sport);
   static bool IsSettled(const std::string& sport, const std::string& address);
   // Remembers the (count, time) last saved or discarded from that device, and tells a late answer carrying the

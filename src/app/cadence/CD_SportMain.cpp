@@ -7,7 +7,9 @@
 #include "app/cadence/CD_Text.h"
 #include "app/device/BleDeviceControll.h"
 #include "app/framework/Prefab_Manage.h"
+#include "app/framework/score/PlayRecorder.h"
 #include "app/framework/score/PlayUpload.h"
+#include "app/upload/EmptyPlay.h"
 #include "engine/Prefs.h"
 #include "engine/WeakRef.h"
 #include "app/language/UI_Language.h"
@@ -37,21 +39,10 @@ void CD_SportMain::Awake() {
     log().Info(std::string(className_) + ": stored score not read yet; left on the device");
     if (statusText) statusText->text = UI_Language::CadenceScoreKept;
   }
+  PlayRecorder::Ensure(scene()).BeginRun(true);
   Show();
 }
 
-void CD_SportMain::Update() {
-  if (leaving_) return;
-  if (sensorMetresAtStart_ < 0) {
-    const StandardSensor& s = BleDeviceControll::GetInstance().decice_1.sensor;
-    if (s.Active() && s.Readings().hasDistance) sensorMetresAtStart_ = s.Readings().distanceMetres;
-  }
-  const float dt = static_cast<float>(time().deltaTime);
-  if (Count()) stop_delay = kStopDelay;
-  stop_delay -= dt;
-  if (stop_delay > 0) AddSportSeconds(dt);
-  Show();
-}
 
 namespace {
 // The heart rate a standard sensor in either slot reports, 0 while none does.
@@ -66,6 +57,24 @@ std::string HeartRateText() {
   return bpm > 0 ? " heart=" + std::to_string(bpm) : "";
 }
 }  // namespace
+
+void CD_SportMain::Update() {
+  if (leaving_) return;
+  if (SensorServesScreen()) {
+    const StandardSensor& s = BleDeviceControll::GetInstance().decice_1.sensor;
+    if (sensorMetresAtStart_ < 0 && s.Readings().hasDistance) sensorMetresAtStart_ = s.Readings().distanceMetres;
+    if (sensorSecondsAtStart_ < 0 && s.Readings().hasElapsed) sensorSecondsAtStart_ = s.Readings().elapsedSeconds;
+  }
+  const float dt = static_cast<float>(time().deltaTime);
+  if (Count()) stop_delay = kStopDelay;
+  stop_delay -= dt;
+  if (stop_delay > 0) AddSportSeconds(dt);
+  // The play's seconds are its exercise clock's: they stand when the clock stands.
+  PlayRecorder::Reading r;
+  r.moves = ShownCount(), r.heartRate = HeartRate(), r.distance = Metres(r.moves), r.cadenceFromMoves = true;
+  PlayRecorder::Ensure(scene()).Feed(stop_delay > 0 ? dt : 0, r);
+  Show();
+}
 
 void CD_SportMain::Show() {
   const int n = ShownCount();
@@ -88,16 +97,31 @@ int32_t CD_SportMain::SensorCount(int64_t total) {
   return d > INT32_MAX ? INT32_MAX : static_cast<int32_t>(d);
 }
 
+const char* CD_SportMain::ScreenMode() const {
+  return std::string_view(scoreSport_) == "Jump" ? "Keyboard_Run" : "Keyboard_Ride";
+}
+
+bool CD_SportMain::SensorServesScreen() const {
+  const StandardSensor& s = BleDeviceControll::GetInstance().decice_1.sensor;
+  return s.Active() && SensorCanPlay(s.Kind(), ScreenMode());
+}
+
+double CD_SportMain::SensorSeconds() const {
+  const StandardSensor& s = BleDeviceControll::GetInstance().decice_1.sensor;
+  if (!SensorServesScreen() || !s.Readings().hasElapsed || sensorSecondsAtStart_ < 0) return 0;
+  return std::max(0.0, s.Readings().elapsedSeconds - sensorSecondsAtStart_);
+}
+
 std::string CD_SportMain::DistanceText(int count) const {
   const StandardSensor& s = BleDeviceControll::GetInstance().decice_1.sensor;
-  if (s.Active() && s.Readings().hasDistance && sensorMetresAtStart_ >= 0)
+  if (SensorServesScreen() && s.Readings().hasDistance && sensorMetresAtStart_ >= 0)
     return cadence::Kilometres(static_cast<int64_t>(Metres(count)), 1.0f);
   return cadence::Kilometres(count, metresPerCount_);
 }
 
 double CD_SportMain::Metres(int count) const {
   const StandardSensor& s = BleDeviceControll::GetInstance().decice_1.sensor;
-  if (s.Active() && s.Readings().hasDistance && sensorMetresAtStart_ >= 0) {
+  if (SensorServesScreen() && s.Readings().hasDistance && sensorMetresAtStart_ >= 0) {
     const double m = s.Readings().distanceMetres - sensorMetresAtStart_;
     return m < 0 ? 0 : m;
   }
@@ -112,6 +136,30 @@ std::string CD_SportMain::SummaryLine() const {
 
 void CD_SportMain::OnMessage(const std::string& name) {
   if (name == "OnRunEnd") scene().shell().Report(SummaryLine());
+  if (name == score::kQuitMessage && !leaving_) {
+    leaving_ = true;
+    if (auto record = SensorPlay())
+      score::KeepOnQuit(*this, *record, PlayTally{record->sportData, static_cast<double>(record->gameData), SensorSeconds()},
+                        className_);
+  }
+}
+
+std::optional<CloudSportData> CD_SportMain::SensorPlay() const {
+  // A standard sensor keeps no score to offer on the menu later: the play on screen is the record, and it
+  // goes through the outbox like every other play before the screen is left. A device with stored scores
+  // keeps the play itself.
+  if (!BleDeviceControll::GetInstance().decice_1.sensor.Active() || !SensorServesScreen()) return std::nullopt;
+  const int count = ShownCount();
+  if (IsEmptyPlay(PlayTally{count, Metres(count), SensorSeconds()})) return std::nullopt;
+  CloudSportData record;
+  record.sportTime = static_cast<int32_t>(SportSeconds());
+  record.sportData = count;
+  record.gameData = static_cast<int32_t>(std::min(Metres(count), 2147483647.0));
+  record.userid = const_cast<CD_SportMain*>(this)->scene().prefs().GetString("_id", "");
+  const bool run = std::string(scoreSport_) == "Jump";
+  record.sportType = run ? "Keyboard_Run" : "Keyboard_Ride";
+  record.gameType = scoreSport_;
+  return record;
 }
 
 void CD_SportMain::OnEndGame() {
@@ -124,21 +172,17 @@ void CD_SportMain::OnEndGame() {
   if (exitButton) exitButton->interactable = false;
   log().Info(std::string(className_) + " exit");
   scene().shell().Report(SummaryLine());
-  const int count = ShownCount();
-  const float seconds = SportSeconds();
-  if (BleDeviceControll::GetInstance().decice_1.sensor.Active() && (count > 0 || seconds >= 1)) {
-    // A standard sensor keeps no score to offer on the menu later: the play on screen is the record, and it
-    // goes through the outbox like every other play before the screen is left.
-    CloudSportData record;
-    record.sportTime = static_cast<int32_t>(seconds);
-    record.sportData = count;
-    record.gameData = static_cast<int32_t>(std::min(Metres(count), 2147483647.0));
-    record.userid = scene().prefs().GetString("_id", "");
-    const bool run = std::string(scoreSport_) == "Jump";
-    record.sportType = run ? "Keyboard_Run" : "Keyboard_Ride";
-    record.gameType = scoreSport_;
+  // A sensor of a kind this screen cannot count (a treadmill on the ride screen) gives it nothing, and a
+  // visit in which nothing was counted is no play.
+  const bool sensor = BleDeviceControll::GetInstance().decice_1.sensor.Active();
+  const auto record = SensorPlay();
+  if (sensor && !SensorServesScreen())
+    log().Info(std::string(className_) + ": the standard sensor in slot 1 counts nothing here; no record");
+  else if (sensor && !record)
+    log().Info(std::string(className_) + ": nothing was counted; no record");
+  if (record) {
     engine::WeakRef<CD_SportMain> self(this);
-    score::UploadPlay(*this, record, [self](const std::string&, score::UploadOutcome) {
+    score::UploadPlay(*this, *record, [self](const std::string&, score::UploadOutcome) {
       if (CD_SportMain* p = self.Get(); p && !p->IsDestroying()) Prefab_Manage::SwitchObject(&p->gameObject(), p->p_ModeSlect);
     });
     return;

@@ -3,10 +3,12 @@
 // counted movement, the parameter button, the exit back to the mode selector, the clearing of the device's
 // stored score at the start (only once that score was read and dealt with) and the runner's summary line.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "engine/Component.h"
 #include "engine/Template.h"
+#include "wire/CloudRecords.h"
 
 class BleDataMode;
 class CD_ParamSet;
@@ -72,6 +74,16 @@ class CD_SportMain : public engine::Component {
   std::string DistanceText(int count) const;
   // Metres since the screen opened: the sensor's own distance where it measures one, else count × metres per count.
   double Metres(int count) const;
+  // "Keyboard_Run" or "Keyboard_Ride": what a sensor must be able to play to count here.
+  const char* ScreenMode() const;
+  // A standard sensor in slot 1 of a kind this screen counts with (its distance and clock are used only then).
+  bool SensorServesScreen() const;
+  // The time the sensor itself measured since the screen opened.
+  double SensorSeconds() const;
+  double sensorSecondsAtStart_ = -1;
+  // The play of a standard sensor that serves this screen as its record; none for a device that keeps its own
+  // scores, a sensor that counts nothing here, or an empty play.
+  std::optional<CloudSportData> SensorPlay() const;
   bool sensorPrimed_ = false;
   int64_t sensorTotal_ = 0;
   double sensorMetresAtStart_ = -1;

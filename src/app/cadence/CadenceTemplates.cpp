@@ -150,6 +150,7 @@ void BuildParamSet(GameObject& root) {
   auto& set = RowButton(buttons, "SetButton", UI_Language::CadenceParamSet, kGreen);
   auto& reset = RowButton(buttons, "ResetButton", UI_Language::CadenceParamReset, kBlue);
   auto& close = RowButton(buttons, "CloseButton", UI_Language::CadenceParamClose, kGrey);
+  close.cancel = true;
   set.onClick.AddListener([&panel] { panel.SetParam(); });
   reset.onClick.AddListener([&panel] { panel.ResetParam(); });
   close.onClick.AddListener([&panel] { panel.OnExit(); });

@@ -148,6 +148,15 @@ double CloudFunRequest::OverallTimeout(const Settings* settings, engine::Log& lo
 }
 
 engine::Routine CloudFunRequest::CallCloudFunction(std::string url, std::string jsonData, CallBack onCallBack) {
+  return PostJson(std::move(url), std::move(jsonData), [onCallBack = std::move(onCallBack)](const PostReply& r) {
+    if (!onCallBack) return;
+    if (r.status == 429) onCallBack(kRateLimited);
+    else if (!r.complete) onCallBack(kError);
+    else onCallBack(r.body);
+  });
+}
+
+engine::Routine CloudFunRequest::PostJson(std::string url, std::string jsonData, ReplyCallBack onReply) {
   engine::Scene& scene = co_await engine::ThisScene();
   engine::Log& log = scene.log();
   const std::string requestForLog = CarriesSecrets(jsonData) || CarriesAccountId(jsonData) ? jsonData : std::string();
@@ -156,11 +165,23 @@ engine::Routine CloudFunRequest::CallCloudFunction(std::string url, std::string 
   request.url = url;
   request.body = std::move(jsonData);
   request.headers = {{"Content-Type", "application/json"}};
+  auto deliver = [&](const PostReply& r) {
+    if (!onReply) return;
+    try {
+      onReply(r);
+    } catch (const std::exception& e) {
+      log.Error(std::string("cloud reply handler failed: ") + e.what());
+    } catch (...) {
+      log.Error("cloud reply handler failed");
+    }
+  };
   const Prepared prepared = Prepare(scene, request);
   if (!prepared.refusal.empty()) {
     co_await engine::NextFrame();  // the handler always runs on a later frame than the call
     log.Error("Error: " + prepared.refusal);
-    Deliver(onCallBack, kError, log);
+    PostReply r;
+    r.error = prepared.refusal;
+    deliver(r);
     co_return;
   }
   if (const auto parsed = platform::HttpUrl::Parse(url); parsed && parsed->scheme == "http" && !parsed->IsLoopback())
@@ -172,22 +193,28 @@ engine::Routine CloudFunRequest::CallCloudFunction(std::string url, std::string 
   co_await done;
   const platform::HttpResponse response = transfer.TakeResponse();
 
+  PostReply r;
+  r.status = static_cast<int>(response.status > 0 && response.status < 1000 ? response.status : 0);
+  r.retryAfter = HeaderValue(response.headers, "Retry-After").substr(0, 64);
   if (response.status == 429) {
     // A limit on guesses, not a broken network: the screen says so and the caller may try again later.
-    const std::string retryAfter = HeaderValue(response.headers, "Retry-After");
     log.Warning("cloud function refused as too many attempts" +
-                (retryAfter.empty() ? std::string() : "; retry after " + retryAfter.substr(0, 32) + " s") + " (" +
+                (r.retryAfter.empty() ? std::string() : "; retry after " + r.retryAfter.substr(0, 32) + " s") + " (" +
                 url + ")");
-    Deliver(onCallBack, kRateLimited, log);
+    r.error = "too many requests";
+    deliver(r);
     co_return;
   }
   if (response.result != platform::HttpResult::Success) {
     log.Error("Error: " + response.error + " (" + url + ")");
-    Deliver(onCallBack, kError, log);
+    r.error = response.error.empty() ? platform::HttpResultName(response.result) : response.error;
+    deliver(r);
     co_return;
   }
   log.Info("Response: " + LoggedReply(requestForLog, response.body));
-  Deliver(onCallBack, response.body, log);
+  r.complete = true;
+  r.body = response.body;
+  deliver(r);
 }
 
 engine::Routine CloudFunRequest::DownloadJson(std::string url, CallBack onCallBack) {

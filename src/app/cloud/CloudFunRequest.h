@@ -30,9 +30,21 @@ class CloudFunRequest {
   // The interface text a screen shows for a failure word, in the selected language; "" for a reply body.
   static std::string FailureText(const std::string& data);
 
+  // What came back from a POST, for callers that must tell the kinds of failure apart (the upload outbox).
+  struct PostReply {
+    int status = 0;         // the HTTP status; 0 when no answer came (refused, look-up, time-out, reset)
+    bool complete = false;  // a status below 400 and the whole body read
+    std::string body;       // of a complete reply; an error status's body is discarded
+    std::string error;      // why it is not complete
+    std::string retryAfter; // the Retry-After header, as sent
+  };
+  using ReplyCallBack = std::function<void(const PostReply& reply)>;
+
   // POSTs jsonData as is with "Content-Type: application/json". Failures give kError or kRateLimited; an
   // empty reply body gives "".
   static engine::Routine CallCloudFunction(std::string url, std::string jsonData, CallBack onCallBack);
+  // The same request and log lines, with the whole outcome handed on.
+  static engine::Routine PostJson(std::string url, std::string jsonData, ReplyCallBack onReply);
   // GETs url; only a complete success passes the body on, everything else gives kError.
   static engine::Routine DownloadJson(std::string url, CallBack onCallBack);
 

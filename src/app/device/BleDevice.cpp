@@ -73,7 +73,15 @@ void BleDevice::ReceiveData(const std::string& state_r, const std::string& addr,
   if (addr != device->address) return;
   if (state_r == E_BluetoothBack::Connect) {
     debugLog += data;
-    if (State == E_BleDeviceState::Connectting && data.find(BleTestData::characteristic_a) != std::string::npos) {
+    const bool ours = data.find(BleTestData::characteristic_a) != std::string::npos;
+    // Our characteristic wins over a standard measurement the same device showed first: a device of ours
+    // may carry a heart-rate or cadence service too, but only ours tells the mode and the readings.
+    const bool replacesSensor =
+        sensor.Active() && (State == E_BleDeviceState::Subscribe || State == E_BleDeviceState::Connected);
+    if (ours && (State == E_BleDeviceState::Connectting || replacesSensor)) {
+      if (replacesSensor && log_)
+        log_->Info(DeviceName + ": " + device->address + " has our characteristic too; it is used instead of the " +
+                   sensors::KindWord(sensor.Kind()) + " measurement");
       sensor.Reset(sensors::SensorKind::None);
       State = E_BleDeviceState::Subscribe;
       Queue(E_BluetoothSend::SubscribeCharacteristicWithDeviceAddress, data);
@@ -87,6 +95,10 @@ void BleDevice::ReceiveData(const std::string& state_r, const std::string& addr,
     CallBackFun("Disconnect", addr);
     debugLog = state_r + "," + data;
   } else if (state_r == E_BluetoothBack::SubscribeWithDeviceAddressSucceeded) {
+    // The late answer for a standard measurement given up for ours: the slot waits for ours.
+    if (!sensor.Active() && data.find(BleTestData::characteristic_a) == std::string::npos &&
+        sensors::KindOfMeasurement(sensors::ShortUuid(data)) != sensors::SensorKind::None)
+      return;
     State = E_BleDeviceState::Connected;
     // A standard sensor answers no mode request: its kind decides the mode (none for a heart-rate strap).
     if (sensor.Active()) dataMode.gameMode = SensorGameMode(sensor.Kind());
@@ -99,6 +111,8 @@ void BleDevice::ReceiveData(const std::string& state_r, const std::string& addr,
       FeedSensor(data);
       return;
     }
+    // A standard measurement of a device of ours is not our frame, whatever its bytes read as.
+    if (sensors::KindOfMeasurement(sensors::ShortUuid(FrameUuid(data))) != sensors::SensorKind::None) return;
     dataMode.DataDecoder(data);
     ReceiveDataFun(data);
   } else if (state_r == E_BluetoothBack::DataLenthError || state_r == E_BluetoothBack::DataError) {

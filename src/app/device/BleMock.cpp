@@ -9,6 +9,8 @@
 #include "app/framework/PW_Calibration.h"
 #include "app/framework/Settings.h"
 #include "app/framework/PW_View.h"
+#include "app/framework/PlayerSight.h"
+#include "app/framework/StepperAim.h"
 #include "app/device/BleTestData.h"
 #include "app/device/E_BluetoothBack.h"
 #include "app/device/E_BluetoothSend.h"
@@ -62,17 +64,25 @@ const char* BleMock::ModeWord(SimDeviceMode mode) {
 std::optional<SimPattern> BleMock::ParsePattern(std::string_view word) {
   if (word == "fixed") return SimPattern::Fixed;
   if (word == "person") return SimPattern::Person;
+  if (word == "player") return SimPattern::Player;
   return std::nullopt;
 }
 
-const char* BleMock::PatternWord(SimPattern pattern) { return pattern == SimPattern::Person ? "person" : "fixed"; }
+const char* BleMock::PatternWord(SimPattern pattern) {
+  switch (pattern) {
+    case SimPattern::Person: return "person";
+    case SimPattern::Player: return "player";
+    default: return "fixed";
+  }
+}
 
 int BleMock::StepperReadingAt(engine::Component& anyInScene, double fraction) {
+  if (const StepperAim* aim = anyInScene.scene().FindObjectOfType<StepperAim>())
+    return ReadingOf(aim->ReadingAt(static_cast<float>(fraction * aim->Reach())));
+  // No game steered by the stepper (the calibration screen, a menu): the calibrated screen width.
   const float halfWidth = PW_View::Of(anyInScene.gameObject()).halfWidth;
   const PW_Calibration c = PW_Calibration::Read(anyInScene.scene().prefs()).value_or(PW_Calibration{});
-  const double reading = std::round(c.ReadingAt(static_cast<float>(fraction * halfWidth)));
-  if (!std::isfinite(reading)) return 0;
-  return static_cast<int>(std::clamp(reading, -32768.0, 32767.0));
+  return ReadingOf(c.ReadingAt(static_cast<float>(fraction * halfWidth)));
 }
 
 int BleMock::ModeNumber() const {
@@ -92,6 +102,10 @@ void BleMock::Awake() {
     // Settings are checked at start; a bad word here still falls back to the plain readings.
     pattern_ = ParsePattern(settings->Get("simPattern", "fixed")).value_or(SimPattern::Fixed);
     rng_.seed(settings->GetSeed("simSeed").value_or(1u));
+  }
+  if (const Settings* settings = scene().services().Get<Settings>()) {
+    playerReaction_ = std::clamp(settings->GetNumber("simReaction", kPlayerReaction), 0.0, 5.0);
+    playerAimError_ = std::clamp(settings->GetNumber("simAimError", kPlayerAimError), 0.0, 10.0);
   }
   bluetoothInterface->SetSendFun(*this, [this](const std::string& a, const std::string& b, const std::string& c) {
     SendData(a, b, c);
@@ -364,14 +378,14 @@ std::vector<uint8_t> BleMock::FrameOfKind(int kind) const {
 int BleMock::CurrentReading() const {
   if (mode_ == SimDeviceMode::Grip) {
     if (userDriven_) return userSqueeze_ ? 1 : 0;
-    if (pattern_ == SimPattern::Person) return personSqueezed_ ? 1 : 0;
+    if (pattern_ != SimPattern::Fixed) return personSqueezed_ ? 1 : 0;
     const double t = std::fmod(motionSeconds_, kGripCycle);
     for (const auto& s : kSqueezes)
       if (t >= s[0] - 1e-9 && t < s[1] - 1e-9) return 1;
     return 0;
   }
   if (userDriven_) return userPosition_;
-  if (pattern_ == SimPattern::Person) return personReading_;
+  if (pattern_ != SimPattern::Fixed) return personReading_;
   return testFlag ? 1 : 0;
 }
 
@@ -406,6 +420,7 @@ double BleMock::Period() const {
   switch (mode_) {
     case SimDeviceMode::Stepper:
       if (userDriven_) return kUserStepperPeriod;
+      if (pattern_ == SimPattern::Player) return kPlayerStepperPeriod;
       return pattern_ == SimPattern::Person ? kPersonStepperPeriod : kStepperPeriod;
     case SimDeviceMode::Grip: return kGripPeriod;
     case SimDeviceMode::Ride:
@@ -420,6 +435,8 @@ void BleMock::Advance(double seconds) {
   if (connectFlag) scoreSeconds_ += seconds;
   if (pattern_ == SimPattern::Person)
     AdvancePerson(seconds);
+  else if (pattern_ == SimPattern::Player)
+    AdvancePlayer(seconds);
   else
     paceProgress_ += seconds;
 }
@@ -460,6 +477,119 @@ void BleMock::AdvancePerson(double seconds) {
   }
 }
 
+int BleMock::ReadingOf(double reading) {
+  reading = std::round(reading);
+  return std::isfinite(reading) ? static_cast<int>(std::clamp(reading, -32768.0, 32767.0)) : 0;
+}
+
+double BleMock::ReactionTime() {
+  // A practised player's reaction varies by about a tenth either way.
+  std::uniform_real_distribution<double> spread(0.9, 1.1);
+  return playerReaction_ * spread(rng_);
+}
+
+void BleMock::AdvancePlayer(double seconds) {
+  std::uniform_real_distribution<double> unit(0, 1);
+  if (mode_ != SimDeviceMode::Stepper && mode_ != SimDeviceMode::Grip) {
+    // Cadence devices and sensors: a practised player keeps a steady pace.
+    paceProgress_ += seconds * (0.99 + 0.02 * unit(rng_));
+    return;
+  }
+  misjudgeLeft_ -= seconds;
+  if (misjudgeLeft_ <= 0) {
+    // Attention wanes as a play goes on: lapses come more often, so every play ends.
+    const double tired = std::min(3.0, 1 + playSeconds_ / kPlayerFatigueSeconds);
+    const double sd = playerAimError_;
+    std::normal_distribution<double> error(0, sd > 0 ? sd : 1e-9);
+    misjudge_ = sd > 0 ? static_cast<float>(error(rng_)) : 0.f;
+    // Now and then a lapse of attention: a plain miss, one way or the other.
+    if (sd > 0 && unit(rng_) < kPlayerLapseChance * tired * tired)
+      misjudge_ = static_cast<float>((unit(rng_) < 0.5 ? -1 : 1) * (1.2 + 0.8 * unit(rng_)));
+    misjudgeLeft_ = 0.3 + 0.5 * unit(rng_);
+  }
+  const PlayerSight* sight = scene().FindObjectOfType<PlayerSight>();
+  const bool wasActing = playerActing_;
+  playerActing_ = sight != nullptr && scene().FindObjectOfType<StepperAim>() != nullptr;
+  if (mode_ == SimDeviceMode::Grip) playerActing_ = sight != nullptr;
+  if (playerActing_) playSeconds_ += seconds;
+  if (playerActing_ && !wasActing) {
+    // A game came up: the hand lets go of whatever it was doing and starts to play, fresh.
+    playSeconds_ = 0;
+    personSqueezed_ = false;
+    squeezeLeft_ = 0;
+    restLeft_ = 0;
+    playerSeen_.clear();
+    // The foot starts from where the game shows the piece: the middle.
+    footAt_ = footGoal_ = 0;
+    if (const StepperAim* aim = scene().FindObjectOfType<StepperAim>(); aim && mode_ == SimDeviceMode::Stepper) {
+      personReading_ = ReadingOf(aim->ReadingAt(0));
+    }
+  }
+  if (!playerActing_) {
+    // Nothing to watch (a menu, a panel): the player exercises on like a person until a game shows.
+    playerSeen_.clear();
+    AdvancePerson(seconds);
+    return;
+  }
+  const PlayerJudgement judgement{misjudge_, static_cast<float>(playerReaction_)};
+  if (mode_ == SimDeviceMode::Stepper) {
+    if (const std::optional<float> goal = sight->SteerTo(judgement)) {
+      PlayerSteer(seconds, *goal);
+      return;
+    }
+  }
+  PlayerSqueeze(seconds, sight->SqueezeFor(judgement));
+}
+
+void BleMock::PlayerSteer(double seconds, float goal) {
+  const StepperAim* aim = scene().FindObjectOfType<StepperAim>();
+  if (!aim) return;
+  const double now = motionSeconds_;
+  // What is seen now is acted on a reaction time later; meanwhile the foot follows what was seen before.
+  playerSeen_.push_back({now + ReactionTime(), goal});
+  size_t due = 0;
+  while (due < playerSeen_.size() && playerSeen_[due].at <= now) footGoal_ = playerSeen_[due++].value;
+  playerSeen_.erase(playerSeen_.begin(), playerSeen_.begin() + static_cast<std::ptrdiff_t>(due));
+  const double reach = aim->Reach();
+  const double step = kPlayerFootSpeed * reach * seconds;
+  footAt_ = std::clamp(footAt_ + std::clamp(footGoal_ - footAt_, -step, step), -reach, reach);
+  personReading_ = ReadingOf(aim->ReadingAt(static_cast<float>(footAt_)));
+}
+
+void BleMock::PlayerSqueeze(double seconds, float hold) {
+  std::uniform_real_distribution<double> unit(0, 1);
+  const double now = motionSeconds_;
+  // The next action may be decided while the hand is still busy with the last one.
+  if (playerSeen_.empty() && hold > 0) playerSeen_.push_back({now + ReactionTime(), hold});
+  if (squeezeLeft_ > 0) {
+    squeezeLeft_ -= seconds;
+    if (squeezeLeft_ > 0) return;
+    personSqueezed_ = false;
+    restLeft_ = 0.1 + 0.08 * unit(rng_);  // a hand needs a moment before the next squeeze
+    return;
+  }
+  if (restLeft_ > 0) {
+    restLeft_ -= seconds;
+    return;
+  }
+  if (playerSeen_.empty() || playerSeen_.front().at > now) return;
+  playerSeen_.clear();
+  // The eye kept watching meanwhile: an action no longer called for is dropped, and the squeeze is as long
+  // as the scene asks for now.
+  if (hold <= 0) return;
+  squeezeLeft_ = hold;
+  if (mode_ == SimDeviceMode::Grip) {
+    personSqueezed_ = true;
+    return;
+  }
+  // On the stepper an action is a step to the other side.
+  footRight_ = !footRight_;
+  if (const StepperAim* aim = scene().FindObjectOfType<StepperAim>()) {
+    const double side = footRight_ ? kPlayerStepFraction : -kPlayerStepFraction;
+    personReading_ = ReadingOf(aim->ReadingAt(static_cast<float>(side * aim->Reach())));
+  }
+}
+
 double BleMock::PaceFactor() {
   // A pace that wanders around the fixed one (within a fifth either way) instead of a metronome's.
   std::normal_distribution<double> drift(0, 0.05);
@@ -473,7 +603,8 @@ void BleMock::MyFunction() {
            DataText::FrameText(Long(sensors::MeasurementOf(kind)), SensorFrame()));
     return;
   }
-  if (mode_ == SimDeviceMode::Stepper && !userDriven_ && pattern_ == SimPattern::Person) {
+  const bool swinging = pattern_ == SimPattern::Person || (pattern_ == SimPattern::Player && !playerActing_);
+  if (mode_ == SimDeviceMode::Stepper && !userDriven_ && swinging) {
     personReading_ = StepperReadingAt(*this, swingReach_ * std::sin(swingPhase_));
   }
   if (mode_ == SimDeviceMode::Stepper && !userDriven_ && pattern_ == SimPattern::Fixed) {

@@ -25,8 +25,9 @@ enum class SimDeviceMode {
   Stepper, Grip, Ride, Run, Jump,
   Hr, Csc, Rsc, FtmsTreadmill, FtmsCross, FtmsStep, FtmsStair, FtmsRower, FtmsBike
 };
-// fixed: the plain readings (stepper 1, 0, 1 ...); person: the exercisers.
-enum class SimPattern { Fixed, Person };
+// fixed: the plain readings (stepper 1, 0, 1 ...); person: the exercisers; player: a person who watches the
+// screen and plays the game on it (through the game's PlayerSight), missing now and then.
+enum class SimPattern { Fixed, Person, Player };
 
 class BleMock : public engine::Component {
  public:
@@ -44,10 +45,23 @@ class BleMock : public engine::Component {
   static constexpr double kRideMetresPerSecond = 5.0;  // seconds per unit of the stored score time
 
   // With no link given, the BleInterfaceMock singleton is taken when the object is created. With no pattern
-  // given, the settings "simPattern" (fixed|person) and "simSeed" of the scene choose it.
+  // given, the settings "simPattern" (fixed, person, player) and "simSeed" of the scene choose it.
   static constexpr double kPersonStepperPeriod = 0.05;
   // The person stepper swings to this fraction of the screen's half width at most.
   static constexpr double kPersonReach = 0.95;
+  // The player: its reaction time and aim error unless the settings "simReaction" and "simAimError" say
+  // otherwise (the error in units of each game's tolerance), how fast a foot moves the stepper (reaches a
+  // second) and how long a misjudgement lasts before the next one.
+  static constexpr double kPlayerReaction = 0.25;
+  static constexpr double kPlayerAimError = 0.3;
+  static constexpr double kPlayerFootSpeed = 4;
+  static constexpr double kPlayerStepFraction = 0.6;
+  // The chance that a judgement is a lapse (a miss by more than the game's tolerance) rather than an error.
+  static constexpr double kPlayerLapseChance = 0.02;
+  // Play time over which the player's lapses grow (as the square) from their first chance.
+  static constexpr double kPlayerFatigueSeconds = 30;
+  // The player's stepper reports as often as a grip: a step is timed, not only placed.
+  static constexpr double kPlayerStepperPeriod = 0.02;
 
   explicit BleMock(SimDeviceMode mode = SimDeviceMode::Stepper, BleInterfaceMock* link = nullptr)
       : bluetoothInterface(link), mode_(mode) {}
@@ -95,9 +109,9 @@ class BleMock : public engine::Component {
   static const char* ModeWord(SimDeviceMode mode);
   static std::optional<SimPattern> ParsePattern(std::string_view word);
   static const char* PatternWord(SimPattern pattern);
-  // The reading that puts a stepper game's plane (or paddle) at `fraction` of the half width (-1 left edge,
-  // 1 right edge) under the calibration stored in this scene's preferences, so simulated stepping and the
-  // pointer land where meant whether or not the stepper was calibrated.
+  // The reading that puts the stepper game's steered piece at `fraction` of its reach (-1 left edge, 1 right
+  // edge) the way that game maps readings (its StepperAim), so simulated stepping and the pointer land where
+  // meant in every game, calibrated or not; with no such game, the calibrated screen width.
   static int StepperReadingAt(engine::Component& anyInScene, double fraction);
 
  private:
@@ -114,6 +128,13 @@ class BleMock : public engine::Component {
   // The person pattern's motion over `seconds`: its stepper swing, its grip sets, its cadence pace.
   void AdvancePerson(double seconds);
   double PaceFactor();
+  // The player over `seconds`: looks at the game's sight, acts a reaction time later, with its misjudgement.
+  void AdvancePlayer(double seconds);
+  void PlayerSteer(double seconds, float goal);
+  void PlayerSqueeze(double seconds, float hold);
+  double ReactionTime();
+  // A reading as the device reports it: whole, within its 16 bits.
+  static int ReadingOf(double reading);
 
   SimDeviceMode mode_;
   SimPattern pattern_ = SimPattern::Fixed;
@@ -132,6 +153,24 @@ class BleMock : public engine::Component {
   // pace factor, which drifts around 1.
   double paceProgress_ = 0;
   double pace_ = 1;
+  // Player: what it saw and will act on (when, and where to steer or how long to squeeze), its misjudgement
+  // now, the foot's place in the game's StepperAim units, and its squeeze.
+  struct Seen {
+    double at;
+    float value;
+  };
+  std::vector<Seen> playerSeen_;
+  double playerReaction_ = kPlayerReaction;
+  double playerAimError_ = kPlayerAimError;
+  float misjudge_ = 0;
+  double misjudgeLeft_ = 0;
+  float footGoal_ = 0;
+  double footAt_ = 0;
+  bool footRight_ = false;
+  double squeezeLeft_ = 0;
+  double restLeft_ = 0;
+  bool playerActing_ = false;
+  double playSeconds_ = 0;  // since the game on screen came up  // a sight was there this tick; else the person pattern plays on
   bool userDriven_ = false;
   int userPosition_ = 0;
   bool userSqueeze_ = false;

@@ -20,12 +20,6 @@ using namespace engine;
 namespace device {
 namespace {
 
-// Adds piece to a list text, after sep unless the list is still empty.
-void Append(std::string& list, const char* sep, const std::string& piece) {
-  if (!list.empty()) list.append(sep);
-  list.append(piece);
-}
-
 std::string Fixed(float v) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(v));
@@ -64,26 +58,24 @@ class DeviceLinkProbe : public Component {
     BleDevice& slot = BleDeviceControll::GetInstance().decice_1;
     std::string words;
     if (bootstrap_)
-      for (const auto& w : bootstrap_->wordsSeen) Append(words, ">", w);
+      for (const auto& w : bootstrap_->wordsSeen) words += (words.empty() ? "" : ">") + w;
     std::string frames;
     size_t total = 0;
     for (const auto& [kind, n] : frames_) {
-      Append(frames, ", ", kind + " " + std::to_string(n));
+      frames += (frames.empty() ? "" : ", ") + kind + " " + std::to_string(n);
       total += n;
     }
     std::string values;
     if (readings_.count) {
       values = " (" + std::to_string(readings_.lo) + ".." + std::to_string(readings_.hi) + ", " +
                std::to_string(readings_.changes) + " changes): ";
-      std::string listed;
-      for (int32_t v : readings_.first) Append(listed, ",", std::to_string(v));
-      values += listed;
+      for (size_t i = 0; i < readings_.first.size(); ++i) values += (i ? "," : "") + std::to_string(readings_.first[i]);
       if (readings_.count > readings_.first.size()) values += ",...";
     }
     std::string devices;
     for (const auto& f : found_) {
       const size_t comma = f.find(',');
-      Append(devices, ", ", f.substr(comma + 1) + " (" + f.substr(0, comma) + ")");
+      devices += (devices.empty() ? "" : ", ") + f.substr(comma + 1) + " (" + f.substr(0, comma) + ")";
     }
     const BleDataMode& items = BleDeviceControll::GetInstance().data_mode_1;
     std::string cadence;
@@ -91,7 +83,7 @@ class DeviceLinkProbe : public Component {
       cadence += "; ride angle " + Fixed(items.d_RideData.angle) + " speed " + Fixed(items.d_RideData.speed);
     if (frames_.count(BleDataMap::JumpData)) {
       cadence += "; jump data";
-      for (int32_t v : items.d_JumpData.JumpData) cadence.append(" ").append(std::to_string(v));
+      for (int32_t v : items.d_JumpData.JumpData) cadence += " " + std::to_string(v);
     }
     scene().shell().Report("devicelink: link " + link_->Describe() + "; words " + (words.empty() ? "none" : words) +
                               (initError_.empty() ? "" : " (" + initError_ + ")") + "; found " +

@@ -1,5 +1,6 @@
 #include "app/device/StandardSensor.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
@@ -20,11 +21,20 @@ void StandardSensor::Integrate(double perMinute, double now, double& into) {
   into += perMinute * dt / 60.0;
 }
 
-void StandardSensor::Distance(bool present, uint32_t total, uint32_t mask) {
+uint32_t StandardSensor::Counter::Advance(uint32_t value, uint32_t mask, double now, double maxPerSecond) {
+  const bool first = !have;
+  const uint32_t delta = (value - last) & mask;
+  const double seconds = first ? 0 : std::max(0.0, now - at);
+  restarted = !first && delta > maxPerSecond * (seconds + kGraceSeconds);
+  last = value;
+  at = now;
+  have = true;
+  return first || restarted ? 0 : delta;
+}
+
+void StandardSensor::Distance(bool present, uint32_t total, uint32_t mask, double now) {
   if (!present) return;
-  if (haveDistance_) readings_.distanceMetres += static_cast<double>((total - lastDistance_) & mask);
-  lastDistance_ = total;
-  haveDistance_ = true;
+  readings_.distanceMetres += distance_.Advance(total, mask, now, kMaxMetresPerSecond);
   readings_.hasDistance = true;
 }
 
@@ -54,22 +64,17 @@ DecodeStatus StandardSensor::Feed(sensors::Frame bytes, double now) {
       s = sensors::DecodeCsc(bytes, m);
       if (s != DecodeStatus::Ok) break;
       if (m.hasCrank) {
-        if (haveCrank_) {
-          r.revolutions += sensors::Delta16(m.crankRevolutions, lastCrank_);
-          // Time runs while the crank turns: the event-time steps of notifications that brought revolutions.
-          if (m.crankRevolutions != lastCrank_) {
-            r.elapsedSeconds += sensors::Delta16(m.crankEventTime, lastCrankTime_) / 1024.0;
-            r.hasElapsed = true;
-          }
+        const uint32_t revs = crank_.Advance(m.crankRevolutions, 0xFFFFu, now, kMaxCrankPerSecond);
+        r.revolutions += revs;
+        // Time runs while the crank turns: the event-time steps of notifications that brought revolutions.
+        if (revs > 0) {
+          r.elapsedSeconds += sensors::Delta16(m.crankEventTime, lastCrankTime_) / 1024.0;
+          r.hasElapsed = true;
         }
-        lastCrank_ = m.crankRevolutions;
         lastCrankTime_ = m.crankEventTime;
-        haveCrank_ = true;
       }
       if (m.hasWheel) {
-        if (haveWheel_) r.distanceMetres += sensors::Delta32(m.wheelRevolutions, lastWheel_) * kWheelMetres;
-        lastWheel_ = m.wheelRevolutions;
-        haveWheel_ = true;
+        r.distanceMetres += wheel_.Advance(m.wheelRevolutions, 0xFFFFFFFFu, now, kMaxWheelPerSecond) * kWheelMetres;
         r.hasDistance = true;
       }
       break;
@@ -82,9 +87,7 @@ DecodeStatus StandardSensor::Feed(sensors::Frame bytes, double now) {
       r.steps += TakeWhole(stepsFraction_);
       if (m.hasTotalDistance) {
         // Tenths of a metre, 32-bit cumulative.
-        if (haveDistance_) r.distanceMetres += (m.totalDistance - lastDistance_) / 10.0;
-        lastDistance_ = m.totalDistance;
-        haveDistance_ = true;
+        r.distanceMetres += distance_.Advance(m.totalDistance, 0xFFFFFFFFu, now, kMaxMetresPerSecond * 10) / 10.0;
         r.hasDistance = true;
       } else if (primed_ && now > lastNow_ && now - lastNow_ <= kMaxGapSeconds) {
         r.distanceMetres += m.speed / 256.0 * (now - lastNow_);
@@ -102,7 +105,8 @@ DecodeStatus StandardSensor::Feed(sensors::Frame bytes, double now) {
         r.hasElapsed = true;
       }
       const double before = r.distanceMetres;
-      Distance(m.Has(FtmsField::TotalDistance), static_cast<uint32_t>(m.Get(FtmsField::TotalDistance)), 0xFFFFFFu);
+      Distance(m.Has(FtmsField::TotalDistance), static_cast<uint32_t>(m.Get(FtmsField::TotalDistance)), 0xFFFFFFu,
+               now);
       switch (r.kind) {
         case SensorKind::Treadmill:
           stepsFraction_ += (r.distanceMetres - before) / kMetresPerStep;
@@ -110,10 +114,8 @@ DecodeStatus StandardSensor::Feed(sensors::Frame bytes, double now) {
           break;
         case SensorKind::StepClimber:
           if (m.Has(FtmsField::StepCount)) {
-            const auto c = static_cast<uint16_t>(m.Get(FtmsField::StepCount));
-            if (haveStepCount_) r.steps += sensors::Delta16(c, lastStepCount_);
-            lastStepCount_ = c;
-            haveStepCount_ = true;
+            r.steps += stepCount_.Advance(static_cast<uint16_t>(m.Get(FtmsField::StepCount)), 0xFFFFu, now,
+                                          kMaxStepsPerSecond);
           } else if (m.Has(FtmsField::StepsPerMinute)) {
             Integrate(m.Get(FtmsField::StepsPerMinute), now, stepsFraction_);
             r.steps += TakeWhole(stepsFraction_);
@@ -122,10 +124,8 @@ DecodeStatus StandardSensor::Feed(sensors::Frame bytes, double now) {
         case SensorKind::StairClimber:
           if (m.Has(FtmsField::StrideCount)) {
             // A stride is two steps.
-            const auto c = static_cast<uint16_t>(m.Get(FtmsField::StrideCount));
-            if (haveStrides_) r.steps += 2 * sensors::Delta16(c, lastStrides_);
-            lastStrides_ = c;
-            haveStrides_ = true;
+            r.steps += 2 * strides_.Advance(static_cast<uint16_t>(m.Get(FtmsField::StrideCount)), 0xFFFFu, now,
+                                            kMaxStepsPerSecond / 2);
           } else if (m.Has(FtmsField::StepsPerMinute)) {
             Integrate(m.Get(FtmsField::StepsPerMinute), now, stepsFraction_);
             r.steps += TakeWhole(stepsFraction_);
@@ -139,10 +139,8 @@ DecodeStatus StandardSensor::Feed(sensors::Frame bytes, double now) {
           break;
         case SensorKind::Rower:
           if (m.Has(FtmsField::StrokeCount)) {
-            const auto c = static_cast<uint16_t>(m.Get(FtmsField::StrokeCount));
-            if (haveStrokes_) r.revolutions += sensors::Delta16(c, lastStrokes_);
-            lastStrokes_ = c;
-            haveStrokes_ = true;
+            r.revolutions += strokes_.Advance(static_cast<uint16_t>(m.Get(FtmsField::StrokeCount)), 0xFFFFu, now,
+                                              kMaxStrokesPerSecond);
           }
           break;
         case SensorKind::IndoorBike:

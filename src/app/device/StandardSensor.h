@@ -33,6 +33,25 @@ class StandardSensor {
   static constexpr double kMaxGapSeconds = 2.0;
   // Treadmills count no steps: their distance is turned into steps at the run screen's 0.8 m a step.
   static constexpr double kMetresPerStep = 0.8;
+  // Top rates no person reaches: a cumulative counter that moved further than this since its last value did not
+  // wrap but started over (new battery, power cycle), and is taken in afresh instead of adding the jump.
+  static constexpr double kMaxWheelPerSecond = 20;   // 150 km/h on a road wheel
+  static constexpr double kMaxCrankPerSecond = 5;    // 300 rpm
+  static constexpr double kMaxStepsPerSecond = 12;
+  static constexpr double kMaxStrokesPerSecond = 4;
+  static constexpr double kMaxMetresPerSecond = 40;  // treadmill, bike, rower and foot pod totals
+  // Grace on top of the elapsed time, for notifications the link delivers bunched together.
+  static constexpr double kGraceSeconds = 1.0;
+
+  // A wrapping cumulative counter: how much it grew since the last value, telling a wrap from a restart.
+  struct Counter {
+    uint32_t last = 0;
+    double at = 0;
+    bool have = false;
+    bool restarted = false;  // the last value started the counter over
+    // Units added by `value` at `now` (counter of `mask` bits); 0 for the first value and for a restart.
+    uint32_t Advance(uint32_t value, uint32_t mask, double now, double maxPerSecond);
+  };
 
   // Starts over as a sensor of this kind (None: not a standard sensor).
   void Reset(sensors::SensorKind kind);
@@ -50,7 +69,7 @@ class StandardSensor {
 
  private:
   void Integrate(double perMinute, double now, double& into);
-  void Distance(bool present, uint32_t total, uint32_t mask);
+  void Distance(bool present, uint32_t total, uint32_t mask, double now);
 
   SensorReadings readings_;
   bool primed_ = false;
@@ -58,11 +77,8 @@ class StandardSensor {
   double stepsFraction_ = 0;
   double revolutionsFraction_ = 0;
   // Last cumulative values seen, for their modular differences.
-  uint32_t lastWheel_ = 0;
-  uint16_t lastCrank_ = 0, lastCrankTime_ = 0, lastStepCount_ = 0, lastStrokes_ = 0, lastStrides_ = 0;
-  uint32_t lastDistance_ = 0;
-  bool haveWheel_ = false, haveCrank_ = false, haveStepCount_ = false, haveStrokes_ = false, haveStrides_ = false,
-       haveDistance_ = false;
+  Counter wheel_, crank_, stepCount_, strokes_, strides_, distance_;
+  uint16_t lastCrankTime_ = 0;
 };
 
 // The app's mode a kind plays: "Keyboard_Ride" (bike kinds, rower), "Keyboard_Run" (foot pod, treadmill),

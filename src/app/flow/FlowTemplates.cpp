@@ -72,6 +72,7 @@ void BuildDoc(GameObject& root, int document) {
   Wants(d.body->gameObject(), 360);
   GameObject& row = account::ButtonRow(card, "Buttons");
   Button& close = account::RowButton(row, "ExitButton", kPrimary);
+  close.cancel = true;
   d.closeCaption = &account::CaptionOf(close);
   close.onClick.AddListener([&d] { d.OnExit(); });
 }
@@ -83,10 +84,17 @@ void BuildUpdate(GameObject& root) {
   account::Title(col, "Title").text = "Brevantix";
   u.ClickToUpgrade = &uib::Label(col, "ClickToUpgrade", "", {0, 0}, {0, 0}, {100, 80}, 30);
   Wants(u.ClickToUpgrade->gameObject(), 80);
+  u.addressText = &uib::Label(col, "Address", "", {0, 0}, {0, 0}, {100, 44}, 22, Color::Rgb(60, 70, 90));
+  Wants(u.addressText->gameObject(), 44);
   GameObject& row = account::ButtonRow(col, "Buttons");
   Button& upgrade = account::RowButton(row, "UpgradeButton", kPrimary);
   u.upgradeButton = &upgrade;
   upgrade.onClick.AddListener([&u] { u.OnUpdate(); });
+  Button& later = account::RowButton(row, "LaterButton", kSecondary);
+  later.cancel = true;
+  u.laterButton = &later;
+  later.onClick.AddListener([&u] { u.OnLater(); });
+  u.statusText = &account::StatusLine(col);
   Scene& scene = root.scene();
   u.p_UI_Login = account::TemplateOrNamed(scene, "UI_LogIn");
   u.p_UI_Signin = account::TemplateOrNamed(scene, "UI_SignIn");
@@ -134,7 +142,11 @@ void BuildSettings(GameObject& root) {
   Button& save = account::RowButton(row, "SaveButton", kPrimary);
   s.saveCaption = &account::CaptionOf(save);
   Button& back = account::RowButton(row, "BackButton", kSecondary);
+  back.cancel = true;
   s.backCaption = &account::CaptionOf(back);
+  Button& resend = account::RowButton(row, "ResendButton", kSecondary);
+  s.resendCaption = &account::CaptionOf(resend);
+  resend.onClick.AddListener([&s] { s.OnResendSetAside(); });
   s.debugLog = &account::StatusLine(col);
   save.onClick.AddListener([&s] { s.OnSave(); });
   back.onClick.AddListener([&s] { s.OnBack(); });

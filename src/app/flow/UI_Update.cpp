@@ -3,6 +3,7 @@
 #include "app/cloud/CloudFunRequest.h"
 #include "app/cloud/CloudFunUrl.h"
 #include "app/framework/Prefab_Manage.h"
+#include "app/framework/UiBuild.h"
 #include "app/language/UI_Language.h"
 #include "app/language/UI_LanguageSlect.h"
 #include "engine/GameObject.h"
@@ -21,6 +22,9 @@ bool IsHttps(const std::string& address) {
 
 void UI_Update::Awake() {
   if (upgradeButton) upgradeButton->gameObject().SetActive(false);
+  if (laterButton) laterButton->gameObject().SetActive(false);
+  if (addressText) addressText->text.clear();
+  if (statusText) statusText->text.clear();
   StartRoutine(CloudFunRequest::DownloadJson(CloudFunUrl::gameUpdate(scene()),
                                              [this](const std::string& data) { onCallBack(data); }));
   // The download only starts here; its answer comes at a later frame, after the language is in force.
@@ -51,15 +55,33 @@ void UI_Update::onCallBack(const std::string& data) {
         if (auto* caption = upgradeButton->gameObject().Find("Text"))
           if (auto* t = caption->GetComponent<engine::Text>()) t->text = "⬇ " + backData->version;
       }
+      if (laterButton) {
+        laterButton->gameObject().SetActive(true);
+        if (auto* caption = laterButton->gameObject().Find("Text"))
+          if (auto* t = caption->GetComponent<engine::Text>()) t->text = UI_Language::UpdateLater;
+      }
+      if (addressText) addressText->text = backData->gamePath_Android;
       return;
     }
     if (!why.empty()) log().Warning("update check: " + why + "; going on as without a manifest");
   }
+  OnLater();
+}
+
+void UI_Update::OnLater() {
+  if (gameObject().IsDestroying()) return;
   const bool known = !scene().prefs().GetString("userName").empty();
   Prefab_Manage::SwitchObject(&gameObject(), known ? p_UI_Login : p_UI_Signin);
 }
 
 void UI_Update::OnUpdate() {
   if (!backData || NoUpgradeBecause(backData) != "upgrade") return;
-  scene().shell().OpenUrl(backData->gamePath_Android);
+  if (statusText) statusText->text = UI_Language::UpdateOpening;
+  // The desktop may answer after this screen has gone on.
+  std::weak_ptr<char> alive = Life().Watch();
+  scene().shell().OpenUrl(backData->gamePath_Android, [this, alive](const std::string& error) {
+    if (alive.expired() || !statusText) return;
+    statusText->text = error.empty() ? UI_Language::UpdateOpened : UI_Language::UpdateOpenFailed + error;
+    statusText->color = error.empty() ? uib::Theme::Default().success : uib::Theme::Default().error;
+  });
 }

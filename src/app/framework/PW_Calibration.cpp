@@ -48,6 +48,10 @@ std::optional<PW_Calibration> PW_Calibration::Read(const engine::Prefs& prefs) {
   return c;
 }
 
+bool PW_Calibration::IsStored(const engine::Prefs& prefs) {
+  return (prefs.HasKey(kOffsetKey) || prefs.HasKey(kScaleKey)) && Read(prefs).has_value();
+}
+
 PW_Calibration PW_Calibration::Load(const engine::Prefs& prefs, engine::Log& log) {
   if (auto c = Read(prefs)) return *c;
   log.Warning("stepper calibration (PW_Offset, PW_Scale) is unreadable or out of range; using the raw reading "

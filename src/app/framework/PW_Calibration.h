@@ -16,6 +16,8 @@ struct PW_Calibration {
   static constexpr const char* kScaleKey = "PW_Scale";
   // A stored scale beyond this maps less than one reading unit across the screen: a broken calibration.
   static constexpr float kMaxScale = 1000;
+  // The calibration screen's camera size: its scale maps the full travel onto that screen's half width.
+  static constexpr float kViewHalfHeight = 5;
 
   float x_offset = 0;
   float x_scale = 1;
@@ -29,6 +31,8 @@ struct PW_Calibration {
   // Where a reading lands on the screen, and the reading that lands at world x.
   float WorldOf(float reading) const { return (reading - x_offset) * x_scale; }
   float ReadingAt(float worldX) const { return worldX / x_scale + x_offset; }
+  // True when either key is stored (and readable): the readings are mapped, not raw.
+  static bool IsStored(const engine::Prefs& prefs);
   // The shortest decimal text that reads back as the same float.
   static std::string DecimalText(float v);
   // Parses "12.5"-style decimal text the same way in every locale; false for anything else.

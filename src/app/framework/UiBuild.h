@@ -13,7 +13,38 @@
 #include "engine/ui/ScrollList.h"
 #include "engine/ui/Selectable.h"
 
+namespace engine {
+class Scene;
+}
+
 namespace uib {
+
+// The one look of the app's screens: colours, type sizes and spacing every template builds with.
+struct Theme {
+  engine::Color background = engine::Color::Rgb(236, 241, 248);
+  engine::Color card = engine::Color::Rgb(248, 249, 252);
+  engine::Color ink = engine::Color::Rgb(30, 40, 70);
+  engine::Color muted = engine::Color::Rgb(90, 100, 120);
+  engine::Color primary = engine::Color::Rgb(52, 120, 246);
+  engine::Color secondary = engine::Color::Rgb(110, 125, 150);
+  engine::Color danger = engine::Color::Rgb(200, 70, 60);
+  engine::Color link = engine::Color::Rgb(90, 160, 120);
+  // Status lines: what went well, what went wrong, and what is only under way.
+  engine::Color success = engine::Color::Rgb(30, 130, 60);
+  engine::Color error = engine::Color::Rgb(180, 40, 40);
+  engine::Color pending = engine::Color::Rgb(90, 100, 120);
+  // A control that cannot be used yet (a locked game).
+  engine::Color locked = engine::Color::Rgb(168, 174, 186);
+  float titleSize = 40;
+  float bodySize = 26;
+  float smallSize = 22;
+  float rowHeight = 64;
+  float spacing = 14;
+  static const Theme& Default() {
+    static const Theme theme;
+    return theme;
+  }
+};
 
 inline constexpr engine::Vec2 kCenter{0.5f, 0.5f};
 inline constexpr engine::Vec2 kTop{0.5f, 1.f};
@@ -47,6 +78,12 @@ engine::Toggle& MakeToggle(engine::GameObject& parent, const std::string& name, 
                            engine::Color labelColor = engine::Color::Rgb(30, 30, 30));
 engine::ScrollList& MakeScrollList(engine::GameObject& parent, const std::string& name, engine::Vec2 anchor,
                                    engine::Vec2 pos, engine::Vec2 size);
+// A status line's words and the theme's colour for how it went.
+enum class Tone { Success, Error, Pending };
+void SetStatus(engine::Text* line, const std::string& text, Tone tone);
+// A one-line notice over whatever screen is shown, gone by itself after `seconds` (a confirmation that outlives
+// the screen that gave it). A root object named "Toast" with a child "Text".
+engine::GameObject& Toast(engine::Scene& scene, const std::string& text, Tone tone, double seconds = 2.0);
 // Sets the caption of a button made by MakeButton.
 void SetCaption(engine::Button& button, const std::string& caption);
 

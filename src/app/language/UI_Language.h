@@ -91,6 +91,11 @@ class UI_Language {
   inline static std::string RecordsMonthFormat = "%Y年%M";
   inline static std::string RecordsYearFormat = "%Y年";
   inline static std::string RecordsServerFailed = "服务器未能查询记录";
+  inline static std::string RecordsCut = "记录太多，只显示了最近的部分，合计不完整";
+  inline static std::string RecordsLocalOnly = "本机的运动记录（未登入，仅此电脑）";
+  inline static std::string RecordsLocalFallback = "显示的是本机的运动记录";
+  inline static std::string RecordsLocalAdded = "含本机尚未上传的记录：";
+  inline static std::string RecordsExport = "导出";
 
   // Texts of the shared game pieces beyond the table above (end-of-game panel, score bars, upload notices,
   // simulated-device start, calibration messages), switched with it.
@@ -99,7 +104,14 @@ class UI_Language {
   inline static std::string AllGames = "累计";
   inline static std::string PlayAgainHint = "踩动或握紧设备再来一局";
   inline static std::string Uploading = "正在上传…";
+  inline static std::string UploadSent = "成绩已上传";
+  inline static std::string UploadSentElsewhere = "本次成绩已由应用的另一个窗口上传";
   inline static std::string UploadKeptForLater = "网络不可用：本次成绩已保存，将在下次上传时发送";
+  inline static std::string UploadNotAccepted = "服务器未接受本次成绩：成绩已保存，稍后会再次发送";
+  inline static std::string UploadWrongAddress = "服务器未接受本次成绩，服务器地址可能有误：成绩已保存，稍后会再次发送";
+  inline static std::string SendSetAside = "发送另存的成绩";
+  inline static std::string SetAsideMoved = "另存的成绩已放回待发送：";
+  inline static std::string SetAsideNone = "没有另存的成绩";
   inline static std::string UploadNotKept = "上传失败，且本次成绩无法保存到磁盘（磁盘已满或无写入权限）；应用运行期间会继续尝试";
   inline static std::string UploadRefused = "服务器拒绝了本次成绩；已另存，可在日志中找到文件";
   inline static std::string MovesBar = "运动";
@@ -164,6 +176,10 @@ class UI_Language {
   inline static std::string UserAgreementText = "本应用把训练设备的运动数据变成游戏。你的运动次数、运动时间和游戏成绩会上传到你的账户，用于显示记录。请勿把账户借给他人使用。我们可能更新本协议，更新后继续使用即表示同意。";
   inline static std::string PrivacyText = "我们只保存：用户名、可选的邮箱（仅用于发送重置验证码）、每局的运动数据。密码在服务器上以不可逆的方式保存，在本机保存在系统密钥环中。注销账户会删除账户。";
   inline static std::string CheckingForUpdate = "正在检查更新…";
+  inline static std::string UpdateLater = "稍后";
+  inline static std::string UpdateOpening = "正在打开下载地址…";
+  inline static std::string UpdateOpened = "已在浏览器中打开下载地址";
+  inline static std::string UpdateOpenFailed = "无法打开下载地址，请手动复制上面的地址：";
   inline static std::string SettingsTitle = "设置";
   inline static std::string Language = "语言";
   inline static std::string DeviceSetting = "设备";
@@ -172,6 +188,7 @@ class UI_Language {
   inline static std::string SimPattern = "模拟方式";
   inline static std::string PatternFixed = "固定节奏";
   inline static std::string PatternPerson = "像真人";
+  inline static std::string PatternPlayer = "看屏幕玩";
   inline static std::string BackendAddress = "服务器地址";
   inline static std::string Sound = "声音";
   inline static std::string SoundOn = "开";
@@ -203,12 +220,21 @@ class UI_Language {
   inline static std::string GameRun = "跑步";
   inline static std::string GameRider = "骑行";
   inline static std::string GameJump = "跳跃";
+  inline static std::string CalibrationRange = "踩动幅度";
   inline static std::string LockNotice = "该游戏暂未开放";
+  inline static std::string LockedTag = "（暂未开放）";
   inline static std::string DevicePrompt = "请先连接设备再开始游戏";
   inline static std::string BluetoothTitle = "蓝牙设备";
   inline static std::string ScanTitle = "选择设备";
   inline static std::string ScanHint = "正在扫描…点击设备进行连接";
   inline static std::string DeviceData = "设备数据:";
+  // Why Bluetooth did not start, with what to do, in the scan list.
+  inline static std::string BleNoBus = "蓝牙不可用：无法连接系统总线（D-Bus）。请确认 dbus 服务正在运行，或在设置中选择模拟设备";
+  inline static std::string BleNoDaemon = "蓝牙服务未运行：请执行 systemctl start bluetooth，然后点击扫描";
+  inline static std::string BlePermission = "没有使用蓝牙的权限：请让管理员允许本用户访问 org.bluez（见 README）";
+  inline static std::string BleNoAdapter = "未找到蓝牙适配器：请插入或启用蓝牙适配器，然后点击扫描";
+  inline static std::string BleAdapterOff = "蓝牙已关闭：请在系统设置中打开蓝牙，然后点击扫描";
+  inline static std::string BleOther = "蓝牙未能启动：";
 
   // 1 selects English; every other number selects Chinese.
   static void SelectLanguage(int language);

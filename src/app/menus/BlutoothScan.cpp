@@ -1,6 +1,11 @@
 #include "app/menus/BlutoothScan.h"
 
 #include "app/device/BleDevice.h"
+#include "app/device/BleDeviceControll.h"
+#include "app/device/BleScan.h"
+#include "app/device/E_BleScanState.h"
+#include "app/framework/UiBuild.h"
+#include "app/menus/BleProblem.h"
 #include "app/device/E_BleDeviceState.h"
 #include "app/framework/Prefab_Manage.h"
 #include "app/language/UI_Language.h"
@@ -35,8 +40,24 @@ void BlutoothScan::_BleCallBack(const std::string& key, const std::string& value
   else if (key == "Connected") device->CallBackData("GameMode");
 }
 
+const BleDevice* BlutoothScan::OtherSlot() const {
+  if (!device) return nullptr;
+  BleDeviceControll& ctl = BleDeviceControll::GetInstance();
+  return device == &ctl.decice_1 ? &ctl.decice_2 : device == &ctl.decice_2 ? &ctl.decice_1 : nullptr;
+}
+
+bool BlutoothScan::HeldByOtherSlot(const std::string& address) const {
+  const BleDevice* other = OtherSlot();
+  // A device being connected counts as held, so the two lists cannot take it at once.
+  return other && other->State != E_BleDeviceState::Start && other->State != E_BleDeviceState::Disconnect &&
+         other->Address() == address;
+}
+
 void BlutoothScan::AddButton(const std::string& name) {
   if (deviceDicty.count(name)) return;
+  // The other slot's device is not offered: one device in both slots doubles its data. It is not remembered
+  // either, so it shows up once the other slot lets it go.
+  if (HeldByOtherSlot(name.substr(0, name.find(',')))) return;
   deviceDicty[name] = name;
   engine::GameObject* buttons = Buttons();
   if (!buttons) return;
@@ -61,12 +82,21 @@ void BlutoothScan::ClearAllButton() {
 
 void BlutoothScan::_ButtonFun(std::shared_ptr<DeviceFound> device_t) {
   log().Info("_ButtonFun:" + gameObject().name);
+  if (device_t && HeldByOtherSlot(device_t->address)) {
+    log().Warning("_ButtonFun: " + device_t->address + " is already in the other slot");
+    return;
+  }
   if (device) device->Connect(std::move(device_t));
 }
 
 void BlutoothScan::Update() {
   if (!device) return;
   if (debugLog) debugLog->text = device->debugLog;
+  if (status) {
+    const bool failed = device->scan.State == E_BleScanState::InitializeError;
+    status->text = failed ? BleProblem::Explain(device->scan.InitializeErrorText()) : UI_Language::ScanHint;
+    status->color = failed ? uib::Theme::Default().error : uib::Theme::Default().muted;
+  }
   if (!SlotConnected()) return;
   if (device->dataMode.gameMode.empty()) {
     device->CallBackData("GameMode");

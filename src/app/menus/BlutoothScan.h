@@ -18,6 +18,8 @@ class BlutoothScan : public engine::Component {
   engine::Template p_ButtonFun;
   engine::Text* debugLog = nullptr;
   engine::Text* Scan = nullptr;
+  // The scan's state for the user: scanning, or why Bluetooth did not start and what to do.
+  engine::Text* status = nullptr;
   BleDevice* device = nullptr;
   std::map<std::string, std::string> deviceDicty;
 
@@ -36,4 +38,7 @@ class BlutoothScan : public engine::Component {
   engine::GameObject* Buttons() const;
   bool SlotConnected() const;
   bool IsSlotTwo() const;
+  const BleDevice* OtherSlot() const;
+  // Whether the other slot has (or is connecting) the device at that address.
+  bool HeldByOtherSlot(const std::string& address) const;
 };

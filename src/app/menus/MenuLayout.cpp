@@ -27,7 +27,9 @@ MenuFrame BuildMenuFrame(GameObject& root, const std::string& title, int columns
   if (canvas) uib::MakeCanvas(root);
   else if (!root.GetComponent<engine::RectTransform>()) root.AddComponent<engine::RectTransform>().Stretch();
   GameObject& bg = uib::Panel(root, "Background", kMenuBackground);
-  bg.GetComponent<engine::Image>()->raycastTarget = false;
+  // A page takes the pointer over the whole screen, so what lies under it (the sport selection under the
+  // Bluetooth page) is out of reach of the pointer and of Tab alike.
+  bg.GetComponent<engine::Image>()->raycastTarget = true;
   GameObject& column = root.AddChild(columnName);
   column.AddComponent<engine::RectTransform>().Stretch();
   auto& v = column.AddComponent<engine::VerticalLayoutGroup>();

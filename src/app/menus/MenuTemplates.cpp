@@ -1,6 +1,7 @@
 #include "app/menus/MenuTemplates.h"
 
 #include "app/cadence/CD_ReadScore.h"
+#include "app/device/BleAutoConnect.h"
 #include "app/framework/UiBuild.h"
 #include "app/language/UI_Language.h"
 #include "app/menus/BlutoothScan.h"
@@ -33,12 +34,23 @@ namespace {
 
 engine::Template T(GameObject& root, const std::string& name) { return Named(root.scene(), name); }
 
+// The button reconnects slot 1 to the stored device when its screen opens, and shows the link state by its
+// colour: light grey until connected, light blue once the device has told its mode. Its caption is dark to
+// read on both.
+void AutoConnectOn(engine::Button& button) {
+  if (auto* img = button.gameObject().GetComponent<engine::Image>()) img->color = Color{1, 1, 1, 1};
+  if (auto* caption = CaptionOf(button.gameObject())) caption->color = Color::Rgb(30, 40, 70);
+  button.colors.normal = Color{0.7f, 0.7f, 0.7f, 1};
+  button.gameObject().AddComponent<BleAutoConnect>();
+}
+
 // The tool row every game menu has; the captions are filled by the menu from the labels' own names.
 void ToolRow(MenuFrame& f, UIG_GameMenu& menu) {
   auto& records = ToolButton(f, "Achievements", UI_Language::Achievements, Color::Rgb(52, 168, 83));
   records.onClick.AddListener([&menu] { menu.OnToScore(); });
   auto& bt = ToolButton(f, "ConnectBluetooth", UI_Language::ConnectBluetooth);
   bt.onClick.AddListener([&menu] { menu.OnToBluetooth(); });
+  AutoConnectOn(bt);
   auto& settings = ToolButton(f, "Settings", UI_Language::MenuSettings);
   settings.onClick.AddListener([&menu] { menu.OnToSettings(); });
   auto& exit = ToolButton(f, "Exit", UI_Language::Exit, kExitColor);
@@ -53,21 +65,28 @@ void ToolRow(MenuFrame& f, UIG_GameMenu& menu) {
   menu.p_UI_Settings = T(*f.root, kSettings);
 }
 
+// A game tile; one whose screen (tmpl) is not in this build looks locked: grey, with a second line saying so.
+// Pressing it still shows the lock notice.
 template <class Menu>
-void Game(MenuFrame& f, Menu& menu, const std::string& word, const std::string& caption) {
-  GridButton(f, "Game_" + word, caption).onClick.AddListener([&menu, word] { menu.OnSlectGmae(word); });
+void Game(MenuFrame& f, Menu& menu, const std::string& word, const std::string& caption, const char* tmpl) {
+  const bool locked = !tmpl || !f.root->scene().templates().Has(tmpl);
+  auto& b = GridButton(f, "Game_" + word, locked ? caption + "\n" + UI_Language::LockedTag : caption,
+                       locked ? uib::Theme::Default().locked : kGameColor);
+  b.onClick.AddListener([&menu, word] { menu.OnSlectGmae(word); });
+  if (locked)
+    if (auto* t = CaptionOf(b.gameObject())) t->fontSize = 28;
 }
 
 void BuildHandGrip(GameObject& root) {
   MenuFrame f = BuildMenuFrame(root, UI_Language::MenuHandGrip);
   auto& m = root.AddComponent<UIG_HandGrip>();
   ToolRow(f, m);
-  Game(f, m, E_HandGripGame::PlaneWar, UI_Language::GamePlaneWar);
-  Game(f, m, E_HandGripGame::FlappyBird, UI_Language::GameFlappyBird);
-  Game(f, m, E_HandGripGame::GripJump, UI_Language::GameGripJump);
-  Game(f, m, E_HandGripGame::DouYin, UI_Language::GameDouYin);
-  Game(f, m, E_HandGripGame::TikTok, UI_Language::GameTikTok);
-  Game(f, m, E_HandGripGame::Mathc3Game, UI_Language::GameMathc3);
+  Game(f, m, E_HandGripGame::PlaneWar, UI_Language::GamePlaneWar, "PlaneWar");
+  Game(f, m, E_HandGripGame::FlappyBird, UI_Language::GameFlappyBird, "FlappyBird");
+  Game(f, m, E_HandGripGame::GripJump, UI_Language::GameGripJump, "GripJump");
+  Game(f, m, E_HandGripGame::DouYin, UI_Language::GameDouYin, "DouYin");
+  Game(f, m, E_HandGripGame::TikTok, UI_Language::GameTikTok, "TikTok");
+  Game(f, m, E_HandGripGame::Mathc3Game, UI_Language::GameMathc3, nullptr);
   m.p_PlaneWar = T(root, "PlaneWar");
   m.p_FlappyBird = T(root, "FlappyBird");
   m.p_GripJump = T(root, "GripJump");
@@ -84,12 +103,12 @@ void BuildStepper(GameObject& root) {
   auto& adjust = ToolButton(f, "CalibrateDevice", UI_Language::CalibrateDevice);
   adjust.onClick.AddListener([&m] { m.OnAdjust(); });
   m.CalibrateDevice = CaptionOf(adjust.gameObject());
-  Game(f, m, E_StepperGame::PlaneWar, UI_Language::GamePlaneWar);
-  Game(f, m, E_StepperGame::FlappyBird, UI_Language::GameFlappyBird);
-  Game(f, m, E_StepperGame::DropStar, UI_Language::GameDropStar);
-  Game(f, m, E_StepperGame::BrickBall, UI_Language::GameBrickBall);
-  Game(f, m, E_StepperGame::JumpBall, UI_Language::GameJumpBall);
-  Game(f, m, E_StepperGame::Mathc3Game, UI_Language::GameMathc3);
+  Game(f, m, E_StepperGame::PlaneWar, UI_Language::GamePlaneWar, "PlaneWar");
+  Game(f, m, E_StepperGame::FlappyBird, UI_Language::GameFlappyBird, "FlappyBird");
+  Game(f, m, E_StepperGame::DropStar, UI_Language::GameDropStar, "DropStar");
+  Game(f, m, E_StepperGame::BrickBall, UI_Language::GameBrickBall, "BrickBall");
+  Game(f, m, E_StepperGame::JumpBall, UI_Language::GameJumpBall, nullptr);
+  Game(f, m, E_StepperGame::Mathc3Game, UI_Language::GameMathc3, nullptr);
   m.p_Adjust = T(root, kCalibration);
   m.p_PlaneWar = T(root, "PlaneWar");
   m.p_FlappyBird = T(root, "FlappyBird");
@@ -101,9 +120,9 @@ void BuildCadence(GameObject& root) {
   MenuFrame f = BuildMenuFrame(root, UI_Language::MenuCadence);
   auto& m = root.AddComponent<UIG_Cadence>();
   ToolRow(f, m);
-  Game(f, m, E_CadenceGame::Run, UI_Language::GameRun);
-  Game(f, m, E_CadenceGame::Rider, UI_Language::GameRider);
-  Game(f, m, E_CadenceGame::Jump, UI_Language::GameJump);
+  Game(f, m, E_CadenceGame::Run, UI_Language::GameRun, kRun);
+  Game(f, m, E_CadenceGame::Rider, UI_Language::GameRider, kRide);
+  Game(f, m, E_CadenceGame::Jump, UI_Language::GameJump, nullptr);
   m.p_Run = T(root, kRun);
   m.p_Rider = T(root, kRide);
   // The device's stored scores are offered over the menu, before a run or ride can start.
@@ -125,6 +144,7 @@ void BuildNone(GameObject& root) {
   auto& m = root.AddComponent<UI_None>();
   auto& bt = GridButton(f, "ConnectBluetooth", UI_Language::ConnectBluetooth);
   bt.onClick.AddListener([&m] { m.OnToBluetooth(); });
+  AutoConnectOn(bt);
   auto& settings = ToolButton(f, "Settings", UI_Language::MenuSettings);
   settings.onClick.AddListener([&m] { m.OnToSettings(); });
   auto& exit = ToolButton(f, "Exit", UI_Language::Exit, kExitColor);
@@ -181,14 +201,16 @@ void BuildDevicePrompt(GameObject& root) {
   auto& p = root.AddComponent<UI_Ble>();
   uib::MakeButton(card, "ConnectBluetooth", UI_Language::ConnectBluetooth, uib::kBottom, {-170, 40}, {300, 80})
       .onClick.AddListener([&p] { p.OnToBluetooth(); });
-  uib::MakeButton(card, "Close", UI_Language::Close, uib::kBottom, {170, 40}, {300, 80}, kToolColor)
-      .onClick.AddListener([&p] { p.OnClose(); });
+  auto& close = uib::MakeButton(card, "Close", UI_Language::Close, uib::kBottom, {170, 40}, {300, 80}, kToolColor);
+  close.cancel = true;
+  close.onClick.AddListener([&p] { p.OnClose(); });
 }
 
 void BuildBluetoothPage(GameObject& root) {
   MenuFrame f = BuildMenuFrame(root, UI_Language::BluetoothTitle, 1, "UI_Blutooth");
   auto& page = root.AddComponent<UI_Blutooth>();
   auto& exit = ToolButton(f, "Exit", UI_Language::Exit, kExitColor);
+  exit.cancel = true;
   exit.onClick.AddListener([&page] { page.OnExit(); });
   // One button alone in the row keeps its own width, at the right.
   exit.gameObject().GetComponent<engine::LayoutElement>()->flexibleWidth = 0;
@@ -206,6 +228,7 @@ void BuildBluetoothPage(GameObject& root) {
     return CaptionOf(b.gameObject());
   };
   page.device_1_name = slotButton("BtnDevice_1", "Device_1");
+  AutoConnectOn(*page.device_1_name->gameObject().Parent()->GetComponent<engine::Button>());
   page.device_2_name = slotButton("BtnDevice_2", "Device_2");
   // The grid is not used on this page; the live data line takes its place.
   f.grid->SetActive(false);
@@ -224,13 +247,16 @@ void BuildScanList(GameObject& root) {
   auto& scan = root.AddComponent<BlutoothScan>();
   auto& scanButton = ToolButton(f, "Scan", UI_Language::Scan, Color::Rgb(52, 168, 83));
   scanButton.onClick.AddListener([&scan] { scan.OnScanDevice(); });
-  ToolButton(f, "Close", UI_Language::Close, kExitColor).onClick.AddListener([&scan] { scan.OnExit(); });
+  auto& close = ToolButton(f, "Close", UI_Language::Close, kExitColor);
+  close.cancel = true;
+  close.onClick.AddListener([&scan] { scan.OnExit(); });
   scan.Scan = CaptionOf(scanButton.gameObject());
   f.grid->name = "Buttons";
   if (auto* g = f.grid->GetComponent<engine::GridLayoutGroup>()) g->cellSize = {300, 90};
-  auto& hint = uib::Label(*f.column, "Hint", UI_Language::ScanHint, uib::kCenter, {0, 0}, {900, 40}, 22,
+  auto& hint = uib::Label(*f.column, "Hint", UI_Language::ScanHint, uib::kCenter, {0, 0}, {900, 64}, 22,
                           Color::Rgb(60, 70, 90));
-  hint.gameObject().AddComponent<engine::LayoutElement>().preferredHeight = 40;
+  hint.gameObject().AddComponent<engine::LayoutElement>().preferredHeight = 64;
+  scan.status = &hint;
   // The slot's link trace, for a device that does not connect.
   auto& dbg = uib::Label(*f.column, "debugLog", "", uib::kCenter, {0, 0}, {900, 44}, 18, Color::Rgb(110, 120, 140));
   dbg.gameObject().AddComponent<engine::LayoutElement>().preferredHeight = 44;

@@ -3,6 +3,7 @@
 #include "app/framework/Prefab_Manage.h"
 #include "app/framework/score/PW_Score.h"
 #include "app/language/UI_Language.h"
+#include "app/menus/MenuAccount.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
@@ -31,7 +32,8 @@ void UIG_GameMenu::OnToSettings() {
     log().Error("the settings screen '" + p_UI_Settings.Name() + "' is not available");
     return;
   }
-  Prefab_Manage::AddUI(&gameObject(), p_UI_Settings);
+  // Settings takes the menu's place: its Back opens the mode selector, which builds the one menu again.
+  menus::ReplaceScreen(gameObject(), p_UI_Settings);
 }
 
 void UIG_GameMenu::OnExit() {

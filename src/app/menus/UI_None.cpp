@@ -23,7 +23,7 @@ void UI_None::OnToSettings() {
     log().Error("the settings screen '" + p_UI_Settings.Name() + "' is not available");
     return;
   }
-  Prefab_Manage::AddUI(&gameObject(), p_UI_Settings);
+  menus::ReplaceScreen(gameObject(), p_UI_Settings);
 }
 
 void UI_None::OnExit() {

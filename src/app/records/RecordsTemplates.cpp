@@ -110,6 +110,7 @@ void BuildScoreScreen(GameObject& root) {
   title.bold = true;
   title.gameObject().GetComponent<engine::LayoutElement>()->flexibleWidth = 1;
   auto& exit = PanelButton(header, "Exit", UI_Language::Exit, 100, [p] { p->OnExit(); });
+  exit.cancel = true;
   exit.gameObject().GetComponent<engine::Image>()->color = Color::Rgb(226, 230, 238);
   panel.deviceText = &Caption(panelObj, "Device", "", 30, 20, kMuted);
 

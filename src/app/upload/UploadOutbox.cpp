@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <sstream>
 
@@ -21,6 +22,14 @@ namespace fs = std::filesystem;
 
 namespace {
 constexpr int kFileVersion = 1;
+
+std::string WriteAtomically(const fs::path& path, const std::string& text, const UploadOutbox::FaultHook& fault,
+                            const std::function<void()>& beforeRename) {
+  fileio::WriteOptions options;
+  options.fault = fault;
+  options.beforeRename = beforeRename;
+  return fileio::WriteAtomically(path, text, options);
+}
 
 }  // namespace
 
@@ -79,22 +88,27 @@ std::string UploadOutbox::Add(const std::string& path, nlohmann::ordered_json bo
   const std::string id = e.clientId;
   entries_.push_back(std::move(e));
   Save();
-  // Full: the oldest move to the dead-letter file, where the user can still find them; only an outbox without a
-  // file (or a dead-letter file that cannot be written) drops them, and says so.
+  TrimToCap();
+  return id;
+}
+
+size_t UploadOutbox::TrimToCap() {
+  if (entries_.size() <= kMaxEntries) return 0;
+  // Full: the oldest move to the dead-letter file, where the user can still find them, all in one write; only an
+  // outbox without a file (or a dead-letter file that cannot be written) drops them, and says so.
+  std::vector<std::string> oldest;
+  for (size_t i = 0; i + kMaxEntries < entries_.size(); ++i) oldest.push_back(entries_[i].clientId);
+  const std::string why = "the outbox holds at most " + std::to_string(kMaxEntries) + " waiting uploads";
+  if (!file_.empty() && SetAsideMany(oldest, why) == oldest.size()) return 0;
   size_t dropped = 0;
   while (entries_.size() > kMaxEntries) {
-    const std::string oldest = entries_.front().clientId;
-    const std::string why = "the outbox holds at most " + std::to_string(kMaxEntries) + " waiting uploads";
-    if (!file_.empty() && SetAside(oldest, why)) continue;
-    gone_.insert(oldest);
+    gone_.insert(entries_.front().clientId);
     entries_.erase(entries_.begin());
     ++dropped;
   }
-  if (dropped) {
-    log_.Warning("upload outbox full: dropped the " + std::to_string(dropped) + " oldest waiting upload(s)");
-    Save();
-  }
-  return id;
+  log_.Warning("upload outbox full: dropped the " + std::to_string(dropped) + " oldest waiting upload(s)");
+  Save();
+  return dropped;
 }
 
 bool UploadOutbox::Remove(const std::string& clientId) {
@@ -102,18 +116,39 @@ bool UploadOutbox::Remove(const std::string& clientId) {
   std::erase_if(entries_, [&](const Entry& e) { return e.clientId == clientId; });
   if (entries_.size() == before) return false;
   gone_.insert(clientId);
+  delivered_.insert(clientId);
   Save();
   return true;
 }
 
 void UploadOutbox::CountFailure(const std::string& clientId, bool answered) {
+  // Counted on the file as it is now: another process's failures of the same record add up with ours.
+  std::optional<fileio::FileLock> lock;
+  if (!file_.empty()) {
+    lock.emplace(file_);
+    MergeFromDisk();
+  }
   for (auto& e : entries_)
     if (e.clientId == clientId) {
-      ++e.attempts;
-      if (answered) ++e.refusals;
-      Save();
-      return;
+      if (e.attempts < 1000000) ++e.attempts;
+      if (answered && e.refusals < 1000000) ++e.refusals;
+      break;
     }
+  if (!file_.empty()) WriteLocked();
+}
+
+UploadOutbox::Fate UploadOutbox::FateOf(const std::string& clientId) const {
+  if (Find(clientId)) return Fate::Waiting;
+  if (delivered_.count(clientId)) return Fate::Delivered;
+  if (setAside_.count(clientId)) return Fate::SetAside;
+  if (!file_.empty()) {
+    const auto read = fileio::ReadWhole(DeadLetterFile(), kMaxFileBytes);
+    const auto j = read.ok ? nlohmann::json::parse(read.text, nullptr, false) : nlohmann::json();
+    if (j.is_array())
+      for (const auto& item : j)
+        if (item.is_object() && item.value("clientId", std::string()) == clientId) return Fate::SetAsideElsewhere;
+  }
+  return Fate::DeliveredElsewhere;
 }
 
 const UploadOutbox::Entry* UploadOutbox::Find(const std::string& clientId) const {
@@ -136,66 +171,56 @@ bool ParseEntry(const nlohmann::ordered_json& item, UploadOutbox::Entry& e) {
   e.path = item["path"].get<std::string>();
   e.body = item["body"];
   e.body["clientId"] = e.clientId;
-  if (item.contains("attempts") && item["attempts"].is_number_integer()) {
-    const auto a = item["attempts"].get<int64_t>();
-    e.attempts = a < 0 ? 0 : (a > 1000000 ? 1000000 : static_cast<int>(a));
-  }
-  if (item.contains("refusals") && item["refusals"].is_number_integer()) {
-    const auto r = item["refusals"].get<int64_t>();
-    e.refusals = r < 0 ? 0 : (r > 1000000 ? 1000000 : static_cast<int>(r));
-  }
+  // Beyond the signed 64-bit range is beyond the cap too, never wrapped to a small or negative count.
+  auto count = [&](const char* key, int& out) {
+    auto it = item.find(key);
+    if (it == item.end() || !it->is_number_integer()) return;
+    if (it->is_number_unsigned()) {
+      const auto u = it->get<uint64_t>();
+      out = u > 1000000 ? 1000000 : static_cast<int>(u);
+    } else {
+      const auto v = it->get<int64_t>();
+      out = v < 0 ? 0 : (v > 1000000 ? 1000000 : static_cast<int>(v));
+    }
+  };
+  count("attempts", e.attempts);
+  count("refusals", e.refusals);
   return !e.clientId.empty() && !e.path.empty() && e.path[0] == '/';
 }
 
-std::string ReadWhole(const fs::path& file, bool& ok) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream buf;
-  if (in) buf << in.rdbuf();
-  ok = static_cast<bool>(in);
-  return buf.str();
-}
-
-// <file>.corrupt-<unix seconds>, with -1, -2 ... when that name is taken (two in one second).
-fs::path AsideName(const fs::path& file) {
-  const auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
-                         std::chrono::system_clock::now().time_since_epoch()).count();
-  std::error_code ec;
-  for (int n = 0;; ++n) {
-    fs::path aside = file;
-    aside += ".corrupt-" + std::to_string(stamp) + (n ? "-" + std::to_string(n) : "");
-    if (!fs::exists(aside, ec)) return aside;
-  }
-}
 }  // namespace
 
 bool UploadOutbox::ReadFile(std::vector<Entry>& out, bool setAsideWhenBad) {
   std::error_code ec;
   if (!fs::exists(file_, ec)) return false;
-  const std::uintmax_t size = fs::file_size(file_, ec);
+  const fileio::ReadResult read = fileio::ReadWhole(file_, kMaxFileBytes);
   std::string problem;
   nlohmann::ordered_json j;
-  if (!ec && size > kMaxFileBytes) {
-    problem = "is too large (" + std::to_string(size) + " bytes)";
+  if (read.tooLarge) {
+    problem = "is too large (" + std::to_string(read.size) + " bytes)";
   } else {
-    bool ok = false;
-    const std::string text = ReadWhole(file_, ok);
-    j = nlohmann::ordered_json::parse(text, nullptr, false);
-    if (!ok || j.is_discarded() || !j.is_object() || !j.contains("entries") || !j["entries"].is_array())
+    j = nlohmann::ordered_json::parse(read.text, nullptr, false);
+    if (!read.ok || j.is_discarded() || !j.is_object() || !j.contains("entries") || !j["entries"].is_array())
       problem = "is not readable";
   }
   if (problem.empty()) {
-    size_t skipped = 0;
+    std::vector<nlohmann::ordered_json> bad;
     for (auto& item : j["entries"]) {
       Entry e;
       if (ParseEntry(item, e)) out.push_back(std::move(e));
-      else ++skipped;
+      else bad.push_back(item);
     }
-    if (skipped) log_.Warning("upload outbox " + file_.string() + ": skipped " + std::to_string(skipped) + " unreadable record(s)");
+    if (!bad.empty()) {
+      // Kept as they are until the next write puts them in a file of their own.
+      unreadable_ = std::move(bad);
+      log_.Warning("upload outbox " + file_.string() + ": " + std::to_string(unreadable_.size()) +
+                   " unreadable record(s); they are kept aside when the file is next written");
+    }
     return true;
   }
   if (!setAsideWhenBad) return false;
   // Keep the unreadable file for the user instead of overwriting what might still be recovered by hand.
-  const fs::path aside = AsideName(file_);
+  const fs::path aside = fileio::AsideName(file_);
   fs::rename(file_, aside, ec);
   log_.Warning("upload outbox " + file_.string() + " " + problem + "; " +
                (ec ? "could not move it aside (" + ec.message() + ")" : "kept as " + aside.string()) +
@@ -203,47 +228,40 @@ bool UploadOutbox::ReadFile(std::vector<Entry>& out, bool setAsideWhenBad) {
   return false;
 }
 
-int UploadOutbox::LockFile() {
-  std::error_code ec;
-  fs::create_directories(file_.parent_path(), ec);
-  fs::path lock = file_;
-  lock += ".lock";
-  const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return -1;
-  while (::flock(fd, LOCK_EX) != 0) {
-    if (errno != EINTR) {
-      ::close(fd);
-      return -1;
-    }
+bool UploadOutbox::KeepUnreadable() {
+  if (unreadable_.empty()) return true;
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  for (auto& item : unreadable_) list.push_back(item);
+  const fs::path aside = fileio::AsideName(file_);
+  const std::string why = WriteAtomically(aside, list.dump(1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n",
+                                          fault_, nullptr);
+  if (!why.empty()) {
+    log_.Error("upload outbox: could not keep " + std::to_string(unreadable_.size()) + " unreadable record(s) in " +
+               aside.string() + ": " + why);
+    return false;
   }
-  return fd;
-}
-
-void UploadOutbox::Unlock(int fd) {
-  if (fd < 0) return;
-  ::flock(fd, LOCK_UN);
-  ::close(fd);
+  log_.Warning("upload outbox: " + std::to_string(unreadable_.size()) + " unreadable record(s) kept in " + aside.string());
+  unreadable_.clear();
+  return true;
 }
 
 void UploadOutbox::Load() {
   if (file_.empty()) return;
-  const int lock = LockFile();
-  // Under the lock no other process is between writing its temporary file and renaming it: any left is a crash's.
-  std::error_code ec;
-  const std::string prefix = file_.filename().string() + ".tmp-";
-  for (fs::directory_iterator it(file_.parent_path().empty() ? fs::path(".") : file_.parent_path(), ec), end;
-       !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    if (name.rfind(prefix, 0) != 0) continue;
-    std::error_code rm;
-    if (fs::remove(it->path(), rm)) log_.Info("upload outbox: removed " + name + ", left by an interrupted write");
+  {
+    fileio::FileLock lock(file_);
+    // Under the lock no other process is between writing its temporary file and renaming it: any left is a crash's.
+    for (const fs::path& f : {file_, DeadLetterFile()})
+      for (const auto& name : fileio::RemoveLeftovers(f))
+        log_.Info("upload outbox: removed " + name + ", left by an interrupted write");
+    std::vector<Entry> disk;
+    if (ReadFile(disk, true)) {
+      entries_ = std::move(disk);
+      for (auto& e : entries_) onDisk_.insert(e.clientId);
+    }
+    if (!unreadable_.empty()) WriteLocked();
   }
-  std::vector<Entry> disk;
-  if (ReadFile(disk, true)) {
-    entries_ = std::move(disk);
-    for (auto& e : entries_) onDisk_.insert(e.clientId);
-  }
-  Unlock(lock);
+  // An outbox grown offline or copied from elsewhere: what is over the cap goes aside at once, in one pass.
+  if (entries_.size() > kMaxEntries) TrimToCap();
 }
 
 void UploadOutbox::MergeFromDisk() {
@@ -254,7 +272,12 @@ void UploadOutbox::MergeFromDisk() {
   // Sent or set aside by another process since we last saw the file.
   std::erase_if(entries_, [&](const Entry& e) { return onDisk_.count(e.clientId) && !diskIds.count(e.clientId); });
   for (auto& d : disk) {
-    if (gone_.count(d.clientId)) continue;
+    // Ours to drop while the file still holds the copy we last saw; one that came back since (sent again from
+    // the dead-letter file by another process) is new.
+    if (gone_.count(d.clientId)) {
+      if (onDisk_.count(d.clientId)) continue;
+      gone_.erase(d.clientId);
+    }
     auto mine = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.clientId == d.clientId; });
     if (mine != entries_.end()) {
       mine->attempts = std::max(mine->attempts, d.attempts);
@@ -267,28 +290,18 @@ void UploadOutbox::MergeFromDisk() {
 
 void UploadOutbox::Reload() {
   if (file_.empty()) return;
-  const int lock = LockFile();
+  fileio::FileLock lock(file_);
   MergeFromDisk();
-  Unlock(lock);
 }
 
 void UploadOutbox::Save() {
   if (file_.empty()) return;
-  const int lock = LockFile();
+  fileio::FileLock lock(file_);
   MergeFromDisk();
   WriteLocked();
-  Unlock(lock);
 }
 
 namespace {
-std::string WriteAtomically(const fs::path& path, const std::string& text, const UploadOutbox::FaultHook& fault,
-                            const std::function<void()>& beforeRename) {
-  fileio::WriteOptions options;
-  options.fault = fault;
-  options.beforeRename = beforeRename;
-  return fileio::WriteAtomically(path, text, options);
-}
-
 nlohmann::ordered_json EntryJson(const UploadOutbox::Entry& e) {
   nlohmann::ordered_json item = nlohmann::ordered_json::object();
   item["clientId"] = e.clientId;
@@ -305,10 +318,11 @@ bool UploadOutbox::WriteLocked() {
   j["version"] = kFileVersion;
   auto list = nlohmann::ordered_json::array();
   for (auto& e : entries_) list.push_back(EntryJson(e));
+  // Records we cannot read stay in the file until they are safe in a file of their own.
+  if (!KeepUnreadable())
+    for (auto& item : unreadable_) list.push_back(item);
   j["entries"] = std::move(list);
   const std::string text = j.dump(1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
-  std::error_code ec;
-  fs::create_directories(file_.parent_path(), ec);
   const std::string why = WriteAtomically(file_, text, fault_, beforeRename_);
   if (!why.empty()) {
     if (saved_) log_.Error("upload outbox: could not write " + file_.string() + ": " + why + "; waiting uploads stay in memory");
@@ -323,46 +337,115 @@ bool UploadOutbox::WriteLocked() {
 }
 
 bool UploadOutbox::SetAside(const std::string& clientId, const std::string& reason) {
-  auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.clientId == clientId; });
-  if (it == entries_.end()) return false;
-  if (file_.empty()) {
-    log_.Warning("upload " + clientId + " set aside (" + reason + "); the outbox has no file, so it stays here");
-    return false;
-  }
-  const int lock = LockFile();
+  return SetAsideMany({clientId}, reason) == 1;
+}
+
+nlohmann::ordered_json UploadOutbox::ReadDeadLocked() {
   const fs::path dead = DeadLetterFile();
-  nlohmann::ordered_json list = nlohmann::ordered_json::array();
   std::error_code ec;
-  if (fs::exists(dead, ec)) {
-    bool ok = false;
-    const auto size = fs::file_size(dead, ec);
-    auto j = !ec && size <= kMaxFileBytes ? nlohmann::ordered_json::parse(ReadWhole(dead, ok), nullptr, false)
-                                          : nlohmann::ordered_json();
-    if (ok && j.is_array()) {
-      list = std::move(j);
+  if (!fs::exists(dead, ec)) return nlohmann::ordered_json::array();
+  const fileio::ReadResult read = fileio::ReadWhole(dead, kMaxFileBytes);
+  auto j = read.ok ? nlohmann::ordered_json::parse(read.text, nullptr, false) : nlohmann::ordered_json();
+  if (j.is_array()) return j;
+  const fs::path aside = fileio::AsideName(dead);
+  fs::rename(dead, aside, ec);
+  log_.Warning("upload dead letters " + dead.string() + " unreadable; kept as " + aside.string());
+  return nlohmann::ordered_json::array();
+}
+
+size_t UploadOutbox::SetAsideMany(const std::vector<std::string>& clientIds, const std::string& reason) {
+  std::set<std::string> wanted;
+  for (auto& id : clientIds)
+    if (Find(id)) wanted.insert(id);
+  if (wanted.empty()) return 0;
+  if (file_.empty()) {
+    log_.Warning(std::to_string(wanted.size()) + " upload(s) set aside (" + reason +
+                 "); the outbox has no file, so they stay here");
+    return 0;
+  }
+  fileio::FileLock lock(file_);
+  const fs::path dead = DeadLetterFile();
+  nlohmann::ordered_json list = ReadDeadLocked();
+  // Each record once: a second process setting aside the same record replaces the copy, not adds one.
+  std::set<std::string> already;
+  for (const auto& item : list)
+    if (item.is_object() && item.contains("clientId") && item["clientId"].is_string())
+      already.insert(item["clientId"].get<std::string>());
+  const auto now = std::chrono::duration_cast<std::chrono::seconds>(
+                       std::chrono::system_clock::now().time_since_epoch()).count();
+  for (const auto& e : entries_) {
+    if (!wanted.count(e.clientId)) continue;
+    nlohmann::ordered_json item = EntryJson(e);
+    item["reason"] = reason;
+    item["setAsideAt"] = now;
+    if (already.count(e.clientId)) {
+      for (auto& old : list)
+        if (old.is_object() && old.value("clientId", std::string()) == e.clientId) old = item;
     } else {
-      const fs::path aside = AsideName(dead);
-      fs::rename(dead, aside, ec);
-      log_.Warning("upload dead letters " + dead.string() + " unreadable; kept as " + aside.string());
+      list.push_back(std::move(item));
     }
   }
-  nlohmann::ordered_json item = EntryJson(*it);
-  item["reason"] = reason;
-  item["setAsideAt"] = std::chrono::duration_cast<std::chrono::seconds>(
-                           std::chrono::system_clock::now().time_since_epoch()).count();
-  list.push_back(std::move(item));
   const std::string why = WriteAtomically(dead, list.dump(1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n",
                                           fault_, nullptr);
   if (!why.empty()) {
-    Unlock(lock);
-    log_.Error("upload " + clientId + " could not be set aside in " + dead.string() + ": " + why + "; it stays in the outbox");
-    return false;
+    log_.Error(std::to_string(wanted.size()) + " upload(s) could not be set aside in " + dead.string() + ": " + why +
+               "; they stay in the outbox");
+    return 0;
   }
-  log_.Warning("upload " + clientId + " set aside in " + dead.string() + " (" + reason + ")");
-  entries_.erase(it);
-  gone_.insert(clientId);
+  if (wanted.size() == 1)
+    log_.Warning("upload " + *wanted.begin() + " set aside in " + dead.string() + " (" + reason + ")");
+  else
+    log_.Warning(std::to_string(wanted.size()) + " uploads set aside in " + dead.string() + " (" + reason + ")");
+  std::erase_if(entries_, [&](const Entry& e) { return wanted.count(e.clientId) != 0; });
+  for (auto& id : wanted) {
+    gone_.insert(id);
+    setAside_.insert(id);
+  }
   MergeFromDisk();
   WriteLocked();
-  Unlock(lock);
-  return true;
+  return wanted.size();
+}
+
+size_t UploadOutbox::DeadLetterCount() const {
+  if (file_.empty()) return 0;
+  const auto read = fileio::ReadWhole(DeadLetterFile(), kMaxFileBytes);
+  const auto j = read.ok ? nlohmann::json::parse(read.text, nullptr, false) : nlohmann::json();
+  return j.is_array() ? j.size() : 0;
+}
+
+size_t UploadOutbox::ResendSetAside(std::string* problem) {
+  auto say = [&](const std::string& why) {
+    if (problem) *problem = why;
+    return size_t{0};
+  };
+  if (file_.empty()) return say("the outbox has no file");
+  fileio::FileLock lock(file_);
+  MergeFromDisk();
+  nlohmann::ordered_json list = ReadDeadLocked();
+  if (list.empty()) return say("no set-aside uploads");
+  nlohmann::ordered_json keep = nlohmann::ordered_json::array();
+  size_t moved = 0;
+  for (auto& item : list) {
+    Entry e;
+    if (entries_.size() >= kMaxEntries || !ParseEntry(item, e)) {
+      keep.push_back(item);
+      continue;
+    }
+    e.attempts = 0;
+    e.refusals = 0;
+    gone_.erase(e.clientId);
+    setAside_.erase(e.clientId);
+    if (!Find(e.clientId)) entries_.push_back(std::move(e));
+    ++moved;
+  }
+  if (!moved) return say("the outbox is full");
+  // The outbox first: a crash between the two writes leaves a record in both files, never in neither.
+  if (!WriteLocked()) return say("the outbox could not be written");
+  const std::string why = WriteAtomically(DeadLetterFile(),
+                                          keep.dump(1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n",
+                                          fault_, nullptr);
+  if (!why.empty()) log_.Error("upload dead letters " + DeadLetterFile().string() + " could not be rewritten: " + why);
+  log_.Info("upload outbox: " + std::to_string(moved) + " set-aside upload(s) moved back to be sent" +
+            (keep.empty() ? std::string() : "; " + std::to_string(keep.size()) + " stay set aside"));
+  return moved;
 }

@@ -3,7 +3,9 @@
 // is sent again later instead of being lost. Every record gets a client id, sent with it as "clientId", so the
 // backend can tell a retry from a new record. The file is replaced atomically on every change, under a lock
 // (<file>.lock), after reloading and merging what another process sharing the file wrote meanwhile. A record
-// the backend will never take goes to a dead-letter file beside it (<file>.dead.json), never just deleted.
+// the backend will never take goes to a dead-letter file beside it (<file>.dead.json), never just deleted; the
+// dead-letter file holds each record once, and its records can be moved back to be sent again. A single record
+// that cannot be read is kept in a <file>.corrupt-<time> file, never dropped at the next write.
 #include <sys/types.h>
 
 #include <cstddef>
@@ -54,6 +56,18 @@ class UploadOutbox {
   // Moves a record to the dead-letter file with the reason; false when it is not there or could not be written
   // there (it then stays in the outbox).
   bool SetAside(const std::string& clientId, const std::string& reason);
+  // The same for many records with one write of each file; returns how many were set aside.
+  size_t SetAsideMany(const std::vector<std::string>& clientIds, const std::string& reason);
+  // Moves every set-aside record back into the outbox (as far as kMaxEntries allows), with its counts reset;
+  // returns how many. `problem` gets why nothing could be moved, if so.
+  size_t ResendSetAside(std::string* problem = nullptr);
+  // How many records wait in the dead-letter file.
+  size_t DeadLetterCount() const;
+
+  // What became of a record this process knew: still waiting, sent or set aside here, or gone through another
+  // process sharing the file (its dead-letter file tells which).
+  enum class Fate { Waiting, Delivered, SetAside, DeliveredElsewhere, SetAsideElsewhere };
+  Fate FateOf(const std::string& clientId) const;
   const Entry* Find(const std::string& clientId) const;
   const std::vector<Entry>& Entries() const { return entries_; }
   size_t Size() const { return entries_.size(); }
@@ -79,8 +93,12 @@ class UploadOutbox {
   void MergeFromDisk();
   bool ReadFile(std::vector<Entry>& out, bool setAsideWhenBad);
   bool WriteLocked();
-  int LockFile();
-  static void Unlock(int fd);
+  // Under the lock: the dead-letter file's records (an unreadable one is moved aside first).
+  nlohmann::ordered_json ReadDeadLocked();
+  // Keeps records of the last read that could not be understood in a corrupt file; false when it could not.
+  bool KeepUnreadable();
+  // Sets aside beyond kMaxEntries the oldest, in one pass; returns how many could not be set aside.
+  size_t TrimToCap();
 
   engine::Log& log_;
   std::filesystem::path file_;
@@ -89,6 +107,9 @@ class UploadOutbox {
   std::set<std::string> onDisk_;
   // Ids this process sent or set aside: never brought back by a merge.
   std::set<std::string> gone_;
+  std::set<std::string> delivered_, setAside_;
+  // Raw records of the file that could not be read, to be kept aside before the file is written again.
+  std::vector<nlohmann::ordered_json> unreadable_;
   bool saved_ = true;
   std::function<void()> beforeRename_;
   FaultHook fault_;

@@ -1,11 +1,16 @@
 #pragma once
 // Owns the upload outbox for the running app and sends what waits in it: at start, after every upload that got
-// through, and whenever a record's back-off has passed. A record leaves only on the backend's own answer:
-// "add_success" (delivered) or "add_fail" (never accepted: set aside in the dead-letter file). Any other reply
-// (an HTML page, junk, another state word, a 5xx) counts against that record alone: it backs off with its
-// attempt count and, refused kMaxRefusals times, is set aside too. An unreachable backend only backs off. A
-// failed write of the outbox is retried while the app runs. Lives on a top-level object "UploadOutbox" so it
-// outlives the screens that hand it records.
+// through, and whenever a back-off has passed. Any backend may answer: a 2xx with an empty body or any JSON
+// value is a delivery, unless it is our backend's explicit refusal ("add_fail"). Every other answer is judged
+// per record, so one bad record never holds back the others:
+//   - "add_fail", 413 and 422 (this record itself is unacceptable): set aside in the dead-letter file at once;
+//   - a 2xx that is not JSON (a captive portal's page), 3xx, 4xx, 5xx: counted as a refusal, the record backs
+//     off with growing delays and, refused kMaxRefusals times, is set aside;
+//   - no answer at all, or 429: the whole queue waits (the backend cannot be reached or asked us to slow down).
+// Retry-After (seconds or an HTTP date) is honoured up to kMaxRetryAfter. A failed write of the outbox is
+// retried while the app runs. Lives on a top-level object "UploadOutbox" so it outlives the screens.
+#include <ctime>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -28,11 +33,25 @@ class UploadOutboxAgent : public engine::Component {
   static constexpr int kMaxRefusals = 8;
   static constexpr double kFirstBackoff = 5;   // seconds of frame time after the first failure, doubling
   static constexpr double kMaxBackoff = 600;
+  static constexpr double kMaxRetryAfter = 3600;
   static constexpr double kCheckInterval = 1;  // how often due records and a failed write are looked at
 
-  enum class Verdict { Delivered, Refused, Failed };
-  static Verdict Judge(const std::string& reply);
+  enum class Verdict {
+    Delivered,    // the backend has it
+    Refused,      // this record will never be taken: set aside now
+    NotAccepted,  // answered, but not with a delivery: this record backs off
+    NoAnswer,     // unreachable, or asked to slow down (429): the whole queue waits
+  };
+  struct Judgement {
+    Verdict verdict = Verdict::NoAnswer;
+    std::string what;           // for the log: "answered 500", "no answer (Connection refused)"
+    bool addressSuspect = false;  // 404, 410, 5xx: often a wrong backend address
+    int status = 0;               // 0: nothing answered
+  };
+  static Judgement Judge(const UploadReply& reply);
   static double Backoff(int attempts);
+  // Seconds the header asks to wait (a number or an HTTP date against `now`), capped; -1 when absent or unusable.
+  static double RetryAfterSeconds(const std::string& header, std::time_t now);
 
   void Awake() override;
   void Update() override;
@@ -49,28 +68,46 @@ class UploadOutboxAgent : public engine::Component {
   std::string Submit(engine::Component& owner, const std::string& path, nlohmann::ordered_json body,
                      UploadTransport::Done done);
   // Sends one waiting record from a routine owned by `owner`, so the send ends if that screen goes away (the
-  // record then stays for later). `done` runs after the outbox is updated. False when that record is already on
-  // its way or unknown.
+  // record then stays for later). `done` runs after the outbox is updated, with the reply body of a delivery
+  // and "Error" ("RateLimited" for a 429) otherwise. False when that record is already on its way or unknown.
   bool SendFrom(engine::Component& owner, const std::string& clientId, UploadTransport::Done done);
-  // Sends every waiting record not already on its way, one after another; stops at the first failure.
+  // Sends every waiting record not already on its way, one after another, as far as the back-offs allow.
   void FlushWaiting() { StartFlush(true); }
+  // Moves the set-aside records back into the outbox and sends them; returns how many.
+  size_t ResendSetAside(std::string* problem = nullptr);
   bool IsSending(const std::string& clientId) const;
   bool IsFlushing() const { return flushing_; }
+  // The judgement of this record's last send in this process, if any.
+  const Judgement* LastJudgement(const std::string& clientId) const;
+  // True when the last round of sends met the same address-like error on every record it tried.
+  bool AddressSuspect() const { return addressSuspect_; }
+  // Frame time before which nothing is sent (no answer or 429); 0 when nothing holds the queue.
+  double QueueHeldUntil() const { return holdUntil_; }
+  // For tests: the wall clock that HTTP dates in Retry-After are measured against.
+  void SetWallClock(std::function<std::time_t()> clock) { wallClock_ = std::move(clock); }
 
  private:
   // retryFailed: also records that could not reach the backend before (it has just answered, so try them now).
   void StartFlush(bool retryFailed);
   engine::Routine FlushRoutine(bool retryFailed);
-  // Records the outcome; true when the record was delivered (or refused for good) and left the outbox.
-  bool Finish(const std::string& clientId, const std::string& reply);
+  // Records the outcome; the judgement of the reply.
+  Judgement Finish(const std::string& clientId, const UploadReply& reply);
+  void NoteRound(const Judgement& j, int status);
 
   std::unique_ptr<UploadOutbox> outbox_;
   std::unique_ptr<CloudUploadTransport> cloud_;
   std::map<std::string, engine::WeakRef<engine::Component>> inFlight_;
-  // Frame time before which a failed record is not sent again.
+  // Frame time before which a record that was not accepted is not sent again.
   std::map<std::string, double> notBefore_;
-  // Records whose last failure was an unreachable backend: tried again at once when another upload got through.
-  std::set<std::string> unreachable_;
+  std::map<std::string, Judgement> last_;
+  double holdUntil_ = 0;
+  int holdAttempts_ = 0;
+  bool holdFirm_ = false;  // asked by the backend (429, Retry-After): not lifted early
+  // The current round of sends: the one status every answer had so far (-1 mixed or a delivery), and how many.
+  int roundStatus_ = 0;
+  int roundCount_ = 0;
+  bool addressSuspect_ = false;
   double nextCheck_ = 0;
   bool flushing_ = false;
+  std::function<std::time_t()> wallClock_;
 };

@@ -8,6 +8,8 @@
 #include "app/framework/Prefab_Manage.h"
 #include "app/framework/score/GameSlots.h"
 #include "app/framework/score/PW_Score.h"
+#include "app/framework/score/GameSlots.h"
+#include "app/framework/score/PlayRecorder.h"
 #include "app/framework/score/PlayUpload.h"
 #include "app/language/UI_Language.h"
 #include "app/protocol/BleDataMode_t.h"
@@ -42,6 +44,7 @@ std::string VideoGrip::TimeText(float seconds) {
 }
 
 void VideoGrip::Awake() {
+  PlayRecorder::Ensure(scene()).BeginRun(true);
   dataMode = GameSlots::DataMode(scene(), 1);
   dataMode_2 = GameSlots::DataMode(scene(), 2);
   // Opened without its menu (the runner, a shortcut): the words the menu would have set.
@@ -89,10 +92,13 @@ void VideoGrip::OnWord(const std::string& word) {
 
 void VideoGrip::Update() {
   dy_time += time().deltaTime;
+  PlayRecorder::Reading r;
+  r.moves = dy_sport, r.score = dy_play, r.heartRate = GameSlots::HeartRate(scene());
+  PlayRecorder::Ensure(scene()).Feed(time().deltaTime, r);
   if (band) {
     const auto* canvas = gameObject().GetComponent<engine::Canvas>();
     const float scale = canvas ? canvas->ScaleFactor() : 1.f;
-    if (scale > 0) band->sizeDelta.y = static_cast<float>(TT_VideoPlayer::TopBand(scene().ScreenWidth())) / scale;
+    if (scale > 0) band->sizeDelta.y = static_cast<float>(TT_VideoPlayer::TopBand(scene().ScreenWidth(), scene().ScreenHeight())) / scale;
   }
   Refresh();
 }
@@ -110,10 +116,7 @@ void VideoGrip::OnReadExit() {
   log().Info("OnReadExit");
 }
 
-void VideoGrip::OnExit() {
-  log().Info("OnExit");
-  // One play, one record: a second press while the first upload runs does nothing.
-  if (uploadPending_ || leaving_) return;
+CloudSportData VideoGrip::Record() {
   CloudSportData record;
   record.sportTime = WholeSeconds(dy_time);
   record.gameData = dy_play;
@@ -121,6 +124,14 @@ void VideoGrip::OnExit() {
   record.userid = scene().prefs().GetString("_id", "");
   record.sportType = PW_Score::sportType;
   record.gameType = PW_Score::gameType;
+  return record;
+}
+
+void VideoGrip::OnExit() {
+  log().Info("OnExit");
+  // One play, one record: a second press while the first upload runs does nothing.
+  if (uploadPending_ || leaving_) return;
+  const CloudSportData record = Record();
   uploadPending_ = true;
   if (exitButton) exitButton->interactable = false;
   SetText(statusText, UI_Language::Uploading);
@@ -166,4 +177,9 @@ std::string VideoGrip::Summary() const {
 
 void VideoGrip::OnMessage(const std::string& name) {
   if (name == "OnRunEnd") scene().shell().Report(Summary());
+  if (name == score::kQuitMessage && !uploadPending_ && !leaving_) {
+    leaving_ = true;
+    const CloudSportData record = Record();
+    score::KeepOnQuit(*this, record, PlayTally{record.sportData, 0, 0}, "VideoGrip");
+  }
 }

@@ -67,6 +67,8 @@ class Button : public Selectable {
   bool OnKey(const std::string& key, bool shift, bool control) override;
   // Presses the button as a click would (used by tests and keyboard activation); false when not interactable.
   bool Click();
+  // Escape presses it while it is in the top layer (a Back, Close or Later button), unless a control used the key.
+  bool cancel = false;
 };
 
 class Toggle : public Selectable {

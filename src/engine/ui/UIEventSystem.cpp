@@ -27,6 +27,18 @@ bool Usable(const Selectable* s) {
   return s && !s->IsDestroying() && s->enabled && s->interactable && s->gameObject().ActiveInHierarchy();
 }
 
+// Whether o takes the pointer over the whole of its canvas: a backdrop that hides everything drawn before it.
+bool IsBackdrop(const GameObject& o) {
+  const auto* img = o.GetComponent<Image>();
+  if (!img || !img->raycastTarget || !img->enabled) return false;
+  const auto* rt = o.GetComponent<RectTransform>();
+  if (!rt) return false;
+  const Rect r = rt->GetRect(), c = CanvasRectOf(o);
+  constexpr float kSlack = 1;
+  return r.x <= c.x + kSlack && r.y <= c.y + kSlack && r.x + r.width >= c.x + c.width - kSlack &&
+         r.y + r.height >= c.y + c.height - kSlack;
+}
+
 // Whether p lies inside every scroll list that clips o.
 bool InsideClips(const GameObject& o, Vec2 p) {
   for (const GameObject* a = o.Parent(); a; a = a->Parent())
@@ -182,12 +194,39 @@ void UIEventSystem::SetKeyboardFocus(Selectable* s, bool byKeyboard) {
   }
 }
 
+std::vector<GameObject*> UIEventSystem::TopLayer() const {
+  auto order = DrawOrder();
+  for (auto it = order.rbegin(); it != order.rend(); ++it)
+    if (IsBackdrop(**it)) {
+      order.erase(order.begin(), std::prev(it.base()));
+      break;
+    }
+  return order;
+}
+
+GameObject* UIEventSystem::TopLayerBackdrop() const {
+  const auto layer = TopLayer();
+  return !layer.empty() && IsBackdrop(*layer.front()) ? layer.front() : nullptr;
+}
+
+bool UIEventSystem::InTopLayer(const GameObject& o) const {
+  const auto layer = TopLayer();
+  return std::find(layer.begin(), layer.end(), &o) != layer.end();
+}
+
 std::vector<Selectable*> UIEventSystem::FocusOrder() const {
   std::vector<Selectable*> out;
-  for (GameObject* o : DrawOrder())
+  for (GameObject* o : TopLayer())
     for (auto* s : o->GetComponents<Selectable>())
       if (s->tabStop && Usable(s)) out.push_back(s);
   return out;
+}
+
+bool UIEventSystem::PressCancel() {
+  const auto layer = TopLayer();
+  for (auto it = layer.rbegin(); it != layer.rend(); ++it)
+    if (auto* b = (*it)->GetComponent<Button>(); b && b->cancel && Usable(b)) return b->Click();
+  return false;
 }
 
 void UIEventSystem::MoveFocus(bool backwards) {
@@ -224,10 +263,13 @@ void UIEventSystem::HandleKey(const KeyEvent& e) {
   if (!e.down) return;
   const bool shift = scene_.input().GetKey("Shift"), control = scene_.input().GetKey("Control");
   if (focus_.Get() && !KeyboardFocus()) SetKeyboardFocus(nullptr);  // it went away or was disabled
+  // A page or popup laid over the focused control hides it: its keys no longer reach it.
+  if (Selectable* s = KeyboardFocus(); s && !InTopLayer(s->gameObject())) SetKeyboardFocus(nullptr);
   if (Selectable* s = KeyboardFocus()) {
     if (s->OnKey(e.key, shift, control)) return;
   }
   if (e.key == "Tab" && !control) MoveFocus(shift);
+  else if (e.key == "Escape") PressCancel();
 }
 
 void UIEventSystem::HandleText(const std::string& utf8) {

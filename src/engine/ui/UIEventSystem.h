@@ -6,6 +6,10 @@
 // controls in drawing order; the focused control takes the keys it knows (Space/Return on buttons and
 // toggles, arrows in drop-downs and sliders, editing keys in fields). The modifiers are read from the held
 // keys "Shift" and "Control", which the shell reports like any other key.
+//
+// Layers: an object that takes the pointer over the whole screen (a page's or popup's backdrop) hides what was
+// drawn before it, from the pointer and from the keyboard alike: Tab visits only the top layer, the controls
+// drawn after the last such backdrop, and Escape presses the top layer's cancel button.
 #include <string>
 #include <vector>
 
@@ -44,8 +48,13 @@ class UIEventSystem {
   void MoveFocus(bool backwards);
   // Whether the focus ring is drawn: the focus came from the keyboard, not from a click.
   bool FocusVisible() const { return focusVisible_ && KeyboardFocus() != nullptr; }
-  // The controls Tab visits, in order.
+  // The controls Tab visits, in order: the usable tab stops of the top layer.
   std::vector<Selectable*> FocusOrder() const;
+  // The backdrop the top layer lies on (the last drawn object taking the pointer over the whole screen), or
+  // nullptr when nothing covers the screen.
+  GameObject* TopLayerBackdrop() const;
+  // Whether o is drawn in the top layer (after its backdrop).
+  bool InTopLayer(const GameObject& o) const;
   // Native-view slots are brought in line with their layout at the start of every frame, active or not.
   void TrackNativeView(NativeViewSlot* slot);
   void SyncNativeViews();
@@ -54,6 +63,10 @@ class UIEventSystem {
 
  private:
   Selectable* SelectableAt(Vec2 px) const;
+  // The objects of the top layer in drawing order, its backdrop first.
+  std::vector<GameObject*> TopLayer() const;
+  // Presses the top layer's cancel button; false when it has none.
+  bool PressCancel();
   Scene& scene_;
   WeakRef<Selectable> pressed_, hovered_;
   WeakRef<Selectable> focus_;

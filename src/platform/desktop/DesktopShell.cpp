@@ -47,8 +47,7 @@ struct DesktopShell::Impl {
   Impl(DesktopShell& s, DesktopOptions o)
       : self(s),
         options(std::move(o)),
-        input([this] { return scene; }, [this] { OnInput(); }),
-        launcher(LaunchWithDesktop) {}
+        input([this] { return scene; }, [this] { OnInput(); }) {}
 
   DesktopShell& self;
   DesktopOptions options;
@@ -327,18 +326,42 @@ void DesktopShell::SetKeepScreenOn(bool on) {
   impl_->ApplyInhibit(on);
 }
 
-void DesktopShell::OpenUrl(const std::string& url) {
+void DesktopShell::OpenUrl(const std::string& url, OpenedFun done) {
   engine::Log* log = LogOrNull();
   if (!IsWebOrMail(url)) {
     if (log) log->Warning("open address: refused '" + url + "': only http, https and mailto addresses are opened");
+    if (done) done("only http, https and mailto addresses are opened");
+    return;
+  }
+  auto finish = [this, url, done](const std::string& error) {
+    engine::Log* log = LogOrNull();
+    if (error.empty()) {
+      if (log) log->Info("open address: " + url);
+    } else if (log) {
+      log->Warning("open address: could not open " + url + ": " + error);
+    }
+    if (done) done(error);
+  };
+  if (!impl_->launcher && impl_->window) {
+    // GTK hands the address to the desktop portal when sandboxed, otherwise to the default handler.
+    auto* pending = new std::function<void(const std::string&)>(finish);
+    gtk_show_uri_full(
+        GTK_WINDOW(impl_->window->gobj()), url.c_str(), GDK_CURRENT_TIME, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+          std::unique_ptr<std::function<void(const std::string&)>> f(
+              static_cast<std::function<void(const std::string&)>*>(data));
+          GError* e = nullptr;
+          const bool ok = gtk_show_uri_full_finish(GTK_WINDOW(source), result, &e);
+          const std::string why = ok ? "" : (e ? e->message : "no application for this address");
+          if (e) g_error_free(e);
+          (*f)(why);
+        },
+        pending);
     return;
   }
   std::string error;
-  if (impl_->launcher && impl_->launcher(url, error)) {
-    if (log) log->Info("open address: " + url);
-  } else if (log) {
-    log->Warning("open address: could not open " + url + ": " + error);
-  }
+  const bool ok = impl_->launcher ? impl_->launcher(url, error) : LaunchWithDesktop(url, error);
+  finish(ok ? "" : (error.empty() ? "no application for this address" : error));
 }
 
 void DesktopShell::Quit() {

@@ -77,6 +77,8 @@ class DesktopShell : public engine::Shell {
   // The signal that ended the last Run (SIGTERM, SIGINT), or 0.
   int StoppedBySignal() const;
 
+  // Replaces the desktop's handler (tests); without one, the window's URI handler (the portal where there is one)
+  // opens addresses.
   void SetUrlLauncher(UrlLauncher launcher);
   // Where the shell writes while no scene runs in it (the running scene's log is used otherwise).
   void SetLog(engine::Log& log) { log_ = &log; }
@@ -87,7 +89,7 @@ class DesktopShell : public engine::Shell {
   void SetKeepScreenOn(bool on) override;
   bool KeepScreenOn() const { return keepScreenOn_; }
   // Only web and mail addresses are handed on; anything else (files, programs) is refused and logged.
-  void OpenUrl(const std::string& url) override;
+  void OpenUrl(const std::string& url, OpenedFun done = {}) override;
   void Quit() override;
   void Report(std::string_view line) override;
   // The desktop session's clipboard while the window is open; the in-process one before.

@@ -24,10 +24,7 @@ std::string EngineKeyName(unsigned int keyval) {
     default: break;
   }
   if (keyval >= GDK_KEY_F1 && keyval <= GDK_KEY_F12) {
-    // Appended, not concatenated: g++ 12 at -O3 warns falsely about the operator+ form.
-    std::string name = "F";
-    name.append(std::to_string(keyval - GDK_KEY_F1 + 1));
-    return name;
+    return "F" + std::to_string(keyval - GDK_KEY_F1 + 1);
   }
   const gunichar c = gdk_keyval_to_unicode(gdk_keyval_to_upper(keyval));
   if (c == 0 || !g_unichar_isprint(c)) return {};

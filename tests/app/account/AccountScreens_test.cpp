@@ -209,11 +209,47 @@ TEST_F(AccountScreens, RepeatedWrongPasswordsAreHeldBackWithTheTooManyAttemptsTe
   EXPECT_FALSE(strict.prefs.HasKey("_id"));
 }
 
+// The backend hands a device token to a client that logged in; the app keeps it beside the password and sends it
+// after the six members, so strangers guessing the password do not keep this user out.
+TEST_F(AccountScreens, TheDeviceTokenOfTheLastLogInLetsTheOwnerInWhileStrangersAreHeld) {
+  server::testing::LocalBackend limited{BackendOptions([] {
+    auto s = server::testing::LocalBackend::FastSettings();
+    s.passwordFailuresPerName = {{3, 60'000}};
+    return s;
+  }())};
+  AccountScene owner{limited.Origin()};
+  limited.Service().Handle("/gameSignIn", R"({"userName":"player07","password":"right-pw"})", "127.0.0.1");
+  const auto logIn = [&] {
+    auto& s = owner.Open<UI_LogIn>("UI_LogIn");
+    s.userNameInput->SetText("player07");
+    s.passwordInput->SetText("right-pw");
+    s.OnLogIn();
+    EXPECT_TRUE(owner.WaitStatus(s.debugLog, "OnLogIn:player07"));
+    const std::string shown = s.debugLog->text;
+    s.gameObject().Destroy();
+    owner.scene->Tick(0.01);
+    return shown;
+  };
+  ASSERT_EQ(logIn(), UI_Language::Login_successful);
+  const std::string token = owner.secrets.secrets["deviceToken"];
+  ASSERT_EQ(token.size(), 64u);
+  EXPECT_FALSE(owner.LogHas(token)) << "a secret never reaches the log";
+
+  for (int i = 0; i < 5; ++i)
+    limited.Service().Handle("/gameLogIn", R"({"userName":"player07","password":"guess)" + std::to_string(i) + R"("})",
+                            "203.0.113." + std::to_string(i + 1));
+  EXPECT_EQ(logIn(), UI_Language::Login_successful);
+  EXPECT_EQ(owner.secrets.secrets["deviceToken"], token);
+  owner.secrets.secrets.erase("deviceToken");
+  EXPECT_EQ(logIn(), UI_Language::Too_many_attempts_try_again_later) << "without it the owner is a stranger too";
+}
+
 TEST_F(AccountScreens, DeletionAsksFirstAndForgetsOnlyTheStoredAccount) {
   SignUp("stored01", "stored-pw");
   SignUp("other001", "other-pw");
   app.prefs.SetStrings({{"_id", "id-stored"}, {"userName", "stored01"}, {"email", "s@example.org"}});
   app.secrets.secrets["password"] = "stored-pw";
+  app.secrets.secrets["deviceToken"] = "token-of-stored01";
   auto& s = app.Open<UI_SignIn>("UI_SignIn");
 
   // No: nothing is sent.
@@ -271,6 +307,7 @@ TEST_F(AccountScreens, DeletionAsksFirstAndForgetsOnlyTheStoredAccount) {
   EXPECT_EQ(s.debugLog->text, UI_Language::Sign_out_successful);
   for (const char* key : {"_id", "userName", "email"}) EXPECT_FALSE(app.prefs.HasKey(key)) << key;
   EXPECT_EQ(app.secrets.secrets.count("password"), 0u);
+  EXPECT_EQ(app.secrets.secrets.count("deviceToken"), 0u);
 }
 
 TEST_F(AccountScreens, ResetChecksTheCodeTheNewPasswordAndTheAccountItWasAskedFor) {

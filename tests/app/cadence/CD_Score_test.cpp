@@ -190,6 +190,31 @@ TEST_F(CadenceScores, ASavedOrDiscardedScoreLetsTheNextRunClearTheDevice) {
   EXPECT_EQ(Occurrences(Writes(), kJumpZero), 1u);
 }
 
+// A run started since the last score was dealt with: a score with the same count and time is a new play.
+TEST_F(CadenceScores, ANewPlayWithTheSameScoreAsTheLastIsOfferedAndThenCleared) {
+  Connect();
+  OpenMenu();
+  NotifyScore(42, 20, 300);
+  Panels()[0]->OnDiscard();
+  Tick();
+  menu->GetComponent<UIG_Cadence>()->OnSlectGmae("Run");
+  Tick();
+  ASSERT_TRUE(scene->FindObjectOfType<CD_RunMain>()->ClearedStoredScore());
+  scene->FindObjectOfType<CD_RunMain>()->gameObject().Destroy();
+  Tick();
+  Writes();
+  OpenMenu();
+  NotifyScore(42, 20, 300);
+  ASSERT_EQ(Panels().size(), 1u) << "the same values from a new play";
+  Panels()[0]->OnDiscard();
+  Tick();
+  EXPECT_EQ(Occurrences(Writes(), kJumpZero), 1u);
+  menu->GetComponent<UIG_Cadence>()->OnSlectGmae("Run");
+  Tick();
+  ASSERT_EQ(Count<CD_RunMain>(), 1u);
+  EXPECT_TRUE(scene->FindObjectOfType<CD_RunMain>()->ClearedStoredScore()) << "and the next run clears it";
+}
+
 TEST_F(CadenceScores, AScoreBelowZeroIsNeitherOfferedNorWiped) {
   Connect();
   CD_ReadScore& reader = OpenMenu();

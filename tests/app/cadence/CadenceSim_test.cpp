@@ -3,9 +3,11 @@
 #include <nlohmann/json.hpp>
 
 #include "app/cadence/CD_ReadScore.h"
+#include "app/device/BleMock.h"
 #include "app/cadence/CD_RideMain.h"
 #include "app/cadence/CD_RunMain.h"
 #include "app/cadence/CD_SaveScore.h"
+#include "app/cadence/CD_SportMain.h"
 #include "app/cadence/CD_Text.h"
 #include "app/cadence/CadenceWorld.h"
 #include "app/framework/score/SimConnectBootstrap.h"
@@ -118,5 +120,90 @@ TEST_F(CadenceOnAStandardSensor, LeavingTheRideUploadsThePlayOnceAndThenSwitches
   Run(2);
   EXPECT_EQ(transport.sent.size(), 1u);
 }
+
+}  // namespace
+
+namespace {
+
+struct SensorVisit {
+  const char* simMode;
+  const char* screen;
+  bool uploads;
+};
+
+void PrintTo(const SensorVisit& v, std::ostream* os) { *os << v.simMode << " on " << v.screen; }
+
+class CadenceScreenVisit : public CadenceWorld, public ::testing::WithParamInterface<SensorVisit> {
+ protected:
+  void SetUp() override {
+    CadenceWorld::SetUp();
+    settings.Set("device", "sim");
+    settings.Set("simMode", GetParam().simMode);
+    settings.Set("simPattern", "fixed");
+  }
+};
+
+// Only a visit in which the sensor counted something this screen counts is a play: a heart-rate strap counts
+// nothing, a treadmill no revolutions, whatever the screen's clock showed.
+TEST_P(CadenceScreenVisit, UploadsOnlyAPlayInWhichSomethingWasCounted) {
+  const SensorVisit& v = GetParam();
+  Open(v.screen);
+  CD_SportMain* screen = nullptr;
+  for (int i = 0; i < 1000 && !(screen = scene->FindObjectOfType<CD_SportMain>()); ++i) Tick();
+  ASSERT_NE(screen, nullptr);
+  screen->p_ModeSlect = scene->templates().Get("UIG_ModeSlect");
+  Run(15);
+  screen->OnEndGame();
+  Run(1);
+  if (!v.uploads) {
+    EXPECT_TRUE(transport.sent.empty()) << (transport.sent.empty() ? "" : transport.sent[0].body);
+    EXPECT_EQ(scene->FindObjectOfType<CD_SportMain>(), nullptr) << "the screen is left all the same";
+    return;
+  }
+  ASSERT_EQ(transport.sent.size(), 1u);
+  const auto record = nlohmann::json::parse(transport.sent[0].body);
+  EXPECT_GT(record["sportData"].get<int>(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sensors, CadenceScreenVisit,
+                         ::testing::Values(SensorVisit{"hr", "CD_RideMain", false},
+                                           SensorVisit{"hr", "CD_RunMain", false},
+                                           SensorVisit{"ftms-treadmill", "CD_RideMain", false},
+                                           SensorVisit{"csc", "CD_RunMain", false},
+                                           SensorVisit{"ftms-treadmill", "CD_RunMain", true},
+                                           SensorVisit{"csc", "CD_RideMain", true}));
+
+}  // namespace
+
+namespace {
+
+class CadenceWithThePlayer : public CadenceWorld, public ::testing::WithParamInterface<unsigned> {
+ protected:
+  void SetUp() override {
+    CadenceWorld::SetUp();
+    settings.Set("device", "sim");
+    settings.Set("simMode", "run");
+    settings.Set("simPattern", "player");
+    settings.Set("simSeed", std::to_string(GetParam()));
+  }
+};
+
+// A practised runner keeps the pace: every ten seconds bring the same steps, give or take one, where the
+// person pattern wanders by up to a fifth.
+TEST_P(CadenceWithThePlayer, KeepsASteadyPaceOnTheRunScreen) {
+  Open("CD_RunMain");
+  CD_RunMain* run = nullptr;
+  for (int i = 0; i < 1000 && !(run = scene->FindObjectOfType<CD_RunMain>()); ++i) Tick();
+  ASSERT_NE(run, nullptr);
+  Run(2);
+  const double perWindow = 10 * BleMock::kStepsPerSecond;
+  for (int w = 0; w < 6; ++w) {
+    const int before = run->run_count;
+    Run(10);
+    EXPECT_NEAR(run->run_count - before, perWindow, 1.5) << "window " << w;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, CadenceWithThePlayer, ::testing::ValuesIn(std::vector<unsigned>{3, 11, 29}));
 
 }  // namespace

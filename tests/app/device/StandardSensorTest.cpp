@@ -96,6 +96,55 @@ TEST(StandardSensorAdapter, RscStepsFromCadenceAndDistanceFromItsTotal) {
   EXPECT_NEAR(s.Readings().distanceMetres, 33.0, 1e-9) << "3 m/s for 1 s";
 }
 
+// A counter that starts over (new battery, power cycle) is taken in afresh; a wrap still counts.
+TEST(StandardSensorAdapter, ACounterThatRestartsIsPrimedAgainInsteadOfAddingTheJump) {
+  struct Case {
+    const char* name;
+    SensorKind kind;
+    std::vector<std::vector<uint8_t>> frames;  // one second apart
+    int64_t revolutions, steps;
+    double metres;
+  };
+  const Case cases[] = {
+      {"wheel restarting at 3 after 10", SensorKind::CyclingSpeedCadence,
+       {B{}.u8(1).u32(0).u16(0).b, B{}.u8(1).u32(10).u16(0).b, B{}.u8(1).u32(3).u16(0).b, B{}.u8(1).u32(8).u16(0).b},
+       0, 0, 15 * StandardSensor::kWheelMetres},
+      {"crank +65028 in a second", SensorKind::CyclingSpeedCadence,
+       {B{}.u8(2).u16(500).u16(0).b, B{}.u8(2).u16(502).u16(2048).b, B{}.u8(2).u16(2).u16(3072).b,
+        B{}.u8(2).u16(3).u16(4096).b},
+       3, 0, 0},
+      {"crank wrapping after a long pause", SensorKind::CyclingSpeedCadence,
+       {B{}.u8(2).u16(65534).u16(0).b, B{}.u8(2).u16(1).u16(1024).b}, 3, 0, 0},
+      {"running total 10 m to 0.5 m", SensorKind::RunningSpeedCadence,
+       {B{}.u8(0x02).u16(768).u8(0).u32(0).b, B{}.u8(0x02).u16(768).u8(0).u32(100).b,
+        B{}.u8(0x02).u16(768).u8(0).u32(5).b, B{}.u8(0x02).u16(768).u8(0).u32(35).b},
+       0, 0, 13},
+      {"treadmill total restarting", SensorKind::Treadmill,
+       {B{}.u16(0x0004).u16(1000).u24(400).b, B{}.u16(0x0004).u16(1000).u24(403).b,
+        B{}.u16(0x0004).u16(1000).u24(1).b, B{}.u16(0x0004).u16(1000).u24(4).b},
+       0, 7, 6},
+      {"step count restarting", SensorKind::StepClimber,
+       {B{}.u16(0x0020).u16(1).u16(900).u8(0).b, B{}.u16(0x0020).u16(1).u16(902).u8(0).b,
+        B{}.u16(0x0020).u16(1).u16(1).u8(0).b, B{}.u16(0x0020).u16(1).u16(3).u8(0).b},
+       0, 4, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StandardSensor s;
+    s.Reset(c.kind);
+    // The long pause case: a minute between its two frames, within what the top rate allows for a wrap.
+    const double step = std::string(c.name).find("pause") != std::string::npos ? 60 : 1;
+    double now = 100;
+    for (const auto& f : c.frames) {
+      ASSERT_EQ(s.Feed(f, now), sensors::DecodeStatus::Ok);
+      now += step;
+    }
+    EXPECT_EQ(s.Readings().revolutions, c.revolutions);
+    EXPECT_EQ(s.Readings().steps, c.steps);
+    EXPECT_NEAR(s.Readings().distanceMetres, c.metres, 1e-9);
+  }
+}
+
 struct FtmsCase {
   const char* name;
   SensorKind kind;
@@ -254,6 +303,44 @@ TEST_F(SensorSlotTest, OurOwnDeviceStillConnectsAsBefore) {
   Run(0.1);
   EXPECT_EQ(slot.State, "Subscribe");
   EXPECT_FALSE(slot.sensor.Active());
+}
+
+// A device of ours that also shows a standard measurement, either before or after ours.
+TEST_F(SensorSlotTest, OurCharacteristicWinsOverAStandardMeasurementOnTheSameDevice) {
+  const struct {
+    uint16_t standard;
+    bool standardFirst;
+  } cases[] = {{0x2A37, true}, {0x2A5B, true}, {0x2A37, false}, {0x2ACD, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.standard << (c.standardFirst ? " first" : " after"));
+    BleDevice& slot = ctl.decice_1;
+    const std::string addr = "11:00:00:00:00:02";
+    slot.Connect(DeviceFound{"Vormek_2", addr});
+    Run(0.1);
+    fake.ClearCalls();
+    const std::string service = c.standard == 0x2A37 ? Long(0x180D) : c.standard == 0x2A5B ? Long(0x1816) : Long(0x1826);
+    if (c.standardFirst) fake.Discover(addr, service, Long(c.standard));
+    fake.Discover(addr, BleTestData::service_a, BleTestData::characteristic_a);
+    if (!c.standardFirst) fake.Discover(addr, service, Long(c.standard));
+    Run(0.1);
+    EXPECT_EQ(slot.State, "Subscribe");
+    EXPECT_FALSE(slot.sensor.Active());
+    ASSERT_FALSE(fake.calls.empty());
+    EXPECT_EQ(fake.calls.back().op, "Subscribe");
+    // The standard measurement's subscription, if one was asked for, answers first: not yet connected.
+    fake.CompleteSubscribe(addr, Long(c.standard));
+    Run(0.05);
+    EXPECT_EQ(slot.State, "Subscribe");
+    ASSERT_TRUE(fake.CompleteSubscribe(addr, BleTestData::characteristic_a));
+    Run(0.05);
+    EXPECT_EQ(slot.State, "Connected");
+    fake.Notify(addr, BleTestData::characteristic_a, {23, 29, 0});
+    fake.Notify(addr, Long(c.standard), {0x17, 28, 0});  // reads like a mode frame, but is not ours
+    Run(0.05);
+    EXPECT_EQ(slot.dataMode.gameMode, "Stepper");
+    fake.DropLink(addr);
+    Run(0.05);
+  }
 }
 
 // The simulated standard sensors, through the simulated link, in a slot.

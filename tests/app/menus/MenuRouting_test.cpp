@@ -179,17 +179,20 @@ TEST_F(MenuRouting, AHandGripChoiceIsIgnoredWhileTheLinkCheckRuns) {
 
 TEST_F(MenuRouting, ToolButtonsOpenRecordsSettingsCalibrationAndTheBluetoothPage) {
   ScriptSlot(1, "Stepper");
-  auto& menu = *Open("UIG_Stepper")->GetComponent<UIG_Stepper>();
-  menu.OnToScore();
+  auto& first = *Open("UIG_Stepper")->GetComponent<UIG_Stepper>();
+  first.OnToScore();
   Tick();
   ASSERT_EQ(StandIn(), "UI_Score");
-  EXPECT_EQ(Live<ScreenStandIn>()->gameObject().Parent(), &menu.gameObject()) << "over the menu";
+  EXPECT_EQ(Live<ScreenStandIn>()->gameObject().Parent(), &first.gameObject()) << "over the menu";
   Live<ScreenStandIn>()->gameObject().Destroy();
-  menu.OnToSettings();
+  first.OnToSettings();
   Tick();
   EXPECT_EQ(StandIn(), "UI_Settings");
+  EXPECT_EQ(Count<UIG_Stepper>(), 0u) << "settings takes the menu's place";
+  EXPECT_EQ(Live<ScreenStandIn>()->gameObject().Parent(), screens);
   Live<ScreenStandIn>()->gameObject().Destroy();
   Tick();
+  auto& menu = *Open("UIG_Stepper")->GetComponent<UIG_Stepper>();
   menu.OnExit();
   EXPECT_TRUE(shell.quitRequested);
   menu.OnToBluetooth();

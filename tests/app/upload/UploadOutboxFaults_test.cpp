@@ -128,17 +128,19 @@ TEST_F(OutboxFaults, AFullDiskLeavesTheOldFileWhole) {
     EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
 }
 
-TEST_F(OutboxFaults, OnlyTheBackendsOwnAnswerTakesARecordOut) {
+// Any backend may answer an upload with anything: an empty body or any JSON value is a delivery. Only a page
+// that is not JSON (a captive portal, a login gateway) or no answer keeps the record.
+TEST_F(OutboxFaults, AnyJsonOrEmptyAnswerDeliversAndOnlyJunkOrNoAnswerKeepsTheRecord) {
   struct Case {
     std::string reply;
     bool leaves;
   } cases[] = {
       {"<html><body>Welcome to the hotel network</body></html>", false},
-      {"{\"state\":\"maintenance\"}", false},
+      {"{\"state\":\"maintenance\"}", true},
       {"{\"state\":\"add_success\"", false},
-      {"", false},
+      {"", true},
       {"Error", false},
-      {"[\"add_success\"]", false},
+      {"[\"add_success\"]", true},
       {"{\"state\":\"add_success\"}", true},
       {"{\"state\":\"add_fail\",\"reason\":\"unknown_user\"}", true},
   };
@@ -171,7 +173,7 @@ TEST_F(OutboxFaults, OneAlwaysRefusedRecordDoesNotBlockTheOthersAndEndsInTheDead
   bool backendUp = false;
   transport.reply = [&](const std::string& body) {
     if (!backendUp) return std::string("Error");
-    return ScoreOf(body) == 13 ? std::string("{\"state\":\"maintenance\"}") : std::string("{\"state\":\"add_success\"}");
+    return ScoreOf(body) == 13 ? std::string("<html>maintenance</html>") : std::string("{\"state\":\"add_success\"}");
   };
   UploadOutboxAgent& agent = StartApp();
   Run(0.5);
@@ -193,7 +195,7 @@ TEST_F(OutboxFaults, OneAlwaysRefusedRecordDoesNotBlockTheOthersAndEndsInTheDead
   EXPECT_EQ(OnDisk(), 0u);
   const std::string dead = ReadFile(agent.Outbox().DeadLetterFile());
   EXPECT_NE(dead.find("\"gameData\": 13"), std::string::npos) << dead;
-  EXPECT_NE(dead.find("maintenance"), std::string::npos) << dead;
+  EXPECT_NE(dead.find("not JSON"), std::string::npos) << dead;
   EXPECT_EQ(dead.find("\"gameData\": 1,"), std::string::npos) << "only the refused one";
 }
 

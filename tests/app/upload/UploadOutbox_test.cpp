@@ -15,7 +15,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace upload_outbox_test {
 
 std::string ReadFile(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -143,7 +143,24 @@ TEST_F(UploadOutboxTest, BadRecordsAreSkippedAndTheRestKept) {
   EXPECT_EQ(box.Entries()[0].body["clientId"], "a");
   EXPECT_EQ(box.Entries()[1].clientId, "e");
   EXPECT_EQ(box.Entries()[1].attempts, 0);
-  EXPECT_TRUE(log.Contains("skipped 4"));
+  // The four that cannot be read are not dropped: they wait in a file of their own, named in the log.
+  std::vector<fs::path> aside;
+  for (auto& e : fs::directory_iterator(file.parent_path()))
+    if (e.path().filename().string().rfind("outbox.json.corrupt-", 0) == 0) aside.push_back(e.path());
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_TRUE(log.Contains("4 unreadable record(s) kept in " + aside[0].string()));
+  std::ifstream in(aside[0]);
+  const auto kept = nlohmann::json::parse(in);
+  ASSERT_EQ(kept.size(), 4u);
+  EXPECT_EQ(kept[3], 7);
+  EXPECT_EQ(kept[1]["path"], "no-slash");
+  box.Add("/gameAddSportData", nlohmann::ordered_json::object());
+  UploadOutbox again(log, file);
+  EXPECT_EQ(again.Size(), 3u);
+  size_t corrupt = 0;
+  for (auto& e : fs::directory_iterator(file.parent_path()))
+    corrupt += e.path().filename().string().rfind("outbox.json.corrupt-", 0) == 0;
+  EXPECT_EQ(corrupt, 1u) << "kept once, not again at every write";
 }
 
 TEST_F(UploadOutboxTest, AnUnwritableFolderKeepsTheRecordsInMemoryAndSaysSo) {
@@ -202,4 +219,4 @@ TEST_F(UploadOutboxTest, TheFileLivesInTheStateFolderUnlessADataFolderIsGiven) {
   EXPECT_EQ(UploadOutbox::DefaultFile(nullptr), fs::path("/home/someone/.local/state/brevantix/outbox.json"));
 }
 
-}  // namespace
+}  // namespace upload_outbox_test

@@ -30,3 +30,10 @@ int32_t GameSlots::GameData(engine::Scene&, int slot) {
   BleDevice* d = Slot(slot);
   return d ? d->dataMode.gameData : 0;
 }
+
+int GameSlots::HeartRate(engine::Scene&) {
+  auto& c = BleDeviceControll::GetInstance();
+  for (const BleDevice* d : {&c.decice_1, &c.decice_2})
+    if (d->sensor.Active() && d->sensor.Readings().heartRate > 0) return d->sensor.Readings().heartRate;
+  return 0;
+}

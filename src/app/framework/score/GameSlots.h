@@ -19,4 +19,6 @@ class GameSlots {
   static bool IsConnected(engine::Scene& scene, int slot) { return State(scene, slot) == "Connected"; }
   static std::string GameMode(engine::Scene& scene, int slot);
   static int32_t GameData(engine::Scene& scene, int slot);
+  // Beats a minute from a standard heart-rate sensor in either slot; 0 while none reports one.
+  static int HeartRate(engine::Scene& scene);
 };

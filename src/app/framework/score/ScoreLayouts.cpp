@@ -79,6 +79,7 @@ void LayoutGameEndPanel(GameObject& root, GameEndPanel& panel) {
                                Color::Rgb(52, 168, 83));
   auto& exit = uib::MakeButton(card, "ExitButton", "", uib::kBottom, {170, 110}, {280, 76}, Color::Rgb(120, 128, 145));
   p.continueButton = &cont;
+  exit.cancel = true;
   p.exitButton = &exit;
   p.Continue = cont.gameObject().Find("Text")->GetComponent<engine::Text>();
   p.ExitGame = exit.gameObject().Find("Text")->GetComponent<engine::Text>();

@@ -1,7 +1,7 @@
 #pragma once
-// A short notice over the next screen saying what became of a play whose upload did not get through: kept on
-// disk to be sent later, not kept (the disk would not take it; the app keeps trying while it runs), or refused
-// by the backend and set aside. It removes itself after a few seconds.
+// A short notice over the next screen saying what became of a play's upload: sent, kept on disk to be sent
+// later (with why: no network, or the server did not accept it), not kept (the disk would not take it; the app
+// keeps trying while it runs), or refused by the backend and set aside. It removes itself after a few seconds.
 #include <string>
 
 namespace engine {

@@ -2,13 +2,14 @@
 // The paddle: follows the calibrated, smoothed stepper position near the bottom of the screen and counts one
 // exercise movement for every full screen width of smoothed travel.
 #include "app/framework/PW_Filter2.h"
+#include "app/framework/StepperAim.h"
 #include "engine/Component.h"
 #include "engine/WeakRef.h"
 
 class BleDataMode_t;
 class BB_GameMain;
 
-class BB_Capsule : public engine::Component {
+class BB_Capsule : public engine::Component, public StepperAim {
  public:
   static constexpr const char* kName = "Capsule";
   static constexpr float kBandwidth = 5;
@@ -29,6 +30,9 @@ class BB_Capsule : public engine::Component {
   void Awake() override;
   void Start() override;
   void FixedUpdate() override;
+  // Of the unscaled target: the paddle itself goes pos_scare of the way.
+  float Reach() const override { return screenWidth; }
+  double ReadingAt(float x) const override { return x / x_scale + x_offset; }
 
   // Gathers the travel to the smoothed target c and counts a movement once it exceeds twice the half width.
   void Travel(float c);

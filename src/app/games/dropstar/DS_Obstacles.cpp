@@ -22,6 +22,10 @@ void DS_Obstacles::Awake() {
   x_offset = c.x_offset;
   x_scale = c.x_scale;
   screenWidth = DS_GameMain::CourseOf(gameObject()).halfWidth;
+  if (PW_Calibration::IsStored(scene().prefs()) && scene().ScreenHeight() > 0) {
+    const float aspect = static_cast<float>(scene().ScreenWidth()) / static_cast<float>(scene().ScreenHeight());
+    courseRatio = screenWidth / (PW_Calibration::kViewHalfHeight * aspect);
+  }
   const auto* settings = scene().services().Get<Settings>();
   if (auto seed = settings ? settings->GetSeed("dsSeed") : std::nullopt)
     rng_.seed(*seed);
@@ -31,8 +35,10 @@ void DS_Obstacles::Awake() {
 
 float DS_Obstacles::Target() const {
   const float reading = dataMode ? static_cast<float>(dataMode->gameData) : 0.f;
-  return std::clamp((reading - x_offset) * x_scale, -screenWidth, screenWidth);
+  return std::clamp((reading - x_offset) * x_scale * courseRatio, -screenWidth, screenWidth);
 }
+
+double DS_Obstacles::ReadingAt(float x) const { return x / (x_scale * courseRatio) + x_offset; }
 
 void DS_Obstacles::Update() {
   if (auto* body = gameObject().GetComponent<engine::Rigidbody2D>())

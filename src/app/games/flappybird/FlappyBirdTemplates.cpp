@@ -11,6 +11,7 @@
 #include "app/games/flappybird/FB_Bird.h"
 #include "app/games/flappybird/FB_BirdGrip.h"
 #include "app/games/flappybird/FB_BirdStepper.h"
+#include "app/games/flappybird/FB_PlayerSight.h"
 #include "app/games/flappybird/FB_GameMain.h"
 #include "app/games/flappybird/FB_Pipe.h"
 #include "engine/Camera.h"
@@ -80,6 +81,7 @@ void BuildGame(GameObject& root, const Template& pipe, const Template& grip, con
   auto& run = display.AddComponent<FBUI_GameRun>();
   score::LayoutScoreDisplay(display, run);
   auto& main = root.AddComponent<FB_GameMain>();
+  root.AddComponent<FB_PlayerSight>();
   main.p_Grip = grip;
   main.p_Stepper = stepper;
   main.p_GameEnd = root.scene().templates().Get("FB_GameEnd");

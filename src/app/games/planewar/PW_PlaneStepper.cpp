@@ -12,13 +12,17 @@
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 
-void PW_PlaneStepper::Start() {
-  dataMode = GameSlots::DataMode(scene(), 1);
-  AttachPlane();
+void PW_PlaneStepper::Awake() {
   screenWidth = PW_View::Of(gameObject()).halfWidth;
   const PW_Calibration c = PW_Calibration::Load(scene().prefs(), log());
   x_offset = c.x_offset;
   x_scale = c.x_scale;
+}
+
+void PW_PlaneStepper::Start() {
+  dataMode = GameSlots::DataMode(scene(), 1);
+  AttachPlane();
+  screenWidth = PW_View::Of(gameObject()).halfWidth;
 }
 
 void PW_PlaneStepper::FixedUpdate() {

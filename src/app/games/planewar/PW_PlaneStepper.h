@@ -4,11 +4,12 @@
 #include <string>
 
 #include "app/framework/PW_Filter2.h"
+#include "app/framework/StepperAim.h"
 #include "app/games/planewar/PW_PlaneControl.h"
 
 class BleDataMode_t;
 
-class PW_PlaneStepper : public PW_PlaneControl {
+class PW_PlaneStepper : public PW_PlaneControl, public StepperAim {
  public:
   static constexpr float kShootInterval = 0.3f;
   static constexpr float kSwingFraction = 0.3f;
@@ -21,8 +22,11 @@ class PW_PlaneStepper : public PW_PlaneControl {
   std::string StepFlag = "left";
   float screenWidth = 1;
 
+  void Awake() override;
   void Start() override;
   void FixedUpdate() override;
+  float Reach() const override { return screenWidth; }
+  double ReadingAt(float x) const override { return x / x_scale + x_offset; }
 
  private:
   void CountStep(float p);

@@ -15,6 +15,7 @@
 #include "app/games/planewar/PW_Plane.h"
 #include "app/games/planewar/PW_PlaneGrip.h"
 #include "app/games/planewar/PW_PlaneStepper.h"
+#include "app/games/planewar/PW_PlayerSight.h"
 #include "app/framework/score/SimConnectBootstrap.h"
 #include "app/games/planewar/PW_bullet.h"
 #include "app/games/planewar/Pre_Explosion.h"
@@ -122,6 +123,7 @@ void BuildGame(GameObject& root, const Template& enemy, const Template& grip, co
   auto& run = display.AddComponent<PWUI_GameRun>();
   score::LayoutScoreDisplay(display, run, [&run] { run.OnEndGame(); });
   auto& main = root.AddComponent<PW_GameMain>();
+  root.AddComponent<PW_PlayerSight>();
   main.p_enemy = enemy;
   main.p_plane_grip = grip;
   main.p_plane_stepper = stepper;
@@ -141,9 +143,13 @@ void BuildAdjust(GameObject& root) {
   BuildPlane(plane, Template(), Template());
   GameObject& ui = root.AddChild("Canvas");
   uib::MakeCanvas(ui);
-  GameObject& header = uib::Box(ui, "Header", uib::kTop, {0, -60}, {1280, 250});
+  // An opaque panel of its own across the top: the preview plane moves below it.
+  GameObject& header = uib::Box(ui, "Header", uib::kTop, {0, 0}, {1280, 290});
+  header.GetComponent<engine::RectTransform>()->anchorMin = {0, 1};
+  header.GetComponent<engine::RectTransform>()->anchorMax = {1, 1};
+  header.GetComponent<engine::RectTransform>()->sizeDelta = {0, 290};
   auto& shade = header.AddComponent<engine::Image>();
-  shade.color = Color::Rgb(16, 24, 36, 0.6f);
+  shade.color = Color::Rgb(16, 24, 36);
   shade.raycastTarget = false;
   auto& title = uib::Label(header, "Title", UI_Language::Calibrate_device_by_stepping_left_and_right, uib::kTop,
                            {0, -20}, {1000, 60}, 34, Color{1, 1, 1, 1});

@@ -67,9 +67,11 @@ TEST_F(PanelTestWorld, TheUploadNoticeSaysTruthfullyWhereThePlayIs) {
     const std::string* text;  // nullptr: no notice
     score::UploadOutcome outcome;
   } cases[] = {
-      {"{\"state\":\"add_success\"}", false, nullptr, score::UploadOutcome::Delivered},
+      {"{\"state\":\"add_success\"}", false, &UI_Language::UploadSent, score::UploadOutcome::Delivered},
+      {"{\"id\":\"rec-1\"}", false, &UI_Language::UploadSent, score::UploadOutcome::Delivered},
       {"Error", false, &UI_Language::UploadKeptForLater, score::UploadOutcome::KeptForLater},
-      {"<html>captive portal</html>", false, &UI_Language::UploadKeptForLater, score::UploadOutcome::KeptForLater},
+      {"RateLimited", false, &UI_Language::UploadNotAccepted, score::UploadOutcome::KeptForLater},
+      {"<html>captive portal</html>", false, &UI_Language::UploadNotAccepted, score::UploadOutcome::KeptForLater},
       {"Error", true, &UI_Language::UploadNotKept, score::UploadOutcome::NotKept},
       {"{\"state\":\"add_fail\"}", false, &UI_Language::UploadRefused, score::UploadOutcome::SetAside},
   };

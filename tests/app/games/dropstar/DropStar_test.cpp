@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -51,17 +52,26 @@ class DropStarWorld : public ScoreTestWorld {
   }
   DS_Ball& Ball() { return *scene->FindObjectOfType<DS_Ball>(); }
   engine::Collider::Bounds BoundsOf(engine::GameObject& o) { return o.GetComponent<engine::Collider>()->WorldBounds(); }
-  // Steers like a player who keeps the top row's gap under the ball; returns the frames run.
-  int PlayToTheEnd(int maxFrames) {
+  // Steers like a player who keeps the top row's gap under the ball, with readings the device can give
+  // (within [low, high]) and mapped the way the game maps them; returns the frames run.
+  int PlayToTheEnd(int maxFrames, int32_t low = -100000, int32_t high = 100000) {
     int frame = 0;
     for (; frame < maxFrames; ++frame) {
       auto* main = scene->FindObjectOfType<DS_GameMain>();
       if (!main) break;
       auto rows = LiveRows(*main);
-      if (!rows.empty()) SetReading(1, static_cast<int32_t>(std::lround(-rows.front()->gapCentre)));
+      if (!rows.empty()) {
+        const double want = Rows(*main).ReadingAt(-rows.front()->gapCentre);
+        SetReading(1, std::clamp(static_cast<int32_t>(std::lround(want)), low, high));
+      }
       scene->Tick(0.01);
     }
     return frame;
+  }
+  // The calibration screen's view half width on this scene's screen.
+  float CalibrationHalfWidth() const {
+    return PW_Calibration::kViewHalfHeight * static_cast<float>(scene->ScreenWidth()) /
+           static_cast<float>(scene->ScreenHeight());
   }
   engine::GameObject* screens = nullptr;
 };
@@ -138,15 +148,36 @@ TEST_F(DropStarWorld, RowsFollowTheCalibratedStepperUnsmoothedWithinHalfTheWidth
   DS_GameMain& main = Start(100);
   scene->Tick(0.01);
   const float hw = DS_GameMain::CourseOf(main.gameObject()).halfWidth;
+  // The calibration maps onto the calibration screen's view; the course is wider and gets the same share.
+  const float stretch = hw / CalibrationHalfWidth();
   const struct {
     int32_t reading;
     float x;
-  } cases[] = {{110, 5}, {90, -5}, {100, 0}, {1000, hw}, {-1000, -hw}};
+  } cases[] = {{110, 5 * stretch}, {90, -5 * stretch}, {100, 0}, {1000, hw}, {-1000, -hw}};
   for (const auto& c : cases) {
     SetReading(1, c.reading);
     Run(0.02);
     for (DS_Obstacle* row : LiveRows(main)) EXPECT_FLOAT_EQ(row->transform().Position().x, c.x) << c.reading;
   }
+}
+
+// A stepper that travels 150 .. 250, calibrated on the calibration screen: its ends must reach the course's
+// edges, or some gaps can never be brought under the ball.
+TEST_F(DropStarWorld, CalibratedFullTravelCoversTheWholeCourse) {
+  const int32_t low = 150, high = 250;
+  PW_Calibration{200, CalibrationHalfWidth() / 50.f}.Store(prefs);
+  DS_GameMain& main = Start(200);
+  scene->Tick(0.01);
+  const float hw = DS_GameMain::CourseOf(main.gameObject()).halfWidth;
+  for (const auto& [reading, x] : {std::pair{high, hw}, std::pair{low, -hw}, std::pair{200, 0.f}}) {
+    SetReading(1, reading);
+    Run(0.02);
+    EXPECT_NEAR(LiveRows(main).front()->transform().Position().x, x, 1e-3f) << reading;
+  }
+  engine::WeakRef<DS_GameMain> game(&main);
+  PlayToTheEnd(60000, low, high);
+  EXPECT_FALSE(game) << "every gap within the calibrated travel: the course can be finished";
+  EXPECT_EQ(PW_Score::GameScore, 95);
 }
 
 TEST_F(DropStarWorld, WithoutCalibrationTheRawReadingIsTheRowPosition) {
@@ -269,5 +300,41 @@ TEST_F(DropStarWorld, APassedGapScoresOnceEvenWithTwoContactsInOneStep) {
   scene->Tick(0.01);
   EXPECT_EQ(LiveRows(main).size(), 6u);
 }
+
+}  // namespace
+
+#include "app/framework/score/PlayerRun.h"
+
+namespace {
+
+class DropStarWithThePlayer : public DropStarWorld, public ::testing::WithParamInterface<std::tuple<bool, unsigned>> {
+ protected:
+  void SetUp() override {
+    DropStarWorld::SetUp();
+    settings.Set("device", "sim");
+    settings.Set("simPattern", "player");
+    settings.Set("simSeed", std::to_string(std::get<1>(GetParam())));
+    settings.Set("dsSeed", std::to_string(std::get<1>(GetParam())));
+    // A stepper travelling 150 .. 250, as the calibration screen stores it.
+    if (std::get<0>(GetParam())) PW_Calibration{200, CalibrationHalfWidth() / 50.f}.Store(prefs);
+  }
+};
+
+// The course ends at the 95th gap (or the end control at 140 s). The star bounces on a bar it misses and
+// falls on; a player who brings each gap under it passes a gap at least every 2.5 s of play.
+TEST_P(DropStarWithThePlayer, PassesGapsToTheCoursesEndOrTheEndControl) {
+  scene->Instantiate("DropStar", screens);
+  PlayFor(*scene, 150, 140);
+  const auto panels = PlayedPanels(shell.reports);
+  ASSERT_FALSE(panels.empty());
+  const PlayedPanel first = panels.front();
+  EXPECT_TRUE(first.score == DS_GameMain::kLastRow - DS_GameMain::kStartRows || first.seconds >= 130)
+      << "the course's end or the end control: " << first.score << " in " << first.seconds << " s";
+  EXPECT_GE(first.score, static_cast<int>(first.seconds / 2.5));
+  EXPECT_GT(first.moves, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(CalibratedOrNot, DropStarWithThePlayer,
+                         ::testing::Combine(::testing::Bool(), ::testing::ValuesIn(kPlayerSeeds)));
 
 }  // namespace

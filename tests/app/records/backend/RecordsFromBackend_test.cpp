@@ -118,4 +118,24 @@ TEST_F(RecordsFromBackend, ThisWeeksRecordsInTheirLocalDaysAndThePreviousWeekApa
   EXPECT_FLOAT_EQ(ladder->Values()[2], 10);  // Wednesday 28 February
 }
 
+// A backend that holds more records of the period than one reply carries says so, and the screen does too
+// rather than showing short sums as if they were whole.
+TEST_F(RecordsFromBackend, ACutReplyIsSaidOnTheScreen) {
+  server::testing::LocalBackend::Options options;
+  options.staticFiles = false;
+  options.storage = &backend->Store();
+  options.settings.maxQueryRows = 2;
+  server::testing::LocalBackend small(std::move(options));
+  settings.Set("cloudOrigin", small.Origin());
+  Upload("2024-03-04 07:00:00.000", 600);
+  Upload("2024-03-05 07:00:00.000", 600);
+  Upload("2024-03-06 07:00:00.000", 600);
+
+  engine::GameObject* root = scene->Instantiate("UI_Score");
+  panel = root->Find("ScorePanel")->GetComponent<ScorePanel>();
+  ASSERT_TRUE(WaitAnswered());
+  EXPECT_EQ(panel->Status(), UI_Language::RecordsCut);
+  EXPECT_EQ(panel->SumText("sportTime"), "time:20.00m") << "the newest two";
+}
+
 }  // namespace

@@ -42,10 +42,18 @@ TEST_F(ShellWithoutWindow, OtherAddressesAreRefusedAndLogged) {
   EXPECT_TRUE(launched.empty());
 }
 
-TEST_F(ShellWithoutWindow, ALauncherFailureIsLogged) {
+TEST_F(ShellWithoutWindow, ALauncherFailureIsLoggedAndAnswered) {
   launcherWorks = false;
-  shell.OpenUrl("https://example.org/");
-  EXPECT_EQ(launched.size(), 1u);
+  std::vector<std::string> answers;
+  shell.OpenUrl("https://example.org/", [&](const std::string& error) { answers.push_back(error); });
+  shell.OpenUrl("file:///etc/passwd", [&](const std::string& error) { answers.push_back(error); });
+  ASSERT_EQ(answers.size(), 2u);
+  EXPECT_EQ(answers[0], "no handler here");
+  EXPECT_NE(answers[1].find("only http, https and mailto"), std::string::npos);
+  launcherWorks = true;
+  shell.OpenUrl("https://example.org/", [&](const std::string& error) { answers.push_back(error); });
+  EXPECT_EQ(answers.back(), "");
+  EXPECT_EQ(launched.size(), 2u);
   EXPECT_TRUE(log.Contains("could not open https://example.org/"));
   EXPECT_TRUE(log.Contains("no handler here"));
 }
