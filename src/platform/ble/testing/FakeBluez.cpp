@@ -143,6 +143,7 @@ void FakeBluez::BuildDevice(Device& d) {
 void FakeBluez::SetLink(Device& d, bool connected) {
   d.connected = connected;
   d.object->emitPropertiesChangedSignal(kDevice, {"Connected"});
+  if (connected && stallDiscovery) return;
   if (connected) {
     if (d.gatt.empty()) BuildGatt(d);
     d.resolved = true;

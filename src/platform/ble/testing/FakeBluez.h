@@ -71,6 +71,8 @@ class FakeBluez {
 
   // Scripting.
   bool failConnect = false;
+  // Connect links the device but its services are never resolved (a stuck service discovery).
+  bool stallDiscovery = false;
   Bytes readValue{1, 2, 3, 4, 5};
   // Called for every write to 0xFFF1, after it is recorded; may Notify.
   std::function<void(const Write&)> onWrite;
