@@ -188,6 +188,10 @@ int main(int argc, char** argv) {
                  "After the run, keep sending the upload outbox for up to this many real seconds, then print "
                  "'outbox: N waiting' as the last line")
       ->check(CLI::NonNegativeNumber);
+  bool resendSetAside = false;
+  cli.add_flag("--resend-set-aside", resendSetAside,
+               "Move the plays set aside in the outbox's dead-letter file back into the outbox before the run, so "
+               "they are sent again (with --drain, at once)");
   AddRuntimeOptions(cli, options);
   cli.set_version_flag("--version", std::string("brevantix-play ") + BX_VERSION);
   CLI11_PARSE(cli, argc, argv);
@@ -223,6 +227,12 @@ int main(int argc, char** argv) {
   }
   if (!checkLink.empty()) return RunLinkCheck(rt, checkLink, linkTimeout);
   if (!exportFolder.empty()) return RunExport(rt, exportFolder, exportFormat, exportFrom, exportTo);
+  if (resendSetAside) {
+    std::string problem;
+    const size_t moved = UploadOutboxAgent::Ensure(*rt.scene).ResendSetAside(&problem);
+    if (moved) std::printf("set-aside: %zu moved back to the outbox\n", moved);
+    else std::printf("set-aside: none moved (%s)\n", problem.c_str());
+  }
   if (!rt.OpenScene(sceneName)) return 2;
 
   engine::Scene& scene = *rt.scene;

@@ -15,6 +15,8 @@ class InputRules {
   static constexpr std::size_t kMaxEmailBytes = 254;
   static constexpr std::size_t kMaxWordBytes = 64;
   static constexpr std::size_t kMaxClientIdBytes = 128;
+  // Beats a minute a record's heart rate may have.
+  static constexpr std::int32_t kMinHeartRate = 20, kMaxHeartRate = 300;
 
   // Code points of valid UTF-8 (what a person counts as characters).
   static std::size_t Characters(std::string_view utf8);

@@ -55,8 +55,18 @@ constexpr Migration kMigrations[] = {
      "  token_hash TEXT PRIMARY KEY,"
      "  account_id TEXT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,"
      "  created_ms INTEGER NOT NULL);"
-     "CREATE INDEX device_tokens_by_account ON device_tokens(account_id, created_ms);"},
+     "CREATE INDEX device_tokens_by_account ON device_tokens(account_id, created_ms);"
+     "CREATE INDEX sport_records_by_upload ON sport_records(user_id, create_time);"},
+    // The play's heart rate where the app measured one; NULL for every record before.
+    {3,
+     "ALTER TABLE sport_records ADD COLUMN avg_heart_rate INTEGER;"
+     "ALTER TABLE sport_records ADD COLUMN max_heart_rate INTEGER;"},
 };
+
+void BindOptional(server::SqliteConnection::Stmt& s, int index, const std::optional<std::int32_t>& v) {
+  if (v) s.Bind(index, std::int64_t{*v});
+  else s.BindNull(index);
+}
 
 }  // namespace
 
@@ -132,12 +142,19 @@ void SqliteStorage::CheckpointLoop() {
 
 int SqliteStorage::LatestSchemaVersion() { return std::end(kMigrations)[-1].version; }
 
-void SqliteStorage::CheckWritable() const {
+StorageHealth SqliteStorage::Health() {
   if (readOnly_)
-    throw StorageError("sqlite: " + path_ + " is read-only (file, folder or disk): writes are refused, reads go on");
+    return {false, "read_only", "sqlite: " + path_ + " is read-only (file, folder or disk): writes are refused, reads go on"};
   if (damaged_)
-    throw StorageError("sqlite: " + path_ +
-                       " is damaged: writes are refused until it is restored (see \"Backup and recovery\" in the README)");
+    return {false, "damaged",
+            "sqlite: " + path_ +
+                " is damaged: writes are refused until it is restored (see \"Backup and recovery\" in the README)"};
+  return {};
+}
+
+void SqliteStorage::CheckWritable() {
+  const StorageHealth health = Health();
+  if (!health.writable) throw StorageError(health.detail, health.cause);
 }
 
 void SqliteStorage::Migrate() {
@@ -378,14 +395,16 @@ std::optional<std::string> SqliteStorage::DeviceTokenAccount(const std::string& 
 struct SqliteStorage::PendingAdd {
   const CloudSportData& record;
   const std::string& clientId;
+  const std::vector<RateLimit>& quota;
   AddResult result;
   std::exception_ptr error;
   bool done = false;
 };
 
-AddResult SqliteStorage::AddSportRecord(const CloudSportData& rec, const std::string& clientId) {
+AddResult SqliteStorage::AddSportRecord(const CloudSportData& rec, const std::string& clientId,
+                                       const std::vector<RateLimit>& quota) {
   // Whoever finds no batch running commits everything queued so far; the others wait for it.
-  PendingAdd me{rec, clientId, {}, nullptr, false};
+  PendingAdd me{rec, clientId, quota, {}, nullptr, false};
   std::unique_lock lock(addMutex_);
   addQueue_.push_back(&me);
   while (!me.done) {
@@ -414,28 +433,61 @@ void SqliteStorage::AddBatch(const std::vector<PendingAdd*>& batch) {
     CheckWritable();
     std::lock_guard lock(writeMutex_);
     SqliteConnection::Transaction tx(*writer_);
-    for (auto* p : batch) p->result = AddOne(p->record, p->clientId);
+    for (auto* p : batch) p->result = AddOne(p->record, p->clientId, p->quota);
     tx.Commit();
   } catch (...) {
     for (auto* p : batch) p->error = std::current_exception();
   }
 }
 
-AddResult SqliteStorage::AddOne(const CloudSportData& rec, const std::string& clientId) {
+std::optional<CloudSportData> SqliteStorage::FindByClientId(const std::string& userId, const std::string& clientId) {
+  auto s = writer_->Prepare(
+      "SELECT id, user_id, sport_type, game_type, game_data, sport_data, sport_time, create_time, "
+      "client_id, avg_heart_rate, max_heart_rate FROM sport_records WHERE user_id = ? AND client_id = ?");
+  s.Bind(1, userId).Bind(2, clientId);
+  if (!s.Step()) return std::nullopt;
+  CloudSportData rec{s.Text(0), s.Text(1), s.Text(2), s.Text(3), static_cast<std::int32_t>(s.Int(4)),
+                     static_cast<std::int32_t>(s.Int(5)), static_cast<std::int32_t>(s.Int(6)), s.Int(7),
+                     std::nullopt, std::nullopt, std::nullopt};
+  if (!s.IsNull(8)) rec.clientId = s.Text(8);
+  if (!s.IsNull(9)) rec.avgHeartRate = static_cast<std::int32_t>(s.Int(9));
+  if (!s.IsNull(10)) rec.maxHeartRate = static_cast<std::int32_t>(s.Int(10));
+  return rec;
+}
+
+AddResult SqliteStorage::AddOne(const CloudSportData& rec, const std::string& clientId,
+                                const std::vector<RateLimit>& quota) {
+  // Inside the batch's write transaction: no other upload can slip in between count and insert.
+  std::int64_t waitMs = 0;
+  for (const auto& l : quota) {
+    if (l.count <= 0) continue;
+    auto s = writer_->Prepare(
+        "SELECT create_time FROM sport_records WHERE user_id = ? AND create_time > ? "
+        "ORDER BY create_time DESC LIMIT 1 OFFSET ?");
+    s.Bind(1, rec.userid).Bind(2, rec.createTime - l.windowMs).Bind(3, std::int64_t{l.count - 1});
+    if (s.Step()) waitMs = std::max(waitMs, s.Int(0) + l.windowMs - rec.createTime);
+  }
+  if (waitMs > 0) {
+    if (!clientId.empty())
+      if (auto first = FindByClientId(rec.userid, clientId)) return AddResult{AddResult::Kind::Duplicate, *first, 0};
+    return AddResult{AddResult::Kind::OverQuota, {}, waitMs};
+  }
   {
     // WHERE EXISTS turns an unknown (or concurrently deleted) account into "no row" rather than
     // a foreign-key error.
     auto s = writer_->Prepare(
         "INSERT INTO sport_records(id, user_id, sport_type, game_type, game_data, sport_data, "
-        "sport_time, create_time, client_id) "
-        "SELECT ?, ?, ?, ?, ?, ?, ?, ?, ? WHERE EXISTS (SELECT 1 FROM accounts WHERE id = ?) "
+        "sport_time, create_time, client_id, avg_heart_rate, max_heart_rate) "
+        "SELECT ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ? WHERE EXISTS (SELECT 1 FROM accounts WHERE id = ?) "
         "ON CONFLICT (user_id, client_id) DO NOTHING");
     s.Bind(1, rec._id).Bind(2, rec.userid).Bind(3, rec.sportType).Bind(4, rec.gameType);
     s.Bind(5, std::int64_t{rec.gameData}).Bind(6, std::int64_t{rec.sportData});
     s.Bind(7, std::int64_t{rec.sportTime}).Bind(8, rec.createTime);
     if (clientId.empty()) s.BindNull(9);
     else s.Bind(9, clientId);
-    s.Bind(10, rec.userid);
+    BindOptional(s, 10, rec.avgHeartRate);
+    BindOptional(s, 11, rec.maxHeartRate);
+    s.Bind(12, rec.userid);
     s.Run();
   }
   AddResult result;
@@ -443,15 +495,9 @@ AddResult SqliteStorage::AddOne(const CloudSportData& rec, const std::string& cl
     result.kind = AddResult::Kind::Stored;
     result.record = rec;
   } else if (!clientId.empty()) {
-    auto s = writer_->Prepare(
-        "SELECT id, user_id, sport_type, game_type, game_data, sport_data, sport_time, create_time "
-        "FROM sport_records WHERE user_id = ? AND client_id = ?");
-    s.Bind(1, rec.userid).Bind(2, clientId);
-    if (s.Step()) {
+    if (auto first = FindByClientId(rec.userid, clientId)) {
       result.kind = AddResult::Kind::Duplicate;
-      result.record = CloudSportData{s.Text(0), s.Text(1), s.Text(2), s.Text(3),
-                                     static_cast<std::int32_t>(s.Int(4)), static_cast<std::int32_t>(s.Int(5)),
-                                     static_cast<std::int32_t>(s.Int(6)), s.Int(7)};
+      result.record = *first;
     }
   }
   return result;
@@ -463,7 +509,8 @@ VisitedRecords SqliteStorage::VisitSportRecords(const RecordQuery& q,
   // The newest limit + 1 rows, handed back oldest first with their number: a first row beyond the
   // limit says the range holds more, and is left out.
   auto s = r->Prepare(
-      "SELECT id, user_id, sport_type, game_type, game_data, sport_data, sport_time, create_time, COUNT(*) OVER () "
+      "SELECT id, user_id, sport_type, game_type, game_data, sport_data, sport_time, create_time, COUNT(*) OVER (), "
+      "client_id, avg_heart_rate, max_heart_rate "
       "FROM (SELECT * FROM sport_records WHERE user_id = ? AND sport_type = ? AND create_time BETWEEN ? AND ? "
       "ORDER BY create_time DESC, seq DESC LIMIT ?) ORDER BY create_time, seq");
   s.Bind(1, q.userId).Bind(2, q.sportType).Bind(3, q.startMs).Bind(4, q.endMs);
@@ -475,8 +522,12 @@ VisitedRecords SqliteStorage::VisitSportRecords(const RecordQuery& q,
       out.cut = true;
       continue;
     }
-    visit(SportRecordView{s.View(0), s.View(1), s.View(2), s.View(3), static_cast<std::int32_t>(s.Int(4)),
-                          static_cast<std::int32_t>(s.Int(5)), static_cast<std::int32_t>(s.Int(6)), s.Int(7)});
+    SportRecordView v{s.View(0), s.View(1), s.View(2), s.View(3), static_cast<std::int32_t>(s.Int(4)),
+                      static_cast<std::int32_t>(s.Int(5)), static_cast<std::int32_t>(s.Int(6)), s.Int(7)};
+    if (!s.IsNull(9)) v.clientId = s.View(9);
+    if (!s.IsNull(10)) v.avgHeartRate = static_cast<std::int32_t>(s.Int(10));
+    if (!s.IsNull(11)) v.maxHeartRate = static_cast<std::int32_t>(s.Int(11));
+    visit(v);
     ++out.count;
   }
   return out;

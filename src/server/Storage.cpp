@@ -16,8 +16,10 @@ std::unique_ptr<Storage> Storage::Open(const std::string& db, int connections) {
 std::vector<CloudSportData> Storage::QuerySportRecords(const RecordQuery& query) {
   std::vector<CloudSportData> out;
   VisitSportRecords(query, [&out](const SportRecordView& r) {
-    out.push_back(CloudSportData{std::string(r._id), std::string(r.userid), std::string(r.sportType),
-                                 std::string(r.gameType), r.gameData, r.sportData, r.sportTime, r.createTime});
+    CloudSportData d{std::string(r._id), std::string(r.userid), std::string(r.sportType), std::string(r.gameType),
+                     r.gameData, r.sportData, r.sportTime, r.createTime, std::nullopt, r.avgHeartRate, r.maxHeartRate};
+    if (r.clientId) d.clientId = std::string(*r.clientId);
+    out.push_back(std::move(d));
   });
   return out;
 }

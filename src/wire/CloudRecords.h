@@ -78,6 +78,12 @@ struct SportRecord {
   std::int32_t sportData = 0;
   std::int32_t sportTime = 0;
   std::int64_t createTime = 0;
+  // Extra members beside the eight, each written only when set: the client id a records query returns with
+  // each record, and the play's heart rate where a sensor measured it. A backend that does not know them
+  // ignores them; one that does not send them leaves them unset.
+  std::optional<Text> clientId = std::nullopt;
+  std::optional<std::int32_t> avgHeartRate = std::nullopt;
+  std::optional<std::int32_t> maxHeartRate = std::nullopt;
 
   template <class R, class F>
   static void Fields(R& r, F&& f) {
@@ -89,6 +95,9 @@ struct SportRecord {
     f("sportData", r.sportData);
     f("sportTime", r.sportTime);
     f("createTime", r.createTime);
+    f("clientId", r.clientId);
+    f("avgHeartRate", r.avgHeartRate);
+    f("maxHeartRate", r.maxHeartRate);
   }
   BX_WIRE_RECORD(SportRecord)
   bool operator==(const SportRecord&) const = default;

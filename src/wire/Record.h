@@ -54,6 +54,25 @@ void Read(const nlohmann::json& j, const char* key, Int& out) {
 template <class Rec>
 Rec FromJson(const nlohmann::json& j);
 
+template <class T>
+struct IsOptional : std::false_type {};
+template <class T>
+struct IsOptional<std::optional<T>> : std::true_type {};
+
+// An optional member is set only when present and readable as its type: extra members a backend may or may not
+// send. Written only when set, so a record without them reads exactly as before.
+template <class T>
+void Read(const nlohmann::json& j, const char* key, std::optional<T>& out) {
+  if (!j.contains(key)) return;
+  // Two different defaults tell a value read from one left as it was.
+  T a{}, b{};
+  if constexpr (std::is_integral_v<T>) b = 1;
+  else b = T(1, '\0');
+  Read(j, key, a);
+  Read(j, key, b);
+  if (a == b) out = a;
+}
+
 // Elements that are not objects are skipped.
 template <class Rec>
 void Read(const nlohmann::json& j, const char* key, std::vector<Rec>& out) {
@@ -82,7 +101,13 @@ nlohmann::ordered_json ValueJson(const T& v) {
 template <class Rec>
 nlohmann::ordered_json ToJson(const Rec& r) {
   nlohmann::ordered_json j = nlohmann::ordered_json::object();
-  Rec::Fields(r, [&j](const char* key, const auto& v) { j[key] = ValueJson(v); });
+  Rec::Fields(r, [&j](const char* key, const auto& v) {
+    if constexpr (IsOptional<std::decay_t<decltype(v)>>::value) {
+      if (v) j[key] = ValueJson(*v);
+    } else {
+      j[key] = ValueJson(v);
+    }
+  });
   return j;
 }
 
@@ -150,12 +175,19 @@ template <class Rec>
 void Append(std::string& out, const Rec& r) {
   char sep = '{';
   Rec::Fields(r, [&](const char* key, const auto& v) {
-    out += sep;
-    out += '"';
-    out += key;
-    out += "\":";
-    AppendValue(out, v);
-    sep = ',';
+    auto one = [&](const auto& value) {
+      out += sep;
+      out += '"';
+      out += key;
+      out += "\":";
+      AppendValue(out, value);
+      sep = ',';
+    };
+    if constexpr (IsOptional<std::decay_t<decltype(v)>>::value) {
+      if (v) one(*v);
+    } else {
+      one(v);
+    }
   });
   if (sep == '{') out += '{';
   out += '}';

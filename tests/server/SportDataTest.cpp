@@ -1,6 +1,8 @@
 // Uploading exercise records and querying them back.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "EngineFixture.h"
 #include "wire/CloudRecords.h"
 
@@ -47,6 +49,60 @@ TEST_P(SportData, UploadGetsAServerIdAndTime) {
   EXPECT_EQ(back.affectedDocs, 1);
   ASSERT_EQ(back.data.size(), 1u);
   EXPECT_EQ(back.data[0], (CloudSportData{stored._id, user, "Stepper", "PlaneWar", 120, 35, 60, now}));
+}
+
+TEST_P(SportData, HeartRateAndClientIdComeBackWithTheRecordWhereTheyWereSent) {
+  const std::int64_t now = server->clock.NowMs();
+  struct Case {
+    std::optional<std::int32_t> avg, max;
+    std::string clientId;
+    std::optional<std::int32_t> avgBack, maxBack;
+  };
+  const Case cases[] = {
+      {132, 171, "c-1", 132, 171},
+      {std::nullopt, std::nullopt, "c-2", std::nullopt, std::nullopt},  // no sensor: members absent
+      {5, 900, "c-3", std::nullopt, std::nullopt},                      // no person's heart: left out, play kept
+      {140, std::nullopt, "", 140, std::nullopt},                       // an old client sends no client id
+  };
+  for (const auto& c : cases) {
+    CloudSportData rec{"", user, "Stepper", "PlaneWar", 10, 20, 30, 0};
+    rec.avgHeartRate = c.avg, rec.maxHeartRate = c.max;
+    auto body = rec.ToJson();
+    if (!c.clientId.empty()) body["clientId"] = c.clientId;
+    const auto reply = server->Post(CloudFunPath::gameAddSportData, body);
+    EXPECT_EQ(reply.State(), E_CloudDataState::add_success) << reply.text;
+  }
+  const auto back = Query("Stepper", now, now);
+  ASSERT_EQ(back.data.size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(back.data[i].avgHeartRate, cases[i].avgBack);
+    EXPECT_EQ(back.data[i].maxHeartRate, cases[i].maxBack);
+    EXPECT_EQ(back.data[i].clientId,
+              cases[i].clientId.empty() ? std::nullopt : std::optional<std::string>(cases[i].clientId));
+    EXPECT_EQ(back.data[i].sportTime, 30) << "the eight members are as before";
+  }
+  // A record without them is written with exactly the eight members and nothing else.
+  const auto raw = server->Post(CloudFunPath::gameGetSportData, CloudGetData{user, "Stepper", "week", now, now}.ToJson());
+  const auto ordered = nlohmann::ordered_json::parse(raw.text);
+  const auto& third = ordered["data"][2];
+  std::vector<std::string> keys;
+  for (auto& [k, v] : third.items()) keys.push_back(k);
+  EXPECT_EQ(keys, (std::vector<std::string>{"_id", "userid", "sportType", "gameType", "gameData", "sportData",
+                                            "sportTime", "createTime", "clientId"}));
+}
+
+TEST_P(SportData, ARetriedUploadAnswersWithTheFirstCopysHeartRate) {
+  CloudSportData rec{"", user, "Stepper", "PlaneWar", 10, 20, 30, 0};
+  rec.avgHeartRate = 120, rec.maxHeartRate = 150;
+  auto body = rec.ToJson();
+  body["clientId"] = "retry-1";
+  ASSERT_EQ(server->Post(CloudFunPath::gameAddSportData, body).State(), E_CloudDataState::add_success);
+  body["avgHeartRate"] = 99;
+  const auto again = server->Post(CloudFunPath::gameAddSportData, body);
+  EXPECT_EQ(again.State(), E_CloudDataState::add_success);
+  EXPECT_EQ(again.json["avgHeartRate"], 120);
+  EXPECT_EQ(again.json["clientId"], "retry-1");
 }
 
 TEST_P(SportData, UploadForAnUnknownAccountIsRefused) {

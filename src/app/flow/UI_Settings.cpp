@@ -9,6 +9,7 @@
 #include "app/framework/Settings.h"
 #include "app/framework/UiBuild.h"
 #include "app/language/UI_Language.h"
+#include "app/upload/UploadOutboxAgent.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
@@ -68,6 +69,7 @@ void UI_Settings::Update() {
   Set(soundCaption, UI_Language::SoundOn);
   Set(saveCaption, UI_Language::Save);
   Set(backCaption, UI_Language::Back);
+  Set(resendCaption, UI_Language::SendSetAside);
   if (deviceDropdown) deviceDropdown->options = {UI_Language::DeviceSim, UI_Language::DeviceBluez};
   if (patternDropdown) patternDropdown->options = {UI_Language::PatternFixed, UI_Language::PatternPerson,
                                                        UI_Language::PatternPlayer};
@@ -109,3 +111,9 @@ void UI_Settings::OnSave() {
 }
 
 void UI_Settings::OnBack() { Prefab_Manage::SwitchObject(&gameObject(), p_Back); }
+
+size_t UI_Settings::OnResendSetAside() {
+  const size_t moved = UploadOutboxAgent::Ensure(scene()).ResendSetAside();
+  Set(debugLog, moved ? UI_Language::SetAsideMoved + std::to_string(moved) : UI_Language::SetAsideNone);
+  return moved;
+}

@@ -105,6 +105,10 @@ const Row kOwnRows[] = {
     {&UI_Language::RecordsYearFormat, "%Y年", "%Y"},
     {&UI_Language::RecordsServerFailed, "服务器未能查询记录", "The server could not look up the records"},
     {&UI_Language::RecordsCut, "记录太多，只显示了最近的部分，合计不完整", "Too many records: only the latest are shown, so the totals fall short"},
+    {&UI_Language::RecordsLocalOnly, "本机的运动记录（未登入，仅此电脑）", "This computer's plays (not logged in)"},
+    {&UI_Language::RecordsLocalFallback, "显示的是本机的运动记录", "showing this computer's plays"},
+    {&UI_Language::RecordsLocalAdded, "含本机尚未上传的记录：", "This computer's plays not on the server yet: "},
+    {&UI_Language::RecordsExport, "导出", "Export"},
     {&UI_Language::GameOver, "游戏结束", "Game over"},
     {&UI_Language::ThisGame, "本局", "This game"},
     {&UI_Language::AllGames, "累计", "Total"},
@@ -141,6 +145,7 @@ const Row kOwnRows[] = {
     {&UI_Language::CalibrationStored, "校准已保存", "Calibration stored"},
     {&UI_Language::CalibrationReset, "重新测量", "Reset"},
     {&UI_Language::CalibrationStore, "保存", "Store"},
+    {&UI_Language::CalibrationRange, "踩动幅度", "step range"},
     // Video feed screens
     {&UI_Language::VideoCount, "视频", "Videos"},
     {&UI_Language::LikeCount, "点赞", "Likes"},

@@ -92,6 +92,10 @@ class UI_Language {
   inline static std::string RecordsYearFormat = "%Y年";
   inline static std::string RecordsServerFailed = "服务器未能查询记录";
   inline static std::string RecordsCut = "记录太多，只显示了最近的部分，合计不完整";
+  inline static std::string RecordsLocalOnly = "本机的运动记录（未登入，仅此电脑）";
+  inline static std::string RecordsLocalFallback = "显示的是本机的运动记录";
+  inline static std::string RecordsLocalAdded = "含本机尚未上传的记录：";
+  inline static std::string RecordsExport = "导出";
 
   // Texts of the shared game pieces beyond the table above (end-of-game panel, score bars, upload notices,
   // simulated-device start, calibration messages), switched with it.
@@ -217,6 +221,7 @@ class UI_Language {
   inline static std::string GameRun = "跑步";
   inline static std::string GameRider = "骑行";
   inline static std::string GameJump = "跳跃";
+  inline static std::string CalibrationRange = "踩动幅度";
   inline static std::string LockNotice = "该游戏暂未开放";
   inline static std::string LockedTag = "（暂未开放）";
   inline static std::string DevicePrompt = "请先连接设备再开始游戏";

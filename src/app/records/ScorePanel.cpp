@@ -6,6 +6,8 @@
 #include "wire/CloudRecords.h"
 #include "app/device/BleDeviceControll.h"
 #include "app/language/UI_Language.h"
+#include "app/history/PlayHistory.h"
+#include "app/records/RecordsMerge.h"
 #include "app/records/RecordsText.h"
 #include "app/records/ScoreLadder.h"
 #include "app/records/UI_Score.h"
@@ -137,7 +139,9 @@ void ScorePanel::_getCloudData() {
           records::PeriodTitle(period, timeRange, RecordsCalendar::Of(scene()).Zone()));
   switch (getCloutData->LastQuery().outcome) {
     case ScoreQuery::Outcome::NotLoggedIn:
-      ShowEmpty(UI_Language::RecordsNotLoggedIn);
+      // No log-in: this computer's own plays, said to be only those.
+      if (!ShowLocal(getCloutData->LastQuery(), UI_Language::RecordsLocalOnly))
+        ShowEmpty(UI_Language::RecordsNotLoggedIn);
       break;
     case ScoreQuery::Outcome::NoSportType:
       ShowEmpty(UI_Language::RecordsConnectDevice);
@@ -160,6 +164,9 @@ void ScorePanel::_getCloudDataBack(const std::string& data, const ScoreQuery& qu
   const std::string kept = hasData_ ? " — " + UI_Language::RecordsKeptPrevious : "";
   if (CloudFunRequest::IsFailure(data)) {
     log().Info("onCloudCallBcak Error");
+    // With nothing shown yet, this computer's plays are better than an empty chart.
+    if (!hasData_ && ShowLocal(query, CloudFunRequest::FailureText(data) + " — " + UI_Language::RecordsLocalFallback))
+      return;
     SetStatus(CloudFunRequest::FailureText(data) + kept);
     return;
   }
@@ -176,7 +183,6 @@ void ScorePanel::_getCloudDataBack(const std::string& data, const ScoreQuery& qu
     SetStatus(UI_Language::RecordsServerFailed + kept);
     return;
   }
-  const auto& zone = RecordsCalendar::Of(scene()).Zone();
   std::vector<CloudSportData> inPeriod;
   for (const auto& r : reply->data)
     if (r.createTime >= query.period.startTimestamp && r.createTime <= query.period.endTimestamp)
@@ -184,6 +190,43 @@ void ScorePanel::_getCloudDataBack(const std::string& data, const ScoreQuery& qu
   if (inPeriod.size() != reply->data.size())
     log().Warning("records: " + std::to_string(reply->data.size() - inPeriod.size()) +
                   " records outside the period asked for were left out");
+  // A backend that holds more records than one reply carries says so; the sums would fall short unnoticed.
+  const auto truncated = j.is_object() ? j.find("truncated") : j.end();
+  const bool cut = j.is_object() && truncated != j.end() && truncated->is_boolean() && truncated->get<bool>();
+  if (cut) log().Warning("records: the backend left out the oldest records of this period");
+  // Plays of this computer the backend does not have yet (still in the outbox, or set aside) count too.
+  auto merged = records::MergeWithLocal(std::move(inPeriod), LocalPlays(query));
+  ShowRecords(merged.records, query,
+              cut               ? UI_Language::RecordsCut
+              : merged.localOnly ? UI_Language::RecordsLocalAdded + std::to_string(merged.localOnly)
+                                 : std::string());
+}
+
+std::vector<history::Play> ScorePanel::LocalPlays(const ScoreQuery& query) {
+  std::vector<history::Play> out;
+  auto* h = scene().services().Get<history::PlayHistory>();
+  if (!h || query.sportType.empty()) return out;
+  // Listed by start, shown by end: a play that began just before the period may have ended in it.
+  constexpr int64_t kDayMs = 86'400'000;
+  for (auto& p : h->SummariesBetween(query.period.startTimestamp - kDayMs, query.period.endTimestamp))
+    if (p.sportType == query.sportType && p.EndMs() >= query.period.startTimestamp &&
+        p.EndMs() <= query.period.endTimestamp)
+      out.push_back(std::move(p));
+  return out;
+}
+
+bool ScorePanel::ShowLocal(const ScoreQuery& query, const std::string& status) {
+  const auto local = LocalPlays(query);
+  if (local.empty()) return false;
+  std::vector<CloudSportData> list;
+  for (const auto& p : local) list.push_back(records::AsRecord(p));
+  ShowRecords(list, query, status);
+  return true;
+}
+
+void ScorePanel::ShowRecords(const std::vector<CloudSportData>& inPeriod, const ScoreQuery& query,
+                             const std::string& status) {
+  const auto& zone = RecordsCalendar::Of(scene()).Zone();
   sport_data = scoreDataGroup.DataGroup(inPeriod, query.timeRange, zone);
   shownRange_ = query.timeRange;
   shownPeriod_ = query.period;
@@ -194,11 +237,7 @@ void ScorePanel::_getCloudDataBack(const std::string& data, const ScoreQuery& qu
   for (const auto& b : sport_data) list += (list.empty() ? "" : ",") + b.ToText();
   log().Info("ScoreData: [" + list + "]");
   _showLedder();
-  // A backend that holds more records than one reply carries says so; the sums would fall short unnoticed.
-  const auto truncated = j.is_object() ? j.find("truncated") : j.end();
-  const bool cut = j.is_object() && truncated != j.end() && truncated->is_boolean() && truncated->get<bool>();
-  if (cut) log().Warning("records: the backend left out the oldest records of this period");
-  SetStatus(cut ? UI_Language::RecordsCut : inPeriod.empty() ? UI_Language::RecordsNoData : "");
+  SetStatus(inPeriod.empty() ? UI_Language::RecordsNoData : status);
 }
 
 void ScorePanel::_showCountData(const ScoreData& Sum, const ScoreData& Mean, const std::string& range) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/history/PlayLog.h"
 #include "app/records/ScoreDataGroup.h"
 #include "app/records/RecordsText.h"
 #include "app/records/ScoreGetCloudData.h"
@@ -64,6 +65,11 @@ class ScorePanel : public engine::Component {
  private:
   void _getCloudData();
   void _getCloudDataBack(const std::string& data, const ScoreQuery& query);
+  // This computer's plays of the query's sport that ended in its period (none without a history).
+  std::vector<history::Play> LocalPlays(const ScoreQuery& query);
+  // Shows only this computer's plays with that status; false (nothing changed) when there are none.
+  bool ShowLocal(const ScoreQuery& query, const std::string& status);
+  void ShowRecords(const std::vector<CloudSportData>& inPeriod, const ScoreQuery& query, const std::string& status);
   void _setLayout(const std::string& data);
   void _resetLayout(engine::GameObject& layout);
   void _setButtonColor(engine::GameObject& child, const engine::Color& targetColor);

@@ -74,10 +74,9 @@ void PlayRecorder::Feed(double seconds, const Reading& r) {
   if (series_.size() >= kMaxSeconds) carry_ = 0;
 }
 
-history::Play PlayRecorder::Keep(const CloudSportData& record, const std::string& clientId, bool closedEarly) {
+history::Play PlayRecorder::Take(const CloudSportData& record, bool closedEarly) {
   CloseLap();
   history::Play p;
-  p.clientId = clientId;
   p.userid = record.userid;
   p.sportType = record.sportType;
   p.gameType = record.gameType;
@@ -93,8 +92,18 @@ history::Play PlayRecorder::Keep(const CloudSportData& record, const std::string
   p.startMs = started_ ? startMs_ : now - int64_t{std::max(record.sportTime, 0)} * 1000;
   p.utcOffsetSeconds = OffsetAt(p.startMs);
   p.Summarise();
-  if (auto* h = scene().services().Get<history::PlayHistory>()) h->Add(p);
-  else log().Debug("play history: none in this scene; play " + clientId + " not kept on this computer");
   Reset();
+  return p;
+}
+
+void PlayRecorder::Store(const history::Play& p) {
+  if (auto* h = scene().services().Get<history::PlayHistory>()) h->Add(p);
+  else log().Debug("play history: none in this scene; play " + p.clientId + " not kept on this computer");
+}
+
+history::Play PlayRecorder::Keep(const CloudSportData& record, const std::string& clientId, bool closedEarly) {
+  history::Play p = Take(record, closedEarly);
+  p.clientId = clientId;
+  Store(p);
   return p;
 }

@@ -37,8 +37,12 @@ class PlayRecorder : public engine::Component {
   void BeginRun(bool newPlay);
   // Seconds of play that passed this frame (0 while the play's clock stands) and what the run measures now.
   void Feed(double seconds, const Reading& reading);
-  // The play as `record` sums it, written to the history under clientId; the recorder then starts over.
-  // Returns the play kept (also when the scene has no history).
+  // The play as `record` sums it, with the seconds and runs fed since the last one; the recorder then starts
+  // over. The play has no client id yet.
+  history::Play Take(const CloudSportData& record, bool closedEarly = false);
+  // Writes a play to the scene's history, when it has one.
+  void Store(const history::Play& play);
+  // Take and Store under clientId; returns the play kept.
   history::Play Keep(const CloudSportData& record, const std::string& clientId, bool closedEarly = false);
   // Whether anything was fed since the last Keep.
   bool Playing() const { return !series_.empty() || carry_ > 0; }

@@ -93,6 +93,14 @@ TEST_F(PlayRecorderTest, AGamesRunsAreKeptAsOnePlayWithALapEachUnderTheUploadsCl
     EXPECT_EQ(play->series[s].cadence, history::kNone);
   }
   EXPECT_EQ(play->maxHeartRate, 140);
+  // The upload carries the heart rate beside its eight members, before the client id.
+  const auto ordered = nlohmann::ordered_json::parse(transport.sent[0].body);
+  std::vector<std::string> keys;
+  for (auto& [k, v] : ordered.items()) keys.push_back(k);
+  EXPECT_EQ(keys, (std::vector<std::string>{"_id", "userid", "sportType", "gameType", "gameData", "sportData",
+                                            "sportTime", "createTime", "avgHeartRate", "maxHeartRate", "clientId"}));
+  EXPECT_EQ(body["avgHeartRate"], play->avgHeartRate);
+  EXPECT_EQ(body["maxHeartRate"], 140);
   // The recorder starts over for the next play.
   EXPECT_FALSE(PlayRecorder::Ensure(*scene).Playing());
 }
@@ -107,6 +115,10 @@ TEST_F(PlayRecorderTest, APlayLeftWithoutAnUploadIsNotAddedToTheNext) {
   Run(0.05);
   const auto plays = history.Between(0, INT64_MAX);
   ASSERT_EQ(plays.size(), 1u);
+  // No heart-rate sensor: the upload has no heart-rate members.
+  const auto body = nlohmann::json::parse(transport.sent[0].body);
+  EXPECT_FALSE(body.contains("avgHeartRate"));
+  EXPECT_FALSE(body.contains("maxHeartRate"));
   EXPECT_EQ(plays[0].series.size(), 2u);
   EXPECT_TRUE(plays[0].laps.empty()) << "a single run is the whole play";
 }
