@@ -185,6 +185,8 @@ const Row kOwnRows[] = {
     {&UI_Language::PatternFixed, "固定节奏", "fixed"},
     {&UI_Language::PatternPerson, "像真人", "person-like"},
     {&UI_Language::PatternPlayer, "看屏幕玩", "player (watches the screen)"},
+    {&UI_Language::ConnectTimedOut, "设备连接超时（未完成服务发现），已断开；请重新连接",
+     "The device did not finish connecting in time and was disconnected; connect again"},
     {&UI_Language::BackendAddress, "服务器地址", "backend address"},
     {&UI_Language::Sound, "声音", "sound"},
     {&UI_Language::SoundOn, "开", "on"},

@@ -195,6 +195,7 @@ class UI_Language {
   inline static std::string PatternFixed = "固定节奏";
   inline static std::string PatternPerson = "像真人";
   inline static std::string PatternPlayer = "看屏幕玩";
+  inline static std::string ConnectTimedOut = "设备连接超时（未完成服务发现），已断开；请重新连接";
   inline static std::string BackendAddress = "服务器地址";
   inline static std::string Sound = "声音";
   inline static std::string SoundOn = "开";
