@@ -37,10 +37,11 @@ function(bx_library name)
   target_link_libraries(${name} PUBLIC ${A_LIBS})
 endfunction()
 
-# bx_test(name DIR dir LIBS ... [LABELS ...] [PCH <header> ...]): one gtest executable of every .cpp under dir.
+# bx_test(name DIR dir LIBS ... [LABELS ...] [PCH <header> ...] [SLOW]): one gtest executable of every .cpp under
+# dir. SLOW tests (real windows, whole roads) start first, so a long one does not run alone at the end.
 # Test files all pull in gtest and most of them JSON; a precompiled header per test program halves the build.
 function(bx_test name)
-  cmake_parse_arguments(A "" "DIR" "LIBS;LABELS;PCH" ${ARGN})
+  cmake_parse_arguments(A "SLOW" "DIR" "LIBS;LABELS;PCH" ${ARGN})
   bx_collect_sources(srcs ${A_DIR})
   if(NOT srcs)
     return()
@@ -53,9 +54,22 @@ function(bx_test name)
     target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <nlohmann/json.hpp> <string> <vector> <memory>
                                               <functional> ${A_PCH})
   endif()
+  # Merged sources: each test file would otherwise compile gtest, the JSON library and our headers anew.
+  if(BX_UNITY_TESTS)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${BX_UNITY_BATCH})
+    # g++ takes a test file's fixtures, in its anonymous namespace, for a header's once the file is included.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+    endif()
+  endif()
   # Test properties given to gtest_discover_tests cannot hold lists, so the labels go on the directory.
   set_property(DIRECTORY APPEND PROPERTY LABELS ${A_LABELS})
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "BX_BINARY_DIR=${PROJECT_BINARY_DIR}")
+  set(cost 0)
+  if(A_SLOW)
+    set(cost 1000)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+                       PROPERTIES ENVIRONMENT "BX_BINARY_DIR=${PROJECT_BINARY_DIR}" COST ${cost})
 endfunction()
 
 # bx_bench(name DIR dir LIBS ...): one Google Benchmark executable.

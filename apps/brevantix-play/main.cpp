@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "RoadBackend.h"
+#include "app/cadence/CD_SportMain.h"
 #include "app/framework/score/GameEndPanel.h"
 #include "app/history/HistoryExport.h"
 #include "app/history/PlayHistory.h"
@@ -66,8 +67,6 @@ int RunLinkCheck(Runtime& rt, const std::string& url, double timeout) {
   return word == "ok" ? 0 : word == "fail" ? 1 : 2;
 }
 
-// Presses the running game's end control (the score display's "EndButton") as a click would; false when the
-// screen has none that can be pressed.
 // "YYYY-MM-DD" as a local day; false when it is not a date.
 bool LocalDay(const std::string& text, date::local_days& day) {
   std::istringstream in(text);
@@ -106,9 +105,13 @@ int RunExport(Runtime& rt, const std::string& folder, const std::string& formatW
   return result.Ok() ? 0 : 1;
 }
 
+// Presses the running game's end control (the score display's "EndButton", a cadence screen's exit) as a click
+// would; false when the screen has none that can be pressed.
 bool PressEndControl(engine::Scene& scene) {
   for (auto* button : scene.FindObjectsOfType<engine::Button>())
     if (button->gameObject().name == "EndButton" && !button->gameObject().IsDestroying() && button->Click()) return true;
+  for (auto* screen : scene.FindObjectsOfType<CD_SportMain>())
+    if (screen->exitButton && !screen->IsDestroying() && screen->exitButton->Click()) return true;
   return false;
 }
 // Presses the exit of an end-of-game panel whose guard time has passed, as a user would; true once pressed.
@@ -185,6 +188,10 @@ int main(int argc, char** argv) {
                  "After the run, keep sending the upload outbox for up to this many real seconds, then print "
                  "'outbox: N waiting' as the last line")
       ->check(CLI::NonNegativeNumber);
+  bool resendSetAside = false;
+  cli.add_flag("--resend-set-aside", resendSetAside,
+               "Move the plays set aside in the outbox's dead-letter file back into the outbox before the run, so "
+               "they are sent again (with --drain, at once)");
   AddRuntimeOptions(cli, options);
   cli.set_version_flag("--version", std::string("brevantix-play ") + BX_VERSION);
   CLI11_PARSE(cli, argc, argv);
@@ -220,6 +227,12 @@ int main(int argc, char** argv) {
   }
   if (!checkLink.empty()) return RunLinkCheck(rt, checkLink, linkTimeout);
   if (!exportFolder.empty()) return RunExport(rt, exportFolder, exportFormat, exportFrom, exportTo);
+  if (resendSetAside) {
+    std::string problem;
+    const size_t moved = UploadOutboxAgent::Ensure(*rt.scene).ResendSetAside(&problem);
+    if (moved) std::printf("set-aside: %zu moved back to the outbox\n", moved);
+    else std::printf("set-aside: none moved (%s)\n", problem.c_str());
+  }
   if (!rt.OpenScene(sceneName)) return 2;
 
   engine::Scene& scene = *rt.scene;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <regex>
 
+#include "app/framework/score/PlayUpload.h"
 #include "apps/common/Runtime.h"
 #include "brevantix/Version.h"
 #include "platform/audio/SdlAudioBackend.h"
@@ -138,7 +139,9 @@ int main(int argc, char** argv) {
     }
   });
   const int status = shell.Run(*rt.scene);
-  // Also after SIGTERM or SIGINT: the preferences are on disk before the scene and its outbox go down.
+  // Also after SIGTERM or SIGINT: a play under way goes into the outbox, and the preferences are on disk,
+  // before the scene and its outbox go down.
+  score::KeepPlaysOnQuit(*rt.scene);
   rt.prefs->Save();
   return exitStatus != 0 ? exitStatus : status;
 }

@@ -36,7 +36,12 @@ Runtime::Runtime(const RuntimeOptions& o, engine::Shell& shell, engine::AudioBac
   if (!o.device.empty()) settings.Set("device", o.device);
   if (!o.cloudOrigin.empty()) settings.Set("cloudOrigin", o.cloudOrigin);
   if (!o.staticOrigin.empty()) settings.Set("staticOrigin", o.staticOrigin);
+  if (o.verbose) settings.Set("debugOverlay", "true");
   if (!settings.Check().empty()) return;
+  if (const std::string why = Settings::Refusal("dataDir", o.dataDir); !why.empty()) {
+    log.Error("--data-dir: " + why);
+    return;
+  }
   started = true;
   const auto dataDir = engine::Prefs::DataDir(o.dataDir);
   settings.Set("dataDir", dataDir.string());

@@ -61,8 +61,13 @@ server_threads() {
 start_server() {
   local db=$1; shift
   : > "$work/server.out"
+  # The load comes from one account: its upload quota is lifted where the build has one.
+  local quota=()
+  if "$server_bin" --help 2>/dev/null | grep -q -- --uploads-per-minute; then
+    quota=(--uploads-per-minute 0 --uploads-per-day 0)
+  fi
   "${pin[@]}" "$server_bin" --db "$db" --listen 127.0.0.1:0 --static-dir "$work/static" --outbox "$work/outbox" \
-    --threads "$(server_threads)" --no-access-log "$@" > "$work/server.out" 2>> "$work/server.log" &
+    --threads "$(server_threads)" --no-access-log "${quota[@]}" "$@" > "$work/server.out" 2>> "$work/server.log" &
   server_pid=$!
   for _ in $(seq 100); do
     port=$(sed -n 's/.*listening on http:\/\/127.0.0.1:\([0-9]*\).*/\1/p' "$work/server.out")

@@ -38,6 +38,7 @@ Scene::~Scene() {
 }
 
 GameObject& Scene::CreateObject(std::string name, GameObject* parent) {
+  ++structure_;
   objects_.push_back(std::make_unique<GameObject>(*this, std::move(name)));
   GameObject& o = *objects_.back();
   roots_.push_back(&o.transform());
@@ -128,6 +129,7 @@ Camera* Scene::MainCamera() const {
 }
 
 void Scene::RegisterComponent(Component& c) {
+  ++structure_;
   components_.push_back(&c);
   toStart_.push_back(&c);
   physics_->Register(c);
@@ -174,8 +176,7 @@ void Scene::Tick(double dt) {
   input_.EndFrame();
 }
 
-namespace {
-void HashTree(const Transform& t, VisibleHash& h) {
+void HashVisibleTree(const Transform& t, VisibleHash& h) {
   const GameObject& o = t.gameObject();
   if (!o.ActiveSelf() || o.IsDestroying()) return;
   h << o.Id() << t.localPosition << t.localRotation << t.localScale << o.Components().size();
@@ -184,15 +185,15 @@ void HashTree(const Transform& t, VisibleHash& h) {
     h << drawn;
     if (drawn) c->HashVisible(h);
   }
-  h << t.Children().size();
-  for (const Transform* child : t.Children()) HashTree(*child, h);
+  // Children that are going count as gone already, so the frame they are freed in changes nothing.
+  for (const Transform* child : t.Children()) HashVisibleTree(*child, h);
+  h << uint8_t{0xEE};  // where this object's children end
 }
-}  // namespace
 
 uint64_t Scene::VisibleDigest() const {
   VisibleHash h;
   h << screenW_ << screenH_ << roots_.size();
-  for (const Transform* r : roots_) HashTree(*r, h);
+  for (const Transform* r : roots_) HashVisibleTree(*r, h);
   return h.Value();
 }
 
@@ -262,7 +263,52 @@ void Scene::RunStarts() {
   std::erase_if(toStart_, [](Component* c) { return c == nullptr || c->started_ || c->destroyed_; });
 }
 
+void Scene::SnapshotPoses(bool after) {
+  for (auto& o : objects_) {
+    Transform& t = o->transform();
+    const Transform::Pose now = t.LocalPose();
+    if (!after) {
+      // Only a transform that stepped last time and was left alone since is continuing a motion.
+      const bool continuing = t.stepStamp_ == time_.fixedStepCount && now == t.stepTo_;
+      t.lastStepMove_ = continuing ? Distance(t.stepFrom_.position, t.stepTo_.position) : -1.f;
+      t.stepFrom_ = now;
+      t.fromStamp_ = time_.fixedStepCount + 1;
+      continue;
+    }
+    if (t.fromStamp_ != time_.fixedStepCount) continue;  // made during this step: nothing to come from
+    const float moved = Distance(t.stepFrom_.position, now.position);
+    // Starting from rest, or from an unknown motion, counts as a jump too: it is shown where it is.
+    t.stepJumped_ = moved > 1e-6f && (t.lastStepMove_ < 0 || moved > 3 * t.lastStepMove_ + 1e-4f);
+    t.stepTo_ = now;
+    t.stepStamp_ = time_.fixedStepCount;
+  }
+}
+
+double Scene::StepFraction() const {
+  const double f = accumulator_ / time_.fixedDeltaTime;
+  return f < 0 ? 0 : f > 1 ? 1 : f;
+}
+
+Scene::InterpolatedPoses::InterpolatedPoses(Scene& scene) {
+  const float a = static_cast<float>(scene.StepFraction());
+  for (auto& o : scene.objects_) {
+    Transform& t = o->transform();
+    if (t.stepStamp_ != scene.time_.fixedStepCount || t.stepJumped_ || o->IsDestroying()) continue;
+    if (t.stepFrom_ == t.stepTo_) continue;
+    const Transform::Pose now = t.LocalPose();
+    if (!(now == t.stepTo_)) continue;  // set since the step: shown as set
+    saved_.push_back({&t, now});
+    t.SetLocalPose({Lerp(t.stepFrom_.position, t.stepTo_.position, a), Quat::Slerp(t.stepFrom_.rotation, t.stepTo_.rotation, a),
+                    Lerp(t.stepFrom_.scale, t.stepTo_.scale, a)});
+  }
+}
+
+Scene::InterpolatedPoses::~InterpolatedPoses() {
+  for (const Saved& s : saved_) s.transform->SetLocalPose(s.pose);
+}
+
 void Scene::RunFixedStep() {
+  SnapshotPoses(false);
   time_.inFixedStep = true;
   time_.deltaTime = time_.fixedDeltaTime;
   time_.fixedTime += time_.fixedDeltaTime;
@@ -274,6 +320,7 @@ void Scene::RunFixedStep() {
   }
   physics_->Step(time_.fixedDeltaTime);
   time_.inFixedStep = false;
+  SnapshotPoses(true);
 }
 
 void Scene::RunUpdates() {
@@ -404,6 +451,7 @@ void Scene::RunRoutines() {
 
 void Scene::RunDestroys() {
   while (!destroyQueue_.empty()) {
+    ++structure_;
     auto batch = std::move(destroyQueue_);
     destroyQueue_.clear();
     for (GameObject* o : batch)

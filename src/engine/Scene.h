@@ -103,6 +103,28 @@ class Scene {
   // Sends a named message to every live object, depth first (the runner's "OnRunEnd", for example).
   void Broadcast(const std::string& message);
 
+  // While it lives, every transform a fixed step moved shows the pose interpolated between the last two steps
+  // by the time left over since the last one, so motion is drawn at the display's rate, not the step's; it puts
+  // the simulated poses back when it ends. A transform set after the step (in Update, say) shows as set, and
+  // one that jumped (moved much further in one step than in the step before, as a game setting a position
+  // outright does) shows where it landed, not smeared across the screen. Logic never sees these poses.
+  class InterpolatedPoses {
+   public:
+    explicit InterpolatedPoses(Scene& scene);
+    ~InterpolatedPoses();
+    InterpolatedPoses(const InterpolatedPoses&) = delete;
+    InterpolatedPoses& operator=(const InterpolatedPoses&) = delete;
+
+   private:
+    struct Saved {
+      Transform* transform;
+      Transform::Pose pose;
+    };
+    std::vector<Saved> saved_;
+  };
+  // The fraction of a fixed step simulated time has run past the last step, 0..1.
+  double StepFraction() const;
+
   // A digest of everything the renderer draws: the active objects in tree order with their placement and what
   // their drawn components hold, and the screen size. Equal digests draw equal frames.
   uint64_t VisibleDigest() const;
@@ -111,6 +133,9 @@ class Scene {
   // Scene seconds until the earliest routine (or delayed call) waiting on time is due, 0 when one waits for the
   // next frame, infinity when none does: how long a shell showing a still screen may sleep between ticks.
   double SecondsUntilNextTimer() const;
+  // Changes whenever an object or component is made or goes, or an object moves to another parent: caches of
+  // who holds what (a UI rect's parent rect, the outermost layout group) are good while it stays.
+  uint64_t StructureVersion() const { return structure_; }
 
  private:
   friend class GameObject;
@@ -135,6 +160,7 @@ class Scene {
   bool IsRunning(std::coroutine_handle<> h) const;
   void RunStarts();
   void RunFixedStep();
+  void SnapshotPoses(bool after);
   void RunUpdates();
   void RunRoutines();
   void RunDestroys();
@@ -156,6 +182,7 @@ class Scene {
   int targetFrameRate_ = 60;
   int screenW_ = 1280, screenH_ = 720;
   std::optional<uint64_t> shownDigest_;
+  uint64_t structure_ = 0;
 
   uint64_t lastObjectId_ = 0;
   std::vector<std::unique_ptr<GameObject>> objects_;

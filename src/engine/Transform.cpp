@@ -57,6 +57,7 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
   const Vec3 worldPos = Position();
   const Quat worldRot = Rotation();
   const Vec3 worldScale = LossyScale();
+  ++owner_.scene().structure_;
   auto& oldList = parent_ ? parent_->children_ : owner_.scene().roots_;
   std::erase(oldList, this);
   parent_ = parent;

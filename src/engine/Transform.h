@@ -44,9 +44,27 @@ class Transform {
  private:
   friend class GameObject;
   friend class Scene;
+  // The local placement before and after the last fixed step, for frames drawn between steps.
+  struct Pose {
+    Vec3 position;
+    Quat rotation;
+    Vec3 scale;
+    bool operator==(const Pose&) const = default;
+  };
+  Pose LocalPose() const { return {localPosition, localRotation, localScale}; }
+  void SetLocalPose(const Pose& p) {
+    localPosition = p.position;
+    localRotation = p.rotation;
+    localScale = p.scale;
+  }
   GameObject& owner_;
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
+  Pose stepFrom_, stepTo_;
+  float lastStepMove_ = 0;  // how far the step before the last one moved it
+  int64_t fromStamp_ = -1;  // the fixed step stepFrom_ was taken before
+  int64_t stepStamp_ = -1;  // the fixed step stepTo_ is from
+  bool stepJumped_ = false;
 };
 
 }  // namespace engine

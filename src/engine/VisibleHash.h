@@ -52,4 +52,8 @@ class VisibleHash {
   uint64_t h_ = 0xcbf29ce484222325ull;
 };
 
+class Transform;
+// Adds an object's subtree as the scene's digest holds it (nothing for an inactive or dying object).
+void HashVisibleTree(const Transform& root, VisibleHash& hash);
+
 }  // namespace engine

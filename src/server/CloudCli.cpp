@@ -14,11 +14,15 @@
 #include <thread>
 #include <vector>
 
+#include <prometheus/exposer.h>
+
 #include "server/CloudServer.h"
 #include "server/CloudService.h"
 #include "server/InputRules.h"
 #include "server/OutboxMailer.h"
+#include "server/ServerMetrics.h"
 #include "server/SmtpMailer.h"
+#include "server/SqliteBackup.h"
 #include "server/Storage.h"
 #include "server/TrustedProxies.h"
 
@@ -134,6 +138,8 @@ struct Options {
   int threads = 16;
   std::size_t maxBodyBytes = 64 * 1024;
   int loginLimit = 20;
+  int uploadsPerMinute = ServiceSettings{}.uploadsPerAccount[0].count;
+  int uploadsPerDay = ServiceSettings{}.uploadsPerAccount[1].count;
   Argon2Params argon2 = Argon2Params::Owasp();
   bool accessLog = true;
   std::vector<std::string> trustedProxies;
@@ -141,6 +147,8 @@ struct Options {
   int maxConnectionsPerAddress = ServerSettings{}.maxConnectionsPerAddress;
   int ioThreads = ServerSettings{}.ioThreads;
   int ipv6PrefixBits = ServerSettings{}.ipv6PrefixBits;
+  std::string metricsListen;  // empty: no metrics
+  bool gzip = true;
 };
 
 // Allocator tuning for this program alone (not for other processes that embed a backend).
@@ -174,6 +182,13 @@ class MemoryTrimmer {
   std::thread thread_;
 };
 
+bool SameListen(const std::string& a, const std::string& b) {
+  std::string ha, hb;
+  int pa = 0, pb = 0;
+  return SplitListen(a, ha, pa) && SplitListen(b, hb, pb) && pa == pb && pa != 0 &&
+         TrustedProxies::Normalize(ha) == TrustedProxies::Normalize(hb);
+}
+
 int Serve(const Options& o, std::ostream& out, std::ostream& err) {
   std::string host;
   int port = 0;
@@ -187,8 +202,16 @@ int Serve(const Options& o, std::ostream& out, std::ostream& err) {
         << "'\n";
     return 2;
   }
+  std::string metricsHost;
+  int metricsPort = 0;
+  if (!o.metricsListen.empty() && !SplitListen(o.metricsListen, metricsHost, metricsPort)) {
+    err << "brevantix-cloud: --metrics-listen wants HOST:PORT (for example 127.0.0.1:9187), not '" << o.metricsListen
+        << "'\n";
+    return 2;
+  }
   StopOnSignal stopper;
   ServerLog log;
+  ServerMetrics metrics;
   RaiseDescriptorLimit(o.maxConnections, log);
   std::unique_ptr<Storage> storage;
   try {
@@ -211,11 +234,14 @@ int Serve(const Options& o, std::ostream& out, std::ostream& err) {
     mailer = std::make_unique<SmtpMailer>(smtp);
   } else {
     mailer = std::make_unique<OutboxMailer>(o.outbox, o.mailFrom);
+    metrics.WatchOutbox(o.outbox);
   }
 
   ServiceSettings service;
   service.argon2 = o.argon2;
   service.passwordChecksPerAddress.count = o.loginLimit;
+  service.uploadsPerAccount = {{o.uploadsPerMinute, 60'000}, {o.uploadsPerDay, 24 * 3'600'000}};
+  service.metrics = &metrics;
   service.ipv6PrefixBits = o.ipv6PrefixBits;
   SystemClock clock;
   std::unique_ptr<CloudService> cloud;
@@ -237,6 +263,31 @@ int Serve(const Options& o, std::ostream& out, std::ostream& err) {
   settings.maxConnections = o.maxConnections;
   settings.maxConnectionsPerAddress = o.maxConnectionsPerAddress;
   settings.ioThreads = o.ioThreads;
+  settings.metrics = &metrics;
+  settings.gzip = o.gzip;
+  // The exposition has a listen address of its own; the public port serves it only when asked
+  // for by naming that same address.
+  settings.metricsOnPublicPort = !o.metricsListen.empty() && SameListen(o.metricsListen, o.listen);
+  // The exposer holds the metrics weakly: this handle keeps them visible to it.
+  const std::shared_ptr<prometheus::Collectable> exposed(&metrics, [](prometheus::Collectable*) {});
+  std::unique_ptr<prometheus::Exposer> exposer;
+  std::string metricsShown = "off";
+  if (settings.metricsOnPublicPort) {
+    metricsShown = "on the public port, /metrics";
+  } else if (!o.metricsListen.empty()) {
+    try {
+      const bool v6host = metricsHost.find(':') != std::string::npos;
+      exposer = std::make_unique<prometheus::Exposer>((v6host ? "[" + metricsHost + "]" : metricsHost) + ":" +
+                                                      std::to_string(metricsPort), 1);
+      exposer->RegisterCollectable(exposed);
+      const auto ports = exposer->GetListeningPorts();
+      metricsShown = "http://" + (v6host ? "[" + metricsHost + "]" : metricsHost) + ":" +
+                     std::to_string(ports.empty() ? metricsPort : ports.front()) + "/metrics";
+    } catch (const std::exception& e) {
+      err << "brevantix-cloud: cannot serve metrics on " << o.metricsListen << ": " << e.what() << "\n";
+      return 1;
+    }
+  }
   settings.ipv6PrefixBits = o.ipv6PrefixBits;
   auto trimmer = std::make_unique<MemoryTrimmer>(*cloud);
   CloudServer::EnsureDefaultManifest(settings.staticDir, log);
@@ -256,12 +307,15 @@ int Serve(const Options& o, std::ostream& out, std::ostream& err) {
       << "  password hashing: argon2id, " << o.argon2.memoryKib << " KiB, " << o.argon2.passes << " passes, "
       << o.argon2.lanes << " lane(s)\n"
       << "  trusted proxies: " << (o.trustedProxies.empty() ? std::string("none") : Joined(o.trustedProxies)) << "\n"
+      << "  metrics: " << metricsShown << "\n"
+      << "  readiness: http://" << (v6 ? "[" + host + "]" : host) << ":" << bound << "/readyz\n"
       << std::flush;
   const bool ok = server->Listen();
   stopper.Detach();
   // Requests are all answered: release the workers, then close the database (the storage
   // checkpoints and closes its files as it goes).
   server.reset();
+  exposer.reset();
   trimmer.reset();
   cloud.reset();
   storage.reset();
@@ -302,6 +356,30 @@ int Migrate(const std::string& db, std::ostream& out, std::ostream& err) {
   return 0;
 }
 
+bool IsPostgres(const std::string& db) { return db.starts_with("postgres"); }
+
+std::string SqlitePath(const std::string& db) { return db.starts_with("sqlite:") ? db.substr(7) : db; }
+
+int Backup(const std::string& db, const std::string& file, std::ostream& out, std::ostream& err) {
+  if (IsPostgres(db)) {
+    err << "brevantix-cloud: back up PostgreSQL with pg_dump (see \"Backup and recovery\" in the README)\n";
+    return 2;
+  }
+  const auto r = BackupSqlite(SqlitePath(db), file);
+  (r.ok ? out : err) << (r.ok ? "" : "brevantix-cloud: ") << r.message << "\n";
+  return r.ok ? 0 : 1;
+}
+
+int Restore(const std::string& db, const std::string& file, std::ostream& out, std::ostream& err) {
+  if (IsPostgres(db)) {
+    err << "brevantix-cloud: restore PostgreSQL with pg_restore (see \"Backup and recovery\" in the README)\n";
+    return 2;
+  }
+  const auto r = RestoreSqlite(file, SqlitePath(db));
+  (r.ok ? out : err) << (r.ok ? "" : "brevantix-cloud: ") << r.message << "\n";
+  return r.ok ? 0 : 1;
+}
+
 }  // namespace
 
 int CloudCli::Run(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
@@ -340,6 +418,12 @@ int CloudCli::Run(int argc, const char* const* argv, std::ostream& out, std::ost
   app.add_option("--login-limit", o.loginLimit, "Log-ins (and deletions) per client address per minute; 0: off")
       ->check(CLI::Range(0, 1'000'000))
       ->capture_default_str();
+  app.add_option("--uploads-per-minute", o.uploadsPerMinute, "Exercise records one account may upload per minute; 0: off")
+      ->check(CLI::NonNegativeNumber)
+      ->capture_default_str();
+  app.add_option("--uploads-per-day", o.uploadsPerDay, "Exercise records one account may upload per day; 0: off")
+      ->check(CLI::NonNegativeNumber)
+      ->capture_default_str();
   app.add_option("--argon2-memory-kib", o.argon2.memoryKib, "argon2id memory per hash in KiB (OWASP: 19456)")
       ->check(CLI::Range(8u, 4u << 20))
       ->capture_default_str();
@@ -350,6 +434,10 @@ int CloudCli::Run(int argc, const char* const* argv, std::ostream& out, std::ost
       ->check(CLI::Range(1u, 64u))
       ->capture_default_str();
   app.add_flag("!--no-access-log", o.accessLog, "Do not log one line per request");
+  app.add_option("--metrics-listen", o.metricsListen,
+                 "Serve Prometheus metrics at /metrics on this HOST:PORT (off by default; the --listen address "
+                 "itself puts them on the public port)");
+  app.add_flag("!--no-gzip", o.gzip, "Never compress replies, even for clients that accept gzip");
   app.add_option("--trusted-proxy", o.trustedProxies,
                  "Reverse proxy (address or range like 10.0.0.0/8) whose X-Forwarded-For names the client; "
                  "repeat for several")
@@ -376,6 +464,14 @@ int CloudCli::Run(int argc, const char* const* argv, std::ostream& out, std::ost
   setEmail->add_option("EMAIL", email, "Address that reset codes are sent to")->required();
   auto* migrate = app.add_subcommand("migrate", "Create or upgrade the database schema and print its version");
   migrate->fallthrough();
+  std::string backupFile;
+  auto* backup = app.add_subcommand("backup", "Copy the live SQLite database to FILE, consistently, while it serves");
+  backup->fallthrough();
+  backup->add_option("FILE", backupFile, "Where the copy goes (replaced if it exists)")->required();
+  auto* restore = app.add_subcommand(
+      "restore", "Check FILE (integrity_check) and copy it over the SQLite database; stop the server first");
+  restore->fallthrough();
+  restore->add_option("FILE", backupFile, "A copy made by backup")->required();
   app.require_subcommand(0, 1);
 
   try {
@@ -385,6 +481,8 @@ int CloudCli::Run(int argc, const char* const* argv, std::ostream& out, std::ost
   }
   if (setEmail->parsed()) return SetEmail(o.db, user, email, out, err);
   if (migrate->parsed()) return Migrate(o.db, out, err);
+  if (backup->parsed()) return Backup(o.db, backupFile, out, err);
+  if (restore->parsed()) return Restore(o.db, backupFile, out, err);
 
   if (!o.db.starts_with("postgres")) {
     // A first start with the defaults should just work; a failure here surfaces when the

@@ -1,6 +1,8 @@
 #include "server/CloudServer.h"
 
+#include <cstdio>
 #include <fstream>
+#include <random>
 #include <stdexcept>
 #include <thread>
 
@@ -9,6 +11,14 @@
 #include "wire/CloudRecords.h"
 
 namespace server {
+
+std::string CloudServer::Impl::NewRequestIdPrefix() {
+  // Unique enough across instances and restarts to find one request in merged logs.
+  std::random_device random;
+  char prefix[16];
+  std::snprintf(prefix, sizeof prefix, "%08x-", static_cast<unsigned>(random()));
+  return prefix;
+}
 
 void CloudServer::Impl::Accept() {
   if (stopping) return;
@@ -45,12 +55,12 @@ void CloudServer::Impl::OnAccept(const beast::error_code& ec, tcp::socket socket
   const std::string peer = TrustedProxies::Normalize(endpoint.address().to_string());
   const bool exempt = proxies.Contains(peer);
   const std::string key = TrustedProxies::AddressGroup(peer, settings.ipv6PrefixBits);
-  bool refuse = false;
+  const char* refuse = nullptr;
   {
     std::lock_guard lock(mutex);
     int& mine = perAddress[key];
     if (connections >= settings.maxConnections || (!exempt && mine >= settings.maxConnectionsPerAddress)) {
-      refuse = true;
+      refuse = connections >= settings.maxConnections ? "max_connections" : "per_address";
       if (mine == 0) perAddress.erase(key);
     } else {
       ++connections;
@@ -58,10 +68,12 @@ void CloudServer::Impl::OnAccept(const beast::error_code& ec, tcp::socket socket
     }
   }
   if (refuse) {
+    if (settings.metrics) settings.metrics->ConnectionRefused(refuse);
     RefuseConnection(socket);
     LogThrottled("refusing connections: too many open (from " + peer + " or in all)");
     return Accept();
   }
+  if (settings.metrics) settings.metrics->ConnectionOpened();
   beast::error_code ignored;
   socket.set_option(tcp::no_delay(true), ignored);
   auto session = std::make_shared<Session>(*this, std::move(socket), peer, key);
@@ -114,6 +126,7 @@ void CloudServer::Impl::Forget(Session* session, const std::string& capKey) {
     std::lock_guard lock(mutex);
     sessions.erase(session);
     --connections;
+    if (settings.metrics) settings.metrics->ConnectionClosed();
     auto it = perAddress.find(capKey);
     if (it != perAddress.end() && --it->second <= 0) perAddress.erase(it);
     last = stopping && sessions.empty();

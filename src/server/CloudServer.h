@@ -1,7 +1,8 @@
 #pragma once
 // HTTP front of the backend: the cloud functions by POST, the update manifest and any other
 // static file by GET. One event loop on a few threads holds every connection, however slow; the
-// functions themselves (password hashes, database calls) run on a bounded pool of workers.
+// functions themselves (password hashes, database calls) run on a bounded pool of workers, and so
+// does GET /readyz, which asks the storage whether it can take writes.
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -11,6 +12,7 @@
 
 #include "server/CloudService.h"
 #include "server/ServerLog.h"
+#include "server/ServerMetrics.h"
 
 namespace server {
 
@@ -37,11 +39,17 @@ struct ServerSettings {
   int keepAliveSeconds = 5;  // idle time between requests on one connection
   int stopGraceSeconds = 10;  // how long Stop() lets requests in flight finish
   std::vector<std::string> trustedProxies;  // addresses or ranges whose X-Forwarded-For is believed
+  // Counted into when given (must outlive the server). GET /metrics on this port only when
+  // metricsOnPublicPort: the exposition normally has a listen address of its own.
+  ServerMetrics* metrics = nullptr;
+  bool metricsOnPublicPort = false;
+  // Function replies of at least kGzipMinBytes are compressed for clients that accept gzip.
+  bool gzip = true;
 };
 
 class CloudServer {
  public:
-  // Runs one function call on a worker: path, body, client address.
+  // Runs one function call (or "/readyz" with an empty body) on a worker: path, body, client address.
   using Handler = std::function<Reply(std::string_view, std::string_view, const std::string&)>;
 
   // Throws std::invalid_argument when a trusted proxy entry is not an address or range.

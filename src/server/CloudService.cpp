@@ -25,10 +25,12 @@ nlohmann::ordered_json StateReply(const char* state, const std::string& id = {})
 
 Reply StateOnly(const char* state, const std::string& id = {}) { return Reply{200, StateReply(state, id), 0, {}}; }
 
-Reply Limited(const char* failWord, std::int64_t retryAfterSeconds) {
+Reply Limited(const char* failWord, std::int64_t retryAfterSeconds, const std::string& kind) {
   auto body = StateReply(failWord);
   body["error"] = "rate_limited";
-  return Reply{429, std::move(body), std::max<std::int64_t>(1, retryAfterSeconds), {}};
+  Reply reply{429, std::move(body), std::max<std::int64_t>(1, retryAfterSeconds), {}};
+  reply.cause = "rate_limit:" + kind;
+  return reply;
 }
 
 std::int64_t WaitSeconds(std::int64_t ms) { return std::max<std::int64_t>(1, (ms + 999) / 1000); }
@@ -95,6 +97,7 @@ ServiceSettings& ServiceSettings::WithoutRateLimits() {
   passwordFailuresPerDevice.clear();
   resetFailuresPerName.clear();
   wrongEmailResetsPerName.clear();
+  uploadsPerAccount.clear();
   return *this;
 }
 
@@ -129,6 +132,7 @@ void CloudService::Release(const std::string& key, const std::vector<RateLimit>&
   try {
     storage_.ReleaseAttempt(key, atMs);
   } catch (const StorageError& e) {
+    CountStorageError(e);
     // The success stands; the attempt merely stays counted.
     log_.Warning(std::string("could not take back a counted attempt: ") + e.what());
   }
@@ -156,6 +160,7 @@ std::string CloudService::IssueDeviceToken(const std::string& accountId) {
   try {
     storage_.AddDeviceToken(accountId, TokenHash(token), clock_.NowMs(), settings_.deviceTokensPerAccount);
   } catch (const StorageError& e) {
+    CountStorageError(e);
     // The log-in stands; the client simply has no token this time.
     log_.Warning(std::string("could not store a device token: ") + e.what());
     return {};
@@ -170,7 +175,7 @@ CloudService::CloudService(Storage& storage, Mailer& mailer, const Clock& clock,
       clock_(clock),
       log_(log),
       settings_(std::move(settings)),
-      hasher_(settings_.argon2),
+      hasher_(settings_.argon2, settings_.metrics),
       passwordChecks_(clock, settings_.passwordChecksPerAddress, settings_.addressesTracked, &log),
       signIns_(clock, settings_.signInsPerAddress, settings_.addressesTracked, &log),
       codeRequests_(clock, settings_.codeRequestsPerAddress, settings_.addressesTracked, &log),
@@ -197,6 +202,7 @@ void CloudService::PruneAttempts() {
   try {
     storage_.PruneAttempts(now - std::max(longestWindowMs_, kEveryMs));
   } catch (const StorageError& e) {
+    CountStorageError(e);
     log_.Warning(std::string("could not drop old rate-limit counts: ") + e.what());
   }
 }
@@ -233,7 +239,20 @@ Reply Failure(std::string_view path, int status, const char* error, std::int64_t
 
 }  // namespace
 
+void CloudService::CountStorageError(const StorageError& e) {
+  if (settings_.metrics) settings_.metrics->StorageError(e.Cause());
+}
+
+Reply CloudService::Ready() {
+  const StorageHealth health = storage_.Health();
+  if (health.writable) return Reply{200, {{"status", "ready"}}, 0, {}};
+  Reply reply{503, {{"status", "not_ready"}, {"cause", health.cause}}, 5, {}};
+  reply.cause = "storage:" + health.cause;
+  return reply;
+}
+
 Reply CloudService::Handle(std::string_view path, std::string_view body, const std::string& clientAddress) {
+  if (path == "/readyz") return Ready();
   if (FailWord(path)[0] == '\0') return Reply{404, {{"error", "not_found"}}, 0, {}};
   PruneAttempts();
   try {
@@ -247,7 +266,10 @@ Reply CloudService::Handle(std::string_view path, std::string_view body, const s
     return Reply{404, {{"error", "not_found"}}, 0, {}};
   } catch (const StorageError& e) {
     log_.Error(std::string(path) + ": database unavailable: " + e.what());
-    return Failure(path, 503, "storage_unavailable", 5);
+    CountStorageError(e);
+    Reply reply = Failure(path, 503, "storage_unavailable", 5);
+    reply.cause = "storage:" + e.Cause();
+    return reply;
   } catch (const std::exception& e) {
     log_.Error(std::string(path) + ": internal error: " + e.what());
     return Failure(path, 500, "internal_error", 0);
@@ -257,7 +279,7 @@ Reply CloudService::Handle(std::string_view path, std::string_view body, const s
 Reply CloudService::SignIn(std::string_view body, const std::string& clientAddress) {
   std::int64_t wait = 0;
   if (!AllowAddress(signIns_, "signin", settings_.signInsPerAddress, clientAddress, wait))
-    return Limited(E_LogInState::signin_fail, wait);
+    return Limited(E_LogInState::signin_fail, wait, "address:signin");
   const auto parsed = ReadUserRequest(body, settings_.maxJsonDepth);
   if (!parsed) return StateOnly(E_LogInState::signin_fail);
   const auto& req = parsed->data;
@@ -281,7 +303,7 @@ Reply CloudService::LogIn(std::string_view body, const std::string& clientAddres
   std::int64_t wait = 0;
   if (!AllowAddress(passwordChecks_, "password", settings_.passwordChecksPerAddress, clientAddress, wait)) {
     log_.Warning("log-in attempts from " + clientAddress + " are being rate limited");
-    return Limited(E_LogInState::login_fail, wait);
+    return Limited(E_LogInState::login_fail, wait, "address:password");
   }
   const auto account = storage_.FindAccountByName(req.userName);
   const std::string device = account ? KnownDevice(parsed->json, account->id) : std::string();
@@ -291,7 +313,7 @@ Reply CloudService::LogIn(std::string_view body, const std::string& clientAddres
   if (!Reserve(key, tiers, atMs, wait)) {
     log_.Warning("log-ins as " + InputRules::ForLog(req.userName) + " are held back after failed passwords" +
                  (device.empty() ? "" : " (from a known device)"));
-    return Limited(E_LogInState::login_fail, wait);
+    return Limited(E_LogInState::login_fail, wait, device.empty() ? "name:password" : "device:password");
   }
   // A failure leaves the reserved attempt counted.
   if (!account) {
@@ -304,6 +326,7 @@ Reply CloudService::LogIn(std::string_view body, const std::string& clientAddres
     try {
       storage_.SetPasswordHash(account->id, hasher_.Hash(req.password));
     } catch (const StorageError& e) {
+      CountStorageError(e);
       log_.Warning(std::string("could not upgrade a password hash: ") + e.what());
     }
   }
@@ -323,7 +346,7 @@ Reply CloudService::SignOut(std::string_view body, const std::string& clientAddr
   if (!InputRules::UserName(req.userName)) return StateOnly(E_LogInState::signout_no_user);
   std::int64_t wait = 0;
   if (!AllowAddress(passwordChecks_, "password", settings_.passwordChecksPerAddress, clientAddress, wait))
-    return Limited(E_LogInState::signout_password_error, wait);
+    return Limited(E_LogInState::signout_password_error, wait, "address:password");
   const auto account = storage_.FindAccountByName(req.userName);
   if (!account) {
     hasher_.VerifyDummy(req.password);
@@ -333,7 +356,8 @@ Reply CloudService::SignOut(std::string_view body, const std::string& clientAddr
   const std::string key = device.empty() ? "password:" + req.userName : "password-device:" + device;
   const auto& tiers = device.empty() ? settings_.passwordFailuresPerName : settings_.passwordFailuresPerDevice;
   std::int64_t atMs = 0;
-  if (!Reserve(key, tiers, atMs, wait)) return Limited(E_LogInState::signout_password_error, wait);
+  if (!Reserve(key, tiers, atMs, wait))
+    return Limited(E_LogInState::signout_password_error, wait, device.empty() ? "name:password" : "device:password");
   if (!hasher_.Verify(account->passwordHash, req.password)) return StateOnly(E_LogInState::signout_password_error);
   Release(key, tiers, atMs);
   if (!storage_.DeleteAccount(account->id)) return StateOnly(E_LogInState::signout_no_user);
@@ -364,7 +388,7 @@ Reply CloudService::SendRetrievalCode(std::string_view body, const std::string& 
   if (!InputRules::UserName(req->userName)) return StateOnly(E_LogInState::no_user);
   std::int64_t wait = 0;
   if (!AllowAddress(codeRequests_, "code", settings_.codeRequestsPerAddress, clientAddress, wait))
-    return Limited(E_LogInState::send_fail, wait);
+    return Limited(E_LogInState::send_fail, wait, "address:code");
   // One password hash and one counted request on every path, so how long the answer takes does
   // not tell whether the e-mail address is the one bound to the account.
   hasher_.VerifyDummy(req->email);
@@ -378,7 +402,7 @@ Reply CloudService::SendRetrievalCode(std::string_view body, const std::string& 
                        matches ? settings_.codeRequestsPerAccount : settings_.wrongEmailCodeRequestsPerAccount, wait)) {
     log_.Warning("reset codes for " + InputRules::ForLog(account->userName) + " are being rate limited" +
                  (matches ? "" : " (requests naming another e-mail address)"));
-    return Limited(E_LogInState::send_fail, wait);
+    return Limited(E_LogInState::send_fail, wait, matches ? "account:code" : "account:code_other_address");
   }
   if (!matches) {
     log_.Info("reset code for " + InputRules::ForLog(account->userName) +
@@ -421,7 +445,7 @@ Reply CloudService::RetrievalPassward(std::string_view body, const std::string& 
   if (!InputRules::Password(req.password)) return StateOnly(E_LogInState::reset_fail);
   std::int64_t wait = 0;
   if (!AllowAddress(resets_, "reset", settings_.resetsPerAddress, clientAddress, wait))
-    return Limited(E_LogInState::reset_fail, wait);
+    return Limited(E_LogInState::reset_fail, wait, "address:reset");
   const auto account = storage_.FindAccountByName(req.userName);
   const bool boundEmail = account && !account->email.empty() && InputRules::SameEmail(account->email, req.email);
   const std::string key = (boundEmail ? "reset:" : "reset-wrong-email:") + req.userName;
@@ -430,7 +454,7 @@ Reply CloudService::RetrievalPassward(std::string_view body, const std::string& 
   if (!Reserve(key, tiers, atMs, wait)) {
     log_.Warning("resets of " + InputRules::ForLog(req.userName) + " are held back after failed tries" +
                  (boundEmail ? "" : " (naming another e-mail address)"));
-    return Limited(E_LogInState::reset_fail, wait);
+    return Limited(E_LogInState::reset_fail, wait, boundEmail ? "name:reset" : "name:reset_other_address");
   }
   // Every path that gets this far pays for a hash, so the timing tells nothing about the user
   // name or the e-mail address. A failure leaves the reserved attempt counted.
@@ -451,6 +475,7 @@ Reply CloudService::RetrievalPassward(std::string_view body, const std::string& 
     try {
       storage_.ClearAttempts(prefix + req.userName);
     } catch (const StorageError& e) {
+      CountStorageError(e);
       log_.Warning(std::string("could not lift the holds on a name: ") + e.what());
     }
   }
@@ -478,8 +503,15 @@ Reply CloudService::AddSportData(std::string_view body) {
   // A heart rate no person has is left out rather than refusing the play it came with.
   for (auto* hr : {&rec.avgHeartRate, &rec.maxHeartRate})
     if (*hr && (**hr < InputRules::kMinHeartRate || **hr > InputRules::kMaxHeartRate)) hr->reset();
-  const AddResult added = storage_.AddSportRecord(rec, clientId);
+  const AddResult added = storage_.AddSportRecord(rec, clientId, settings_.uploadsPerAccount);
   if (added.kind == AddResult::Kind::UnknownUser) return DataFail(E_CloudDataState::add_fail, "unknown_user");
+  if (added.kind == AddResult::Kind::OverQuota) {
+    auto reply = DataFail(E_CloudDataState::add_fail, "rate_limited");
+    reply.status = 429;
+    reply.retryAfterSeconds = WaitSeconds(added.retryAfterMs);
+    return reply;
+  }
+  if (added.kind == AddResult::Kind::Stored && settings_.metrics) settings_.metrics->RecordStored();
   nlohmann::ordered_json reply = nlohmann::ordered_json::object();
   reply["state"] = E_CloudDataState::add_success;
   const auto stored = added.record.ToJson();

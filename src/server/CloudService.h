@@ -15,6 +15,7 @@
 #include "server/PasswordHasher.h"
 #include "server/RateLimiter.h"
 #include "server/ServerLog.h"
+#include "server/ServerMetrics.h"
 #include "server/Storage.h"
 
 namespace server {
@@ -48,12 +49,17 @@ struct ServiceSettings {
   RateLimit codeRequestsPerAccount{5, 3'600'000};
   RateLimit wrongEmailCodeRequestsPerAccount{5, 3'600'000};
   int deviceTokensPerAccount = 10;
+  // Uploads per account, by the records' server time; beyond them 429 with Retry-After, which
+  // the app's outbox waits out. A repeated upload (same clientId) is answered as before.
+  std::vector<RateLimit> uploadsPerAccount{{60, 60'000}, {2'000, 24 * 3'600'000}};
   std::int64_t codeLifetimeMs = 10 * 60'000;
   int maxCodeTries = 5;
   std::size_t codeLength = 4;
   std::size_t maxQueryRows = 20'000;
   std::size_t maxJsonDepth = 16;
   std::string productName = "Brevantix";
+  // Counted into when given; must outlive the service.
+  ServerMetrics* metrics = nullptr;
 
   // All limits off; for tests that are not about limits.
   ServiceSettings& WithoutRateLimits();
@@ -68,6 +74,9 @@ struct Reply {
   nlohmann::ordered_json body;
   std::int64_t retryAfterSeconds = 0;
   std::string rawJson;  // already-serialized JSON body; used instead of `body` when non-empty
+  // For the request log and the metrics: "rate_limit:KIND" or "storage:CAUSE" when a limit or
+  // the database refused the request; empty otherwise.
+  std::string cause;
 };
 
 class CloudService {
@@ -78,7 +87,7 @@ class CloudService {
   CloudService(const CloudService&) = delete;
   CloudService& operator=(const CloudService&) = delete;
 
-  // path is one of the CloudFunPath function paths; any other path gives 404.
+  // path is one of the CloudFunPath function paths, or "/readyz"; any other path gives 404.
   Reply Handle(std::string_view path, std::string_view body, const std::string& clientAddress);
 
   Reply SignIn(std::string_view body, const std::string& clientAddress);
@@ -88,6 +97,8 @@ class CloudService {
   Reply RetrievalPassward(std::string_view body, const std::string& clientAddress);
   Reply AddSportData(std::string_view body);
   Reply GetSportData(std::string_view body);
+  // 200 while the storage can take writes, else 503 with the cause.
+  Reply Ready();
 
   const ServiceSettings& Settings() const { return settings_; }
   // True once after replies big enough that the program may want to hand freed memory back.
@@ -108,6 +119,7 @@ class CloudService {
   void PruneAttempts();
   // Counts one code request of the kind; false (with the wait) when the kind is used up.
   bool TakeCodeRequest(const std::string& key, const RateLimit& limit, std::int64_t& retryAfterSeconds);
+  void CountStorageError(const StorageError& e);
   // The hash of a device token the request carries when it belongs to the account; else "".
   std::string KnownDevice(const nlohmann::json& request, const std::string& accountId);
   // A new device token for the account ("" when it could not be stored).

@@ -39,6 +39,7 @@ class Session : public std::enable_shared_from_this<Session> {
     int status;
     std::string text;
     std::int64_t retryAfterSeconds;
+    bool gzip;
   };
 
   const ServerSettings& S() const { return srv_.settings; }
@@ -49,11 +50,16 @@ class Session : public std::enable_shared_from_this<Session> {
   void ReadBody();
   void FailRead(const beast::error_code& ec);
   void Dispatch();
-  void Refuse(int status, std::int64_t retryAfter = 0);
+  void Refuse(int status, std::int64_t retryAfter = 0, const char* bodyCause = nullptr);
+  // Hands the call to a worker; its reply is serialised (and compressed) there.
+  void RunOnWorker(CappedBody::value_type body);
   void SendJson(int status, const nlohmann::ordered_json& body, std::int64_t retryAfter = 0, const char* allow = nullptr);
   template <class Message>
   void Common(Message& res, const char* cacheControl);
-  void SendText(int status, std::string text, std::int64_t retryAfter = 0, const char* allow = nullptr);
+  void SendText(int status, std::string text, std::int64_t retryAfter = 0, const char* allow = nullptr,
+                const char* contentType = nullptr, bool gzipped = false);
+  void BeginRequest();
+  void TakeRequestId();
   void SendFile(const std::filesystem::path& file);
   template <class Body>
   void Send(http::response<Body>&& res);
@@ -79,6 +85,14 @@ class Session : public std::enable_shared_from_this<Session> {
   bool keepAlive_ = false;
   bool closeAfter_ = false;
   std::size_t drained_ = 0;
+  // Of the request under way, for the log and the metrics.
+  std::chrono::steady_clock::time_point start_{};
+  std::string requestId_;
+  std::string_view route_ = "other";
+  std::string cause_;
+  std::uint64_t bytes_ = 0;
+  bool acceptsGzip_ = false;
+  bool gzipped_ = false;
 };
 
 }  // namespace server

@@ -1,5 +1,7 @@
 #include "server/InputRules.h"
 
+#include <algorithm>
+
 namespace server {
 
 std::size_t InputRules::Characters(std::string_view utf8) {
@@ -56,19 +58,29 @@ bool InputRules::Word(std::string_view s, std::size_t maxBytes) { return s.size(
 
 std::string InputRules::ForLog(std::string_view s) {
   constexpr std::size_t kMax = 64;
+  static const char* hex = "0123456789abcdef";
+  // Cut where a character starts, never inside one.
+  std::size_t cut = std::min(s.size(), kMax);
+  while (cut < s.size() && cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) --cut;
   std::string out = "'";
-  for (std::size_t i = 0; i < s.size() && i < kMax; ++i) {
+  for (std::size_t i = 0; i < cut; ++i) {
     const auto c = static_cast<unsigned char>(s[i]);
     if (c < 0x20 || c == 0x7F || c == '\'' || c == '\\') {
-      static const char* hex = "0123456789abcdef";
       out += "\\x";
       out += hex[c >> 4];
       out += hex[c & 15];
+    } else if (c == 0xC2 && i + 1 < cut && static_cast<unsigned char>(s[i + 1]) >= 0x80 &&
+               static_cast<unsigned char>(s[i + 1]) <= 0x9F) {
+      // C1 controls (U+0080..U+009F) steer some terminals as the C0 ones do.
+      const auto d = static_cast<unsigned char>(s[++i]);
+      out += "\\u00";
+      out += hex[d >> 4];
+      out += hex[d & 15];
     } else {
       out += static_cast<char>(c);
     }
   }
-  if (s.size() > kMax) out += "...";
+  if (cut < s.size()) out += "...";
   return out + "'";
 }
 

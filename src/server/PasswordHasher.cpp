@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "server/SecureRandom.h"
+#include "server/ServerMetrics.h"
 
 namespace server {
 
@@ -16,13 +17,14 @@ constexpr std::size_t kHashBytes = 32;
 
 }  // namespace
 
-PasswordHasher::PasswordHasher(Argon2Params params) : params_(params) {
+PasswordHasher::PasswordHasher(Argon2Params params, ServerMetrics* metrics) : params_(params), metrics_(metrics) {
   if (params_.lanes < 1 || params_.passes < 1 || params_.memoryKib < 8 * params_.lanes)
     throw std::invalid_argument("argon2id needs at least 1 lane, 1 pass and 8 KiB per lane");
   dummyHash_ = Hash(SecureRandom::Hex(16));
 }
 
 std::string PasswordHasher::Hash(std::string_view password) const {
+  const ServerMetrics::Hashing counted(metrics_);
   const std::string salt = SecureRandom::Bytes(kSaltBytes);
   const std::size_t len = argon2_encodedlen(params_.passes, params_.memoryKib, params_.lanes,
                                             kSaltBytes, kHashBytes, Argon2_id);
@@ -36,6 +38,7 @@ std::string PasswordHasher::Hash(std::string_view password) const {
 }
 
 bool PasswordHasher::Verify(const std::string& encoded, std::string_view password) const {
+  const ServerMetrics::Hashing counted(metrics_);
   return argon2id_verify(encoded.c_str(), password.data(), password.size()) == ARGON2_OK;
 }
 

@@ -6,6 +6,8 @@
 
 namespace server {
 
+class ServerMetrics;
+
 struct Argon2Params {
   std::uint32_t memoryKib = 19 * 1024;
   std::uint32_t passes = 2;
@@ -19,7 +21,8 @@ struct Argon2Params {
 
 class PasswordHasher {
  public:
-  explicit PasswordHasher(Argon2Params params = Argon2Params::Owasp());
+  // metrics, when given, counts the hashes in flight and must outlive the hasher.
+  explicit PasswordHasher(Argon2Params params = Argon2Params::Owasp(), ServerMetrics* metrics = nullptr);
 
   const Argon2Params& Params() const { return params_; }
   std::string Hash(std::string_view password) const;
@@ -33,6 +36,7 @@ class PasswordHasher {
 
  private:
   Argon2Params params_;
+  ServerMetrics* metrics_ = nullptr;
   std::string dummyHash_;
 };
 

@@ -2,6 +2,8 @@
 
 #include <pqxx/pqxx>
 
+#include <utility>
+
 namespace server {
 
 namespace {
@@ -51,7 +53,8 @@ constexpr Migration kMigrations[] = {
      "  token_hash TEXT PRIMARY KEY,"
      "  account_id TEXT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,"
      "  created_ms BIGINT NOT NULL);"
-     "CREATE INDEX device_tokens_by_account ON device_tokens(account_id, created_ms);"},
+     "CREATE INDEX device_tokens_by_account ON device_tokens(account_id, created_ms);"
+     "CREATE INDEX sport_records_by_upload ON sport_records(user_id, create_time);"},
     // The play's heart rate where the app measured one; NULL for every record before.
     {3,
      "ALTER TABLE sport_records ADD COLUMN avg_heart_rate INTEGER;"
@@ -61,6 +64,7 @@ constexpr Migration kMigrations[] = {
 // Advisory lock ids (first key 0x42580001 = "BX" + 1): schema changes and per-key attempts.
 constexpr int kLockSpaceMigrate = 0x42580001;
 constexpr int kLockSpaceAttempts = 0x42580002;
+constexpr int kLockSpaceUploads = 0x42580003;
 
 struct Statement {
   const char* name;
@@ -69,6 +73,12 @@ struct Statement {
 
 constexpr Statement kStatements[] = {
     {"schema_version", "SELECT COALESCE(MAX(version), 0) FROM schema_migrations"},
+    // Every right a request needs on each table it writes (one at a time: a list of privileges
+    // asks whether any of them is held).
+    {"write_health",
+     "SELECT pg_is_in_recovery(), current_setting('default_transaction_read_only'), "
+     "bool_and(has_table_privilege(t, p)) FROM unnest(ARRAY['accounts', 'sport_records', 'reset_codes', 'attempts']) t, "
+     "unnest(ARRAY['SELECT', 'INSERT', 'UPDATE', 'DELETE']) p WHERE NOT (t = 'sport_records' AND p = 'UPDATE')"},
     {"create_account",
      "INSERT INTO accounts(id, user_name, password_hash, email, created_ms) VALUES ($1, $2, $3, $4, $5) "
      "ON CONFLICT DO NOTHING"},
@@ -111,6 +121,10 @@ constexpr Statement kStatements[] = {
      "SELECT $1::text, $2::text, $3::text, $4::text, $5::integer, $6::integer, $7::integer, $8::bigint, "
      "$9::text, $10::integer, $11::integer WHERE EXISTS (SELECT 1 FROM accounts WHERE id = $2::text) "
      "ON CONFLICT (user_id, client_id) DO NOTHING"},
+    {"lock_uploads", "SELECT pg_advisory_xact_lock($1::integer, hashtext($2))"},
+    {"quota_window",
+     "SELECT create_time FROM sport_records WHERE user_id = $1 AND create_time > $2 "
+     "ORDER BY create_time DESC LIMIT 1 OFFSET $3"},
     {"find_record",
      "SELECT id, user_id, sport_type, game_type, game_data, sport_data, sport_time, create_time, client_id, "
      "avg_heart_rate, max_heart_rate FROM sport_records WHERE user_id = $1 AND client_id = $2"},
@@ -221,8 +235,11 @@ auto PostgresStorage::WithConnection(Fn&& fn) {
   } catch (const pqxx::broken_connection& e) {
     // Not retried here: a write may or may not have been applied; the client's retry decides.
     throw StorageError("postgresql: connection lost: " + WithoutSecrets(e.what(), url_));
+  } catch (const pqxx::insufficient_privilege& e) {
+    throw StorageError("postgresql: " + WithoutSecrets(e.what(), url_), "no_write_right");
   } catch (const pqxx::sql_error& e) {
-    throw StorageError("postgresql: " + WithoutSecrets(e.what(), url_));
+    // 25006: a read-only transaction (a standby, or default_transaction_read_only).
+    throw StorageError("postgresql: " + WithoutSecrets(e.what(), url_), e.sqlstate() == "25006" ? "read_only" : "unavailable");
   } catch (const pqxx::failure& e) {
     throw StorageError("postgresql: " + WithoutSecrets(e.what(), url_));
   }
@@ -261,7 +278,10 @@ void PostgresStorage::Migrate(Connection& conn) {
   pqxx::work tx(conn.conn);
   // Instances starting together must not both apply the same step.
   tx.exec_params("SELECT pg_advisory_xact_lock($1::integer, 0)", kLockSpaceMigrate);
-  tx.exec("CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY, applied_ms BIGINT NOT NULL)");
+  // Created only when missing: a user that may only read and write rows (the instances', with the
+  // schema made by its owner through `migrate`) must be able to start on an up-to-date database.
+  if (tx.exec("SELECT to_regclass('schema_migrations')")[0][0].is_null())
+    tx.exec("CREATE TABLE schema_migrations (version INTEGER PRIMARY KEY, applied_ms BIGINT NOT NULL)");
   const int current = tx.exec("SELECT COALESCE(MAX(version), 0) FROM schema_migrations")[0][0].as<int>();
   if (current > LatestSchemaVersion())
     throw StorageError("postgresql: the database has schema version " + std::to_string(current) +
@@ -283,6 +303,23 @@ int PostgresStorage::SchemaVersion() {
     pqxx::read_transaction tx(c);
     return tx.exec_prepared1("schema_version")[0].as<int>();
   });
+}
+
+StorageHealth PostgresStorage::Health() {
+  try {
+    return WithConnection([](pqxx::connection& c) {
+      pqxx::read_transaction tx(c);
+      const auto r = tx.exec_prepared1("write_health");
+      if (r[0].as<bool>()) return StorageHealth{false, "read_only", "postgresql: the server is a standby in recovery"};
+      if (r[1].as<std::string>() == "on")
+        return StorageHealth{false, "read_only", "postgresql: transactions of this user are read-only"};
+      if (!r[2].as<bool>())
+        return StorageHealth{false, "no_write_right", "postgresql: the database user may not write every table"};
+      return StorageHealth{};
+    });
+  } catch (const StorageError& e) {
+    return StorageHealth{false, e.Cause(), e.what()};
+  }
 }
 
 bool PostgresStorage::CreateAccount(const Account& a) {
@@ -476,12 +513,30 @@ std::optional<std::string> PostgresStorage::DeviceTokenAccount(const std::string
   });
 }
 
-AddResult PostgresStorage::AddSportRecord(const CloudSportData& rec, const std::string& clientId) {
+AddResult PostgresStorage::AddSportRecord(const CloudSportData& rec, const std::string& clientId,
+                                         const std::vector<RateLimit>& quota) {
   return WithConnection([&](pqxx::connection& c) {
     AddResult result;
     const char* cid = clientId.empty() ? nullptr : clientId.c_str();
     try {
       pqxx::work tx(c);
+      std::int64_t waitMs = 0;
+      bool locked = false;
+      for (const auto& l : quota) {
+        if (l.count <= 0) continue;
+        // Uploads of one account from every instance queue here, so none slips in between count and insert.
+        if (!std::exchange(locked, true)) tx.exec_prepared("lock_uploads", kLockSpaceUploads, rec.userid);
+        const auto r = tx.exec_prepared("quota_window", rec.userid, rec.createTime - l.windowMs,
+                                        std::int64_t{l.count - 1});
+        if (!r.empty()) waitMs = std::max(waitMs, r[0][0].as<std::int64_t>() + l.windowMs - rec.createTime);
+      }
+      if (waitMs > 0) {
+        const auto found = cid ? tx.exec_prepared("find_record", rec.userid, clientId) : pqxx::result{};
+        result = found.empty() ? AddResult{AddResult::Kind::OverQuota, {}, waitMs}
+                               : AddResult{AddResult::Kind::Duplicate, RecordFromRow(found[0]), 0};
+        tx.commit();
+        return result;
+      }
       const auto r = tx.exec_prepared("add_record", rec._id, rec.userid, rec.sportType, rec.gameType, rec.gameData,
                                       rec.sportData, rec.sportTime, rec.createTime, cid, rec.avgHeartRate,
                                       rec.maxHeartRate);

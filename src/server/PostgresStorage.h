@@ -18,6 +18,9 @@ class PostgresStorage final : public Storage {
 
   std::string EngineName() const override { return "postgresql"; }
   int SchemaVersion() override;
+  // Asks the server whether this user may write every table now (privileges, read-only
+  // transactions, a standby).
+  StorageHealth Health() override;
   static int LatestSchemaVersion();
 
   bool CreateAccount(const Account& account) override;
@@ -41,7 +44,8 @@ class PostgresStorage final : public Storage {
   void AddDeviceToken(const std::string& accountId, const std::string& tokenHash, std::int64_t nowMs,
                       int keep) override;
   std::optional<std::string> DeviceTokenAccount(const std::string& tokenHash) override;
-  AddResult AddSportRecord(const CloudSportData& record, const std::string& clientId) override;
+  AddResult AddSportRecord(const CloudSportData& record, const std::string& clientId,
+                           const std::vector<RateLimit>& quota) override;
   VisitedRecords VisitSportRecords(const RecordQuery& query,
                                 const std::function<void(const SportRecordView&)>& visit) override;
 

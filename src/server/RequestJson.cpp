@@ -1,6 +1,9 @@
 #include "server/RequestJson.h"
 
 #include <limits>
+#include <string>
+#include <unordered_set>
+#include <vector>
 
 namespace server {
 
@@ -28,8 +31,27 @@ bool RequestJson::DepthWithin(std::string_view text, std::size_t maxDepth) {
 std::optional<nlohmann::json> RequestJson::ParseObject(std::string_view body, std::size_t maxDepth) {
   // A raw NUL is never valid JSON, but the parser would take it for the end of the text.
   if (body.find('\0') != std::string_view::npos || !DepthWithin(body, maxDepth)) return std::nullopt;
-  auto j = nlohmann::json::parse(body.begin(), body.end(), nullptr, false);
-  if (j.is_discarded() || !j.is_object()) return std::nullopt;
+  // A member named twice is read differently by different parsers (first or last wins), so the
+  // request is refused rather than guessed at.
+  std::vector<std::unordered_set<std::string>> open;
+  bool duplicate = false;
+  auto j = nlohmann::json::parse(
+      body.begin(), body.end(),
+      [&](int, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
+        switch (event) {
+          case nlohmann::json::parse_event_t::object_start: open.emplace_back(); break;
+          case nlohmann::json::parse_event_t::object_end:
+            if (!open.empty()) open.pop_back();
+            break;
+          case nlohmann::json::parse_event_t::key:
+            if (!open.empty() && !open.back().insert(parsed.get<std::string>()).second) duplicate = true;
+            break;
+          default: break;
+        }
+        return true;
+      },
+      false);
+  if (duplicate || j.is_discarded() || !j.is_object()) return std::nullopt;
   return j;
 }
 

@@ -40,7 +40,11 @@ class CloudServer::Impl {
         acceptor(strand),
         graceTimer(strand),
         acceptRetry(strand),
-        workers(static_cast<std::size_t>(std::max(1, this->settings.threads))) {}
+        workers(static_cast<std::size_t>(std::max(1, this->settings.threads))),
+        requestIdPrefix(NewRequestIdPrefix()) {}
+
+  static std::string NewRequestIdPrefix();
+  std::string NextRequestId() { return requestIdPrefix + std::to_string(++requestCounter); }
 
   ~Impl() { destroying = true; }
 
@@ -78,6 +82,9 @@ class CloudServer::Impl {
   asio::steady_timer graceTimer;
   asio::steady_timer acceptRetry;
   asio::thread_pool workers;
+  // Request ids: a random prefix per process and a counter.
+  std::string requestIdPrefix;
+  std::atomic<std::uint64_t> requestCounter{0};
 };
 
 }  // namespace server

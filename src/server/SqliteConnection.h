@@ -12,6 +12,17 @@
 
 namespace server {
 
+// The StorageError cause of a failed call.
+inline const char* CauseOf(int rc) {
+  switch (rc & 0xff) {
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: return "damaged";
+    case SQLITE_READONLY: return "read_only";
+    case SQLITE_FULL: return "disk_full";
+    default: return "unavailable";
+  }
+}
+
 // The file is damaged (or is no database at all).
 inline bool IsCorruption(int rc) {
   const int primary = rc & 0xff;
@@ -121,13 +132,14 @@ class SqliteConnection {
       const std::string msg = err ? err : sqlite3_errstr(rc);
       sqlite3_free(err);
       if (IsCorruption(rc)) damaged_ = true;
-      throw StorageError("sqlite: " + path_ + ": " + msg);
+      throw StorageError("sqlite: " + path_ + ": " + msg, CauseOf(rc));
     }
   }
 
   [[noreturn]] void Fail(const std::string& what) {
-    if (IsCorruption(sqlite3_extended_errcode(db_))) damaged_ = true;
-    throw StorageError("sqlite: " + path_ + ": " + what + ": " + sqlite3_errmsg(db_));
+    const int rc = sqlite3_extended_errcode(db_);
+    if (IsCorruption(rc)) damaged_ = true;
+    throw StorageError("sqlite: " + path_ + ": " + what + ": " + sqlite3_errmsg(db_), CauseOf(rc));
   }
 
   // The file (or its folder, or the medium) does not let this process write.

@@ -55,7 +55,8 @@ constexpr Migration kMigrations[] = {
      "  token_hash TEXT PRIMARY KEY,"
      "  account_id TEXT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,"
      "  created_ms INTEGER NOT NULL);"
-     "CREATE INDEX device_tokens_by_account ON device_tokens(account_id, created_ms);"},
+     "CREATE INDEX device_tokens_by_account ON device_tokens(account_id, created_ms);"
+     "CREATE INDEX sport_records_by_upload ON sport_records(user_id, create_time);"},
     // The play's heart rate where the app measured one; NULL for every record before.
     {3,
      "ALTER TABLE sport_records ADD COLUMN avg_heart_rate INTEGER;"
@@ -141,12 +142,19 @@ void SqliteStorage::CheckpointLoop() {
 
 int SqliteStorage::LatestSchemaVersion() { return std::end(kMigrations)[-1].version; }
 
-void SqliteStorage::CheckWritable() const {
+StorageHealth SqliteStorage::Health() {
   if (readOnly_)
-    throw StorageError("sqlite: " + path_ + " is read-only (file, folder or disk): writes are refused, reads go on");
+    return {false, "read_only", "sqlite: " + path_ + " is read-only (file, folder or disk): writes are refused, reads go on"};
   if (damaged_)
-    throw StorageError("sqlite: " + path_ +
-                       " is damaged: writes are refused until it is restored (see \"Backup and recovery\" in the README)");
+    return {false, "damaged",
+            "sqlite: " + path_ +
+                " is damaged: writes are refused until it is restored (see \"Backup and recovery\" in the README)"};
+  return {};
+}
+
+void SqliteStorage::CheckWritable() {
+  const StorageHealth health = Health();
+  if (!health.writable) throw StorageError(health.detail, health.cause);
 }
 
 void SqliteStorage::Migrate() {
@@ -387,14 +395,16 @@ std::optional<std::string> SqliteStorage::DeviceTokenAccount(const std::string& 
 struct SqliteStorage::PendingAdd {
   const CloudSportData& record;
   const std::string& clientId;
+  const std::vector<RateLimit>& quota;
   AddResult result;
   std::exception_ptr error;
   bool done = false;
 };
 
-AddResult SqliteStorage::AddSportRecord(const CloudSportData& rec, const std::string& clientId) {
+AddResult SqliteStorage::AddSportRecord(const CloudSportData& rec, const std::string& clientId,
+                                       const std::vector<RateLimit>& quota) {
   // Whoever finds no batch running commits everything queued so far; the others wait for it.
-  PendingAdd me{rec, clientId, {}, nullptr, false};
+  PendingAdd me{rec, clientId, quota, {}, nullptr, false};
   std::unique_lock lock(addMutex_);
   addQueue_.push_back(&me);
   while (!me.done) {
@@ -423,14 +433,45 @@ void SqliteStorage::AddBatch(const std::vector<PendingAdd*>& batch) {
     CheckWritable();
     std::lock_guard lock(writeMutex_);
     SqliteConnection::Transaction tx(*writer_);
-    for (auto* p : batch) p->result = AddOne(p->record, p->clientId);
+    for (auto* p : batch) p->result = AddOne(p->record, p->clientId, p->quota);
     tx.Commit();
   } catch (...) {
     for (auto* p : batch) p->error = std::current_exception();
   }
 }
 
-AddResult SqliteStorage::AddOne(const CloudSportData& rec, const std::string& clientId) {
+std::optional<CloudSportData> SqliteStorage::FindByClientId(const std::string& userId, const std::string& clientId) {
+  auto s = writer_->Prepare(
+      "SELECT id, user_id, sport_type, game_type, game_data, sport_data, sport_time, create_time, "
+      "client_id, avg_heart_rate, max_heart_rate FROM sport_records WHERE user_id = ? AND client_id = ?");
+  s.Bind(1, userId).Bind(2, clientId);
+  if (!s.Step()) return std::nullopt;
+  CloudSportData rec{s.Text(0), s.Text(1), s.Text(2), s.Text(3), static_cast<std::int32_t>(s.Int(4)),
+                     static_cast<std::int32_t>(s.Int(5)), static_cast<std::int32_t>(s.Int(6)), s.Int(7),
+                     std::nullopt, std::nullopt, std::nullopt};
+  if (!s.IsNull(8)) rec.clientId = s.Text(8);
+  if (!s.IsNull(9)) rec.avgHeartRate = static_cast<std::int32_t>(s.Int(9));
+  if (!s.IsNull(10)) rec.maxHeartRate = static_cast<std::int32_t>(s.Int(10));
+  return rec;
+}
+
+AddResult SqliteStorage::AddOne(const CloudSportData& rec, const std::string& clientId,
+                                const std::vector<RateLimit>& quota) {
+  // Inside the batch's write transaction: no other upload can slip in between count and insert.
+  std::int64_t waitMs = 0;
+  for (const auto& l : quota) {
+    if (l.count <= 0) continue;
+    auto s = writer_->Prepare(
+        "SELECT create_time FROM sport_records WHERE user_id = ? AND create_time > ? "
+        "ORDER BY create_time DESC LIMIT 1 OFFSET ?");
+    s.Bind(1, rec.userid).Bind(2, rec.createTime - l.windowMs).Bind(3, std::int64_t{l.count - 1});
+    if (s.Step()) waitMs = std::max(waitMs, s.Int(0) + l.windowMs - rec.createTime);
+  }
+  if (waitMs > 0) {
+    if (!clientId.empty())
+      if (auto first = FindByClientId(rec.userid, clientId)) return AddResult{AddResult::Kind::Duplicate, *first, 0};
+    return AddResult{AddResult::Kind::OverQuota, {}, waitMs};
+  }
   {
     // WHERE EXISTS turns an unknown (or concurrently deleted) account into "no row" rather than
     // a foreign-key error.
@@ -454,19 +495,9 @@ AddResult SqliteStorage::AddOne(const CloudSportData& rec, const std::string& cl
     result.kind = AddResult::Kind::Stored;
     result.record = rec;
   } else if (!clientId.empty()) {
-    auto s = writer_->Prepare(
-        "SELECT id, user_id, sport_type, game_type, game_data, sport_data, sport_time, create_time, "
-        "client_id, avg_heart_rate, max_heart_rate FROM sport_records WHERE user_id = ? AND client_id = ?");
-    s.Bind(1, rec.userid).Bind(2, clientId);
-    if (s.Step()) {
+    if (auto first = FindByClientId(rec.userid, clientId)) {
       result.kind = AddResult::Kind::Duplicate;
-      result.record = CloudSportData{s.Text(0), s.Text(1), s.Text(2), s.Text(3),
-                                     static_cast<std::int32_t>(s.Int(4)), static_cast<std::int32_t>(s.Int(5)),
-                                     static_cast<std::int32_t>(s.Int(6)), s.Int(7), std::nullopt, std::nullopt,
-                                     std::nullopt};
-      if (!s.IsNull(8)) result.record.clientId = s.Text(8);
-      if (!s.IsNull(9)) result.record.avgHeartRate = static_cast<std::int32_t>(s.Int(9));
-      if (!s.IsNull(10)) result.record.maxHeartRate = static_cast<std::int32_t>(s.Int(10));
+      result.record = *first;
     }
   }
   return result;

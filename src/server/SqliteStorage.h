@@ -27,6 +27,8 @@ class SqliteStorage final : public Storage {
 
   std::string EngineName() const override { return "sqlite"; }
   int SchemaVersion() override;
+  // Read-only or damaged: the one state that both refuses writes here and turns /readyz away.
+  StorageHealth Health() override;
   // The newest schema version this build knows.
   static int LatestSchemaVersion();
 
@@ -50,7 +52,8 @@ class SqliteStorage final : public Storage {
   void AddDeviceToken(const std::string& accountId, const std::string& tokenHash, std::int64_t nowMs,
                       int keep) override;
   std::optional<std::string> DeviceTokenAccount(const std::string& tokenHash) override;
-  AddResult AddSportRecord(const CloudSportData& record, const std::string& clientId) override;
+  AddResult AddSportRecord(const CloudSportData& record, const std::string& clientId,
+                           const std::vector<RateLimit>& quota) override;
   VisitedRecords VisitSportRecords(const RecordQuery& query,
                                 const std::function<void(const SportRecordView&)>& visit) override;
 
@@ -58,10 +61,11 @@ class SqliteStorage final : public Storage {
   class ReaderLease;
   struct PendingAdd;
   void Migrate();
-  void CheckWritable() const;
+  void CheckWritable();
   void CheckpointLoop();
   void AddBatch(const std::vector<PendingAdd*>& batch);
-  AddResult AddOne(const CloudSportData& record, const std::string& clientId);
+  AddResult AddOne(const CloudSportData& record, const std::string& clientId, const std::vector<RateLimit>& quota);
+  std::optional<CloudSportData> FindByClientId(const std::string& userId, const std::string& clientId);
 
   std::string path_;
   int busyTimeoutMs_;

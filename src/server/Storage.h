@@ -18,7 +18,23 @@ namespace server {
 // A database that cannot be reached or used; the request fails with a server error.
 class StorageError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit StorageError(const std::string& what, std::string cause = "unavailable")
+      : std::runtime_error(what), cause_(std::move(cause)) {}
+  // A StorageHealth cause word, or "disk_full".
+  const std::string& Cause() const { return cause_; }
+
+ private:
+  std::string cause_;
+};
+
+// Whether writes can be acknowledged now. The engines refuse writes while they cannot be, and
+// /readyz answers from it, so a load balancer sends uploads elsewhere.
+struct StorageHealth {
+  bool writable = true;
+  // When not: "read_only" (file, disk or server), "damaged", "no_write_right" (the database
+  // user lost a privilege) or "unavailable" (cannot be reached).
+  std::string cause;
+  std::string detail;  // for the log; never a password
 };
 
 struct Account {
@@ -41,8 +57,9 @@ struct ResetCode {
 enum class ResetResult { Done, Wrong, NoActiveCode };
 
 struct AddResult {
-  enum class Kind { Stored, Duplicate, UnknownUser } kind = Kind::UnknownUser;
+  enum class Kind { Stored, Duplicate, UnknownUser, OverQuota } kind = Kind::UnknownUser;
   CloudSportData record;  // as stored (for a duplicate: the first upload)
+  std::int64_t retryAfterMs = 0;  // OverQuota: until the fullest quota window has room
 };
 
 // One stored record as an engine hands it out; the texts are valid until the visitor returns.
@@ -71,6 +88,8 @@ class Storage {
 
   virtual std::string EngineName() const = 0;
   virtual int SchemaVersion() = 0;
+  // May ask the database (one small query, no row written); safe to call often.
+  virtual StorageHealth Health() = 0;
 
   // False when the user name is taken (names compare case-sensitively).
   virtual bool CreateAccount(const Account& account) = 0;
@@ -129,8 +148,11 @@ class Storage {
   virtual std::optional<std::string> DeviceTokenAccount(const std::string& tokenHash) = 0;
 
   // record carries the server's _id and createTime. With a non-empty clientId a second upload
-  // of the same userid and clientId stores nothing and returns the first.
-  virtual AddResult AddSportRecord(const CloudSportData& record, const std::string& clientId) = 0;
+  // of the same userid and clientId stores nothing and returns the first. quota limits the
+  // account's records by createTime (as many within each window); checked and stored atomically,
+  // also across instances. A repeated upload is answered as a duplicate even over quota.
+  virtual AddResult AddSportRecord(const CloudSportData& record, const std::string& clientId,
+                                   const std::vector<RateLimit>& quota) = 0;
   // The newest query.limit records with createTime within [startMs, endMs], handed to visit one at
   // a time without copies, oldest first (ties in upload order); says how many, and whether older
   // ones in the range were left out.

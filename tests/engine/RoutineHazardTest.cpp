@@ -315,7 +315,7 @@ static_assert(!RoutineAwaits<std::suspend_never>);
 
 // A temporary predicate that owns values would be destroyed twice by g++ 12; only named ones are taken.
 auto owning = [s = std::string("x")] { return s.empty(); };
-auto borrowing = [p = static_cast<int*>(nullptr)] { return p == nullptr; };
+[[maybe_unused]] auto borrowing = [p = static_cast<int*>(nullptr)] { return p == nullptr; };
 template <class F>
 concept Waitable = requires(F&& f) { WaitUntil(std::forward<F>(f)); };
 static_assert(!Waitable<decltype(owning)>, "an owning temporary is refused");

@@ -8,7 +8,7 @@
 
 using namespace engine;
 
-namespace {
+namespace routine_test {
 
 struct Runner : Component {};
 
@@ -34,7 +34,6 @@ Routine Forever(int* resumes, bool* released) {
   }
 }
 
-}  // namespace
 
 TEST(Routine, RunsAtOnceThenResumesAfterWaitsOnFrameTime) {
   Scene scene;
@@ -166,3 +165,5 @@ TEST(Routine, StartingOnADestroyedOwnerIsDroppedWithALogLine) {
   EXPECT_FALSE(released) << "the body never ran";
   EXPECT_TRUE(log.Contains("owner already destroyed"));
 }
+
+}  // namespace routine_test

@@ -12,7 +12,7 @@
 
 using namespace engine;
 
-namespace {
+namespace scene_test {
 
 // Appends "<name>:<hook>" to a shared journal for every lifecycle call.
 class Recorder : public Component {
@@ -38,7 +38,6 @@ int Count(const std::vector<std::string>& j, const std::string& s) {
   return static_cast<int>(std::count(j.begin(), j.end(), s));
 }
 
-}  // namespace
 
 TEST_F(SceneFixture, StartRunsBeforeFirstUpdateAndFixedStepsBeforeUpdate) {
   scene.CreateObject("a").AddComponent<Recorder>(journal, "a");
@@ -226,3 +225,5 @@ TEST_F(SceneFixture, ReparentingUnderOwnDescendantIsRefused) {
   EXPECT_EQ(root.Parent(), nullptr);
   EXPECT_TRUE(log.Contains("is inside"));
 }
+
+}  // namespace scene_test

@@ -375,6 +375,77 @@ TEST_P(FailedMailing, ASentCodeReplacesTheEarlierOne) {
 
 BX_ENGINE_SUITE(FailedMailing);
 
+// Uploads per account are held to a quota per minute and per day, answered 429 with the wait.
+class UploadQuota : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    if (IsSkipped()) return;
+    auto s = FastSettings();
+    s.uploadsPerAccount = {{3, 60'000}, {5, 24 * 3'600'000}};
+    one = std::make_unique<Instance>(*storage, clock, dbDir.Path() / "outbox", s);
+    for (const char* name : {"uploader", "neighbour"}) {
+      const auto made = one->Call(CloudFunPath::gameSignIn, CloudUserDataSignIn{name, "", "secret1", "", ""}.ToJson());
+      ASSERT_EQ(State(made), E_LogInState::signin_success);
+      ids.push_back(made.body["_id"].get<std::string>());
+    }
+  }
+  server::Reply Upload(const std::string& id, const std::string& clientId) {
+    auto body = CloudSportData{"", id, "Stepper", "PlaneWar", 1, 2, 3, 0}.ToJson();
+    body["clientId"] = clientId;
+    return one->Call(CloudFunPath::gameAddSportData, body);
+  }
+  std::size_t Stored(const std::string& id) {
+    return storage->QuerySportRecords({id, "Stepper", 0, INT64_MAX, 1000}).size();
+  }
+  server::ManualClock clock;
+  std::unique_ptr<Instance> one;
+  std::vector<std::string> ids;
+};
+
+TEST_P(UploadQuota, PerMinuteAndPerDayWithTheWait) {
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(State(Upload(ids[0], "play-" + std::to_string(i))), E_CloudDataState::add_success);
+    clock.Advance(10'000);
+  }
+  auto held = Upload(ids[0], "play-3");
+  EXPECT_EQ(held.status, 429);
+  EXPECT_EQ(held.body["error"], "rate_limited");
+  EXPECT_EQ(held.retryAfterSeconds, 30);  // the first upload leaves the minute 60 s after it
+  // A repeat of an upload already stored is answered as before; another account has its own quota.
+  const auto again = Upload(ids[0], "play-1");
+  EXPECT_EQ(again.status, 200);
+  EXPECT_EQ(State(again), E_CloudDataState::add_success);
+  EXPECT_EQ(State(Upload(ids[1], "other-0")), E_CloudDataState::add_success);
+
+  clock.Advance(30'000);
+  EXPECT_EQ(State(Upload(ids[0], "play-3")), E_CloudDataState::add_success);
+  clock.Advance(60'000);
+  EXPECT_EQ(State(Upload(ids[0], "play-4")), E_CloudDataState::add_success);
+  held = Upload(ids[0], "play-5");  // five today
+  EXPECT_EQ(held.status, 429);
+  EXPECT_GT(held.retryAfterSeconds, 23 * 3600);
+  EXPECT_EQ(Stored(ids[0]), 5u);
+  clock.Advance(24 * 3'600'000);
+  EXPECT_EQ(State(Upload(ids[0], "play-5")), E_CloudDataState::add_success);
+}
+
+TEST_P(UploadQuota, ParallelUploadsAreHeldToIt) {
+  CpuLoad load(2);
+  std::atomic<int> ready{0};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 32; ++i)
+    threads.emplace_back([&, i] {
+      ++ready;
+      while (ready.load() < 32) std::this_thread::yield();
+      Upload(ids[0], "burst-" + std::to_string(i));
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(Stored(ids[0]), 3u);
+}
+
+BX_ENGINE_SUITE(UploadQuota);
+
 // Counted events older than every window leave the table, whatever their key.
 class AttemptPruning : public EngineTest {
  protected:

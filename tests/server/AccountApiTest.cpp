@@ -189,7 +189,9 @@ TEST_P(AccountApi, PasswordsAndBodiesNeverReachTheLog) {
     EXPECT_EQ(line.find(password), std::string::npos) << line;
     EXPECT_EQ(line.find("reset code is"), std::string::npos) << line;
     EXPECT_EQ(line.find(" " + code), std::string::npos) << line;
-    EXPECT_EQ(line.find("{"), std::string::npos) << line;
+    // Request lines are JSON of their own; no member of a request body may appear in them.
+    for (const char* member : {"\"userName\"", "\"password\"", "\"email\"", "\"retrievalCode\"", "gina@"})
+      EXPECT_EQ(line.find(member), std::string::npos) << line;
   }
   EXPECT_TRUE(server->log.Contains("reset code for 'gina1' sent via"));
 }

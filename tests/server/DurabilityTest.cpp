@@ -104,6 +104,10 @@ TEST(Durability, AReadOnlyFileServesReadsAndRefusesWritesWithTheFailWord) {
   const auto signIn = srv.Post(CloudFunPath::gameSignIn, CloudUserDataSignIn{"bobby", "", "secret2", "", ""}.ToJson());
   EXPECT_EQ(signIn.State(), E_LogInState::signin_fail) << signIn.Describe();
   EXPECT_TRUE(srv.log.Contains(path + " is read-only"));
+  const auto ready = srv.Get("/readyz");
+  EXPECT_EQ(ready.status, 503) << "a balancer sends uploads elsewhere";
+  EXPECT_EQ(ready.Member("cause"), "read_only");
+  EXPECT_EQ(srv.Get("/healthz").status, 200) << "the process itself is fine";
 }
 
 // Random bytes over a few pages in the middle of a file with records.
@@ -168,6 +172,9 @@ TEST(Durability, DamageFoundWhileRunningStopsAcknowledgingWrites) {
   EXPECT_EQ(signIn.status, 503);
   EXPECT_TRUE(srv.log.Contains(path + " is damaged"));
   EXPECT_FALSE(storage.FindAccountByName("bobby"));
+  const auto ready = srv.Get("/readyz");
+  EXPECT_EQ(ready.status, 503);
+  EXPECT_EQ(ready.Member("cause"), "damaged");
 }
 
 TEST(Durability, ANonDatabaseFileIsRefusedWithItsName) {
@@ -218,7 +225,7 @@ TEST(Durability, NoAcknowledgedUploadIsLostWhenTheServerIsKilled) {
     dup2(out, 2);
     execl(BX_CLOUD_BIN, BX_CLOUD_BIN, "--listen", listen.c_str(), "--db", db.c_str(), "--outbox", outbox.c_str(),
           "--threads", "8", "--argon2-memory-kib", "8", "--argon2-passes", "1", "--no-access-log",
-          static_cast<char*>(nullptr));
+          "--uploads-per-minute", "0", "--uploads-per-day", "0", static_cast<char*>(nullptr));
     _exit(127);
   }
   struct Reaper {

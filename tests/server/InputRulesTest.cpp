@@ -44,6 +44,26 @@ TEST(InputRules, LogTextIsQuotedEscapedAndCut) {
   EXPECT_EQ(InputRules::ForLog(std::string(100, 'x')), "'" + std::string(64, 'x') + "...'");
 }
 
+TEST(InputRules, LogTextIsCutBetweenCharactersAndC1ControlsAreEscaped) {
+  std::string zhong;
+  for (int i = 0; i < 22; ++i) zhong += "\xe4\xb8\xad";  // a valid 22-character user name, 66 bytes
+  std::string first21;
+  for (int i = 0; i < 21; ++i) first21 += "\xe4\xb8\xad";
+  EXPECT_EQ(InputRules::ForLog(zhong), "'" + first21 + "...'");
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"a\xc2\x85" "b", "'a\\u0085b'"},            // NEL
+      {"\xc2\x9b[31m", "'\\u009b[31m'"},           // CSI
+      {"\xc2\x80\xc2\x9f", "'\\u0080\\u009f'"},
+      {"\xc2\xa0\xc3\xa9", "'\xc2\xa0\xc3\xa9'"},  // no-break space and é stay as they are
+  };
+  for (const auto& c : cases) EXPECT_EQ(InputRules::ForLog(c.in), c.out);
+  // A C1 control whose second byte lies beyond the cut is cut away whole.
+  const std::string edge = std::string(63, 'x') + "\xc2\x85";
+  EXPECT_EQ(InputRules::ForLog(edge), std::string("'").append(63, 'x').append("...'"));
+}
+
 TEST(RequestJson, DepthLimitIgnoresBracketsInsideStrings) {
   EXPECT_TRUE(RequestJson::DepthWithin(R"({"a":[1,[2]]})", 3));
   EXPECT_FALSE(RequestJson::DepthWithin(R"({"a":[1,[2]]})", 2));

@@ -250,3 +250,24 @@ void PgCluster::DropConnections(const std::string& url) {
 }
 
 }  // namespace servertest
+
+namespace servertest {
+
+std::string PgCluster::UrlAs(const std::string& url, const std::string& user) const {
+  const std::string from = "postgresql://postgres@";
+  return url.starts_with(from) ? "postgresql://" + user + "@" + url.substr(from.size()) : url;
+}
+
+void PgCluster::CreateUser(const std::string& user) {
+  pqxx::connection admin(Url("postgres"));
+  pqxx::nontransaction tx(admin);
+  tx.exec("CREATE ROLE " + tx.quote_name(user) + " LOGIN");
+}
+
+void PgCluster::Exec(const std::string& url, const std::string& sql) {
+  pqxx::connection conn(url);
+  pqxx::nontransaction tx(conn);
+  tx.exec(sql);
+}
+
+}  // namespace servertest

@@ -22,6 +22,14 @@ class PgCluster {
   // Refuses (or again allows) new sessions on a database, like a database that is down.
   void AllowConnections(const std::string& url, bool allow);
   std::string Url(const std::string& database) const;
+  // The same database as another user (made with CreateUser).
+  std::string UrlAs(const std::string& url, const std::string& user) const;
+  // A login role without privileges of its own (trust authentication: no password).
+  void CreateUser(const std::string& user);
+  // Runs SQL on a database of the cluster as the superuser.
+  void Exec(const std::string& url, const std::string& sql);
+  // The folder of initdb, postgres, pg_dump and pg_restore.
+  const std::filesystem::path& Bin() const { return bin_; }
 
  private:
   PgCluster() = default;

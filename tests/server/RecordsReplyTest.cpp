@@ -28,7 +28,7 @@ TEST_P(RecordsReply, MatchesTheRecordSerialisationByteForByte) {
   for (const auto& game : games) {
     CloudSportData rec{"id-" + std::to_string(t), "acc1", "Stepper", game, -2147483647 - 1, 2147483647,
                        static_cast<std::int32_t>(t), t * 1'000'000'007LL};
-    ASSERT_EQ(storage->AddSportRecord(rec, "").kind, server::AddResult::Kind::Stored);
+    ASSERT_EQ(storage->AddSportRecord(rec, "", {}).kind, server::AddResult::Kind::Stored);
     stored.push_back(rec);
     t += 1000;
   }

@@ -186,13 +186,13 @@ TEST_P(StorageEngine, DeviceTokensBelongToOneAccountAndTheNewestAreKept) {
 TEST_P(StorageEngine, DeletingAnAccountTakesItsCodesAndRecords) {
   ASSERT_TRUE(storage->CreateAccount({"acc", "xena1", "h", "", 1}));
   storage->StoreResetCode({"acc", "hash", "salt", 1000, 2000, 0});
-  storage->AddSportRecord({"r1", "acc", "Stepper", "PlaneWar", 1, 2, 3, 1500}, "c1");
+  storage->AddSportRecord({"r1", "acc", "Stepper", "PlaneWar", 1, 2, 3, 1500}, "c1", {});
   ASSERT_TRUE(storage->DeleteAccount("acc"));
   EXPECT_FALSE(storage->DeleteAccount("acc"));
   ASSERT_TRUE(storage->CreateAccount({"acc", "xena1", "h", "", 1}));  // same id again, nothing left behind
   EXPECT_TRUE(storage->QuerySportRecords({"acc", "Stepper", 0, INT64_MAX, 10}).empty());
   EXPECT_EQ(storage->UseResetCode("acc", 1500, 5, [](const auto&) { return true; }, "x"), server::ResetResult::NoActiveCode);
-  EXPECT_EQ(storage->AddSportRecord({"r2", "acc", "Stepper", "PlaneWar", 1, 2, 3, 1500}, "c1").kind,
+  EXPECT_EQ(storage->AddSportRecord({"r2", "acc", "Stepper", "PlaneWar", 1, 2, 3, 1500}, "c1", {}).kind,
             server::AddResult::Kind::Stored);
 }
 

@@ -134,6 +134,57 @@ TEST_F(Transport, MalformedMessagesGetA4xxAndTheConnectionClosedAtOnce) {
   EXPECT_FALSE(storage->FindAccountByName("nobody"));
 }
 
+TEST_F(Transport, RequestLineAndFieldsAreReadAsHttpRequires) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int status;
+  };
+  const std::string login = LogInBody("nobody", "secret1");
+  const std::vector<Case> cases = {
+      {"no Host in HTTP/1.1", "GET /healthz HTTP/1.1\r\n\r\n", 400},
+      {"two Host fields", "GET /healthz HTTP/1.1\r\nHost: a\r\nHost: b\r\n\r\n", 400},
+      {"no Host in HTTP/1.0", "GET /healthz HTTP/1.0\r\n\r\n", 200},
+      {"an absolute-form target", "GET http://127.0.0.1/healthz HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 200},
+      {"an absolute-form function call", "POST HTTP://127.0.0.1:1/gameLogIn?x=1 HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
+                                             std::to_string(login.size()) + "\r\n\r\n" + login, 200},
+      {"HTTP/2.0", "GET /healthz HTTP/2.0\r\nHost: h\r\n\r\n", 505},
+      {"HTTP/1.2", "GET /healthz HTTP/1.2\r\nHost: h\r\n\r\n", 505},
+      {"an unknown method", "FROB /healthz HTTP/1.1\r\nHost: h\r\n\r\n", 501},
+      {"a WebDAV method", "PROPFIND /healthz HTTP/1.1\r\nHost: h\r\n\r\n", 501},
+      {"a known method the path does not take", "PATCH /healthz HTTP/1.1\r\nHost: h\r\n\r\n", 404},
+      {"an expectation other than 100-continue", "POST /gameLogIn HTTP/1.1\r\nHost: h\r\nExpect: 200-ok\r\nContent-Length: " +
+                                                     std::to_string(login.size()) + "\r\n\r\n" + login, 417},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawClient client(Port());
+    ASSERT_TRUE(client.Send(c.bytes));
+    const auto reply = client.Read();
+    EXPECT_EQ(reply.status, c.status) << reply.body;
+    if (c.status >= 400) {
+      EXPECT_FALSE(ErrorOf(reply).empty()) << reply.body;
+    }
+  }
+  EXPECT_TRUE(Healthy());
+}
+
+TEST_F(Transport, ARequestNamingAMemberTwiceIsRefused) {
+  const auto signIn = [&](const std::string& body) {
+    RawClient c(Port());
+    c.Send(Request("POST", CloudFunPath::gameSignIn, body));
+    return StateOf(c.Read());
+  };
+  // Whichever copy a reader took, the two would disagree on the account.
+  EXPECT_EQ(signIn(R"({"userName":"first1","password":"secret1","userName":"second"})"), E_LogInState::signin_fail);
+  EXPECT_EQ(signIn(R"({"userName":"third1","password":"secret1","x":{"a":1,"a":2}})"), E_LogInState::signin_fail);
+  EXPECT_FALSE(storage->FindAccountByName("first1"));
+  EXPECT_FALSE(storage->FindAccountByName("second"));
+  EXPECT_FALSE(storage->FindAccountByName("third1"));
+  // The same name in sibling objects is no repetition.
+  EXPECT_EQ(signIn(R"({"userName":"fourth","password":"secret1","x":[{"a":1},{"a":2}]})"), E_LogInState::signin_success);
+}
+
 TEST_F(Transport, EqualRepeatedContentLengthsAreOneLength) {
   const auto body = LogInBody("nobody", "secret1");
   RawClient c(Port());
@@ -380,10 +431,10 @@ TEST_F(Transport, TheForwardedAddressCountsOnlyFromATrustedProxy) {
     std::string logged;
   };
   const std::vector<Case> cases = {
-      {{}, "203.0.113.7", "127.0.0.1 POST /gameLogIn"},
-      {{"127.0.0.1"}, "203.0.113.7", "203.0.113.7 POST /gameLogIn"},
-      {{"127.0.0.0/8"}, "198.51.100.1, 203.0.113.8, 127.0.0.5", "203.0.113.8 POST /gameLogIn"},
-      {{"10.0.0.0/8"}, "203.0.113.9", "127.0.0.1 POST /gameLogIn"},
+      {{}, "203.0.113.7", "127.0.0.1"},
+      {{"127.0.0.1"}, "203.0.113.7", "203.0.113.7"},
+      {{"127.0.0.0/8"}, "198.51.100.1, 203.0.113.8, 127.0.0.5", "203.0.113.8"},
+      {{"10.0.0.0/8"}, "203.0.113.9", "127.0.0.1"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.forwardedFor);
@@ -396,7 +447,10 @@ TEST_F(Transport, TheForwardedAddressCountsOnlyFromATrustedProxy) {
                         "X-Forwarded-For: " + c.forwardedFor + "\r\n"));
     EXPECT_EQ(StateOf(client.Read()), E_LogInState::login_fail);
     srv->StopAndWait();
-    EXPECT_TRUE(srv->log.Contains(c.logged));
+    const auto entries = srv->log.Requests();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].client, c.logged);
+    EXPECT_EQ(entries[0].path, CloudFunPath::gameLogIn);
   }
 }
 

@@ -53,7 +53,7 @@ void BM_SqliteAddRecord(benchmark::State& state) {
   for (auto _ : state) {
     ++n;
     db.storage->AddSportRecord({server::SecureRandom::Hex(16), "acc", "Stepper", "PlaneWar", 1, 2, 3, n},
-                               "client-" + std::to_string(n));
+                               "client-" + std::to_string(n), {});
   }
   state.SetItemsProcessed(state.iterations());
 }
@@ -63,7 +63,7 @@ void BM_SqliteQueryYear(benchmark::State& state) {
   TempDb db;
   const std::int64_t year = 365LL * 24 * 3600 * 1000;
   for (int i = 0; i < 2000; ++i)
-    db.storage->AddSportRecord({server::SecureRandom::Hex(16), "acc", "Stepper", "PlaneWar", i, i, i, year * i / 2000}, "");
+    db.storage->AddSportRecord({server::SecureRandom::Hex(16), "acc", "Stepper", "PlaneWar", i, i, i, year * i / 2000}, "", {});
   for (auto _ : state) {
     auto rows = db.storage->QuerySportRecords({"acc", "Stepper", 0, year, 20000});
     if (rows.size() != 2000) state.SkipWithError("wrong row count");
@@ -93,7 +93,7 @@ void BM_ServiceYearQuery(benchmark::State& state) {
   TempDb db;
   const std::int64_t year = 365LL * 24 * 3600 * 1000;
   for (int i = 0; i < 2000; ++i)
-    db.storage->AddSportRecord({server::SecureRandom::Hex(16), "acc", "Stepper", "PlaneWar", i, i, i, year * i / 2000}, "");
+    db.storage->AddSportRecord({server::SecureRandom::Hex(16), "acc", "Stepper", "PlaneWar", i, i, i, year * i / 2000}, "", {});
   server::ManualClock clock;
   server::ServerLog log;
   server::OutboxMailer mailer(db.dir / "outbox", "bench <b@localhost>");

@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < records; ++i) {
       CloudSportData rec{server::SecureRandom::Hex(16), account.id, sportType, "PlaneWar", 100 + i % 50, 30 + i % 20,
                          60 + i % 120, now - year + year * i / std::max(1, records)};
-      storage->AddSportRecord(rec, "");
+      storage->AddSportRecord(rec, "", {});
     }
     std::cout << account.id << "\n";
   } catch (const std::exception& e) {

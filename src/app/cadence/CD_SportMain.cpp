@@ -136,6 +136,30 @@ std::string CD_SportMain::SummaryLine() const {
 
 void CD_SportMain::OnMessage(const std::string& name) {
   if (name == "OnRunEnd") scene().shell().Report(SummaryLine());
+  if (name == score::kQuitMessage && !leaving_) {
+    leaving_ = true;
+    if (auto record = SensorPlay())
+      score::KeepOnQuit(*this, *record, PlayTally{record->sportData, static_cast<double>(record->gameData), SensorSeconds()},
+                        className_);
+  }
+}
+
+std::optional<CloudSportData> CD_SportMain::SensorPlay() const {
+  // A standard sensor keeps no score to offer on the menu later: the play on screen is the record, and it
+  // goes through the outbox like every other play before the screen is left. A device with stored scores
+  // keeps the play itself.
+  if (!BleDeviceControll::GetInstance().decice_1.sensor.Active() || !SensorServesScreen()) return std::nullopt;
+  const int count = ShownCount();
+  if (IsEmptyPlay(PlayTally{count, Metres(count), SensorSeconds()})) return std::nullopt;
+  CloudSportData record;
+  record.sportTime = static_cast<int32_t>(SportSeconds());
+  record.sportData = count;
+  record.gameData = static_cast<int32_t>(std::min(Metres(count), 2147483647.0));
+  record.userid = const_cast<CD_SportMain*>(this)->scene().prefs().GetString("_id", "");
+  const bool run = std::string(scoreSport_) == "Jump";
+  record.sportType = run ? "Keyboard_Run" : "Keyboard_Ride";
+  record.gameType = scoreSport_;
+  return record;
 }
 
 void CD_SportMain::OnEndGame() {
@@ -148,29 +172,17 @@ void CD_SportMain::OnEndGame() {
   if (exitButton) exitButton->interactable = false;
   log().Info(std::string(className_) + " exit");
   scene().shell().Report(SummaryLine());
-  const int count = ShownCount();
-  const float seconds = SportSeconds();
   // A sensor of a kind this screen cannot count (a treadmill on the ride screen) gives it nothing, and a
   // visit in which nothing was counted is no play.
   const bool sensor = BleDeviceControll::GetInstance().decice_1.sensor.Active();
-  const PlayTally tally{count, SensorServesScreen() ? Metres(count) : 0, SensorSeconds()};
+  const auto record = SensorPlay();
   if (sensor && !SensorServesScreen())
     log().Info(std::string(className_) + ": the standard sensor in slot 1 counts nothing here; no record");
-  else if (sensor && IsEmptyPlay(tally))
+  else if (sensor && !record)
     log().Info(std::string(className_) + ": nothing was counted; no record");
-  if (sensor && SensorServesScreen() && !IsEmptyPlay(tally)) {
-    // A standard sensor keeps no score to offer on the menu later: the play on screen is the record, and it
-    // goes through the outbox like every other play before the screen is left.
-    CloudSportData record;
-    record.sportTime = static_cast<int32_t>(seconds);
-    record.sportData = count;
-    record.gameData = static_cast<int32_t>(std::min(Metres(count), 2147483647.0));
-    record.userid = scene().prefs().GetString("_id", "");
-    const bool run = std::string(scoreSport_) == "Jump";
-    record.sportType = run ? "Keyboard_Run" : "Keyboard_Ride";
-    record.gameType = scoreSport_;
+  if (record) {
     engine::WeakRef<CD_SportMain> self(this);
-    score::UploadPlay(*this, record, [self](const std::string&, score::UploadOutcome) {
+    score::UploadPlay(*this, *record, [self](const std::string&, score::UploadOutcome) {
       if (CD_SportMain* p = self.Get(); p && !p->IsDestroying()) Prefab_Manage::SwitchObject(&p->gameObject(), p->p_ModeSlect);
     });
     return;

@@ -3,10 +3,12 @@
 // counted movement, the parameter button, the exit back to the mode selector, the clearing of the device's
 // stored score at the start (only once that score was read and dealt with) and the runner's summary line.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "engine/Component.h"
 #include "engine/Template.h"
+#include "wire/CloudRecords.h"
 
 class BleDataMode;
 class CD_ParamSet;
@@ -79,6 +81,9 @@ class CD_SportMain : public engine::Component {
   // The time the sensor itself measured since the screen opened.
   double SensorSeconds() const;
   double sensorSecondsAtStart_ = -1;
+  // The play of a standard sensor that serves this screen as its record; none for a device that keeps its own
+  // scores, a sensor that counts nothing here, or an empty play.
+  std::optional<CloudSportData> SensorPlay() const;
   bool sensorPrimed_ = false;
   int64_t sensorTotal_ = 0;
   double sensorMetresAtStart_ = -1;

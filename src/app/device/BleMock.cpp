@@ -77,17 +77,12 @@ const char* BleMock::PatternWord(SimPattern pattern) {
 }
 
 int BleMock::StepperReadingAt(engine::Component& anyInScene, double fraction) {
-  double reading = 0;
-  if (const StepperAim* aim = anyInScene.scene().FindObjectOfType<StepperAim>()) {
-    reading = std::round(aim->ReadingAt(static_cast<float>(fraction * aim->Reach())));
-  } else {
-    // No game steered by the stepper (the calibration screen, a menu): the calibrated screen width.
-    const float halfWidth = PW_View::Of(anyInScene.gameObject()).halfWidth;
-    const PW_Calibration c = PW_Calibration::Read(anyInScene.scene().prefs()).value_or(PW_Calibration{});
-    reading = std::round(c.ReadingAt(static_cast<float>(fraction * halfWidth)));
-  }
-  if (!std::isfinite(reading)) return 0;
-  return static_cast<int>(std::clamp(reading, -32768.0, 32767.0));
+  if (const StepperAim* aim = anyInScene.scene().FindObjectOfType<StepperAim>())
+    return ReadingOf(aim->ReadingAt(static_cast<float>(fraction * aim->Reach())));
+  // No game steered by the stepper (the calibration screen, a menu): the calibrated screen width.
+  const float halfWidth = PW_View::Of(anyInScene.gameObject()).halfWidth;
+  const PW_Calibration c = PW_Calibration::Read(anyInScene.scene().prefs()).value_or(PW_Calibration{});
+  return ReadingOf(c.ReadingAt(static_cast<float>(fraction * halfWidth)));
 }
 
 int BleMock::ModeNumber() const {
@@ -482,6 +477,11 @@ void BleMock::AdvancePerson(double seconds) {
   }
 }
 
+int BleMock::ReadingOf(double reading) {
+  reading = std::round(reading);
+  return std::isfinite(reading) ? static_cast<int>(std::clamp(reading, -32768.0, 32767.0)) : 0;
+}
+
 double BleMock::ReactionTime() {
   // A practised player's reaction varies by about a tenth either way.
   std::uniform_real_distribution<double> spread(0.9, 1.1);
@@ -497,16 +497,34 @@ void BleMock::AdvancePlayer(double seconds) {
   }
   misjudgeLeft_ -= seconds;
   if (misjudgeLeft_ <= 0) {
-    std::normal_distribution<double> error(0, playerAimError_ > 0 ? playerAimError_ : 1e-9);
-    misjudge_ = playerAimError_ > 0 ? static_cast<float>(error(rng_)) : 0.f;
+    // Attention wanes as a play goes on: lapses come more often, so every play ends.
+    const double tired = std::min(3.0, 1 + playSeconds_ / kPlayerFatigueSeconds);
+    const double sd = playerAimError_;
+    std::normal_distribution<double> error(0, sd > 0 ? sd : 1e-9);
+    misjudge_ = sd > 0 ? static_cast<float>(error(rng_)) : 0.f;
     // Now and then a lapse of attention: a plain miss, one way or the other.
-    if (playerAimError_ > 0 && unit(rng_) < kPlayerLapseChance)
+    if (sd > 0 && unit(rng_) < kPlayerLapseChance * tired * tired)
       misjudge_ = static_cast<float>((unit(rng_) < 0.5 ? -1 : 1) * (1.2 + 0.8 * unit(rng_)));
     misjudgeLeft_ = 0.3 + 0.5 * unit(rng_);
   }
   const PlayerSight* sight = scene().FindObjectOfType<PlayerSight>();
+  const bool wasActing = playerActing_;
   playerActing_ = sight != nullptr && scene().FindObjectOfType<StepperAim>() != nullptr;
   if (mode_ == SimDeviceMode::Grip) playerActing_ = sight != nullptr;
+  if (playerActing_) playSeconds_ += seconds;
+  if (playerActing_ && !wasActing) {
+    // A game came up: the hand lets go of whatever it was doing and starts to play, fresh.
+    playSeconds_ = 0;
+    personSqueezed_ = false;
+    squeezeLeft_ = 0;
+    restLeft_ = 0;
+    playerSeen_.clear();
+    // The foot starts from where the game shows the piece: the middle.
+    footAt_ = footGoal_ = 0;
+    if (const StepperAim* aim = scene().FindObjectOfType<StepperAim>(); aim && mode_ == SimDeviceMode::Stepper) {
+      personReading_ = ReadingOf(aim->ReadingAt(0));
+    }
+  }
   if (!playerActing_) {
     // Nothing to watch (a menu, a panel): the player exercises on like a person until a game shows.
     playerSeen_.clear();
@@ -535,8 +553,7 @@ void BleMock::PlayerSteer(double seconds, float goal) {
   const double reach = aim->Reach();
   const double step = kPlayerFootSpeed * reach * seconds;
   footAt_ = std::clamp(footAt_ + std::clamp(footGoal_ - footAt_, -step, step), -reach, reach);
-  const double reading = std::round(aim->ReadingAt(static_cast<float>(footAt_)));
-  personReading_ = std::isfinite(reading) ? static_cast<int>(std::clamp(reading, -32768.0, 32767.0)) : 0;
+  personReading_ = ReadingOf(aim->ReadingAt(static_cast<float>(footAt_)));
 }
 
 void BleMock::PlayerSqueeze(double seconds, float hold) {
@@ -556,8 +573,11 @@ void BleMock::PlayerSqueeze(double seconds, float hold) {
     return;
   }
   if (playerSeen_.empty() || playerSeen_.front().at > now) return;
-  squeezeLeft_ = playerSeen_.front().value;
   playerSeen_.clear();
+  // The eye kept watching meanwhile: an action no longer called for is dropped, and the squeeze is as long
+  // as the scene asks for now.
+  if (hold <= 0) return;
+  squeezeLeft_ = hold;
   if (mode_ == SimDeviceMode::Grip) {
     personSqueezed_ = true;
     return;
@@ -565,8 +585,8 @@ void BleMock::PlayerSqueeze(double seconds, float hold) {
   // On the stepper an action is a step to the other side.
   footRight_ = !footRight_;
   if (const StepperAim* aim = scene().FindObjectOfType<StepperAim>()) {
-    const double reading = std::round(aim->ReadingAt(static_cast<float>((footRight_ ? 1 : -1) * kPlayerStepFraction * aim->Reach())));
-    personReading_ = std::isfinite(reading) ? static_cast<int>(std::clamp(reading, -32768.0, 32767.0)) : 0;
+    const double side = footRight_ ? kPlayerStepFraction : -kPlayerStepFraction;
+    personReading_ = ReadingOf(aim->ReadingAt(static_cast<float>(side * aim->Reach())));
   }
 }
 

@@ -58,6 +58,8 @@ class BleMock : public engine::Component {
   static constexpr double kPlayerStepFraction = 0.6;
   // The chance that a judgement is a lapse (a miss by more than the game's tolerance) rather than an error.
   static constexpr double kPlayerLapseChance = 0.02;
+  // Play time over which the player's lapses grow (as the square) from their first chance.
+  static constexpr double kPlayerFatigueSeconds = 30;
   // The player's stepper reports as often as a grip: a step is timed, not only placed.
   static constexpr double kPlayerStepperPeriod = 0.02;
 
@@ -131,6 +133,8 @@ class BleMock : public engine::Component {
   void PlayerSteer(double seconds, float goal);
   void PlayerSqueeze(double seconds, float hold);
   double ReactionTime();
+  // A reading as the device reports it: whole, within its 16 bits.
+  static int ReadingOf(double reading);
 
   SimDeviceMode mode_;
   SimPattern pattern_ = SimPattern::Fixed;
@@ -165,7 +169,8 @@ class BleMock : public engine::Component {
   bool footRight_ = false;
   double squeezeLeft_ = 0;
   double restLeft_ = 0;
-  bool playerActing_ = false;  // a sight was there this tick; else the person pattern plays on
+  bool playerActing_ = false;
+  double playSeconds_ = 0;  // since the game on screen came up  // a sight was there this tick; else the person pattern plays on
   bool userDriven_ = false;
   int userPosition_ = 0;
   bool userSqueeze_ = false;

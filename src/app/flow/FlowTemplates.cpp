@@ -144,6 +144,9 @@ void BuildSettings(GameObject& root) {
   Button& back = account::RowButton(row, "BackButton", kSecondary);
   back.cancel = true;
   s.backCaption = &account::CaptionOf(back);
+  Button& resend = account::RowButton(row, "ResendButton", kSecondary);
+  s.resendCaption = &account::CaptionOf(resend);
+  resend.onClick.AddListener([&s] { s.OnResendSetAside(); });
   s.debugLog = &account::StatusLine(col);
   save.onClick.AddListener([&s] { s.OnSave(); });
   back.onClick.AddListener([&s] { s.OnBack(); });

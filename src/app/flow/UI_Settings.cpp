@@ -1,5 +1,7 @@
 #include "app/flow/UI_Settings.h"
 
+#include <algorithm>
+
 #include "app/cloud/CloudFunRequest.h"
 #include "app/cloud/CloudFunUrl.h"
 #include "app/flow/SettingsFile.h"
@@ -7,18 +9,24 @@
 #include "app/framework/Settings.h"
 #include "app/framework/UiBuild.h"
 #include "app/language/UI_Language.h"
+#include "app/upload/UploadOutboxAgent.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
 
 namespace {
 const char* const kDevices[] = {"sim", "bluez"};
-const char* const kPatterns[] = {"fixed", "person"};
+const char* const kPatterns[] = {"fixed", "person", "player"};
 
 void Set(engine::Text* t, const std::string& s) {
   if (t) t->text = s;
 }
-int IndexOf(const char* const (&words)[2], const std::string& w) { return w == words[1] ? 1 : 0; }
+template <size_t N>
+int IndexOf(const char* const (&words)[N], const std::string& w) {
+  for (size_t i = 1; i < N; ++i)
+    if (w == words[i]) return static_cast<int>(i);
+  return 0;
+}
 
 struct Choices {
   std::string device, pattern, origin;
@@ -61,8 +69,10 @@ void UI_Settings::Update() {
   Set(soundCaption, UI_Language::SoundOn);
   Set(saveCaption, UI_Language::Save);
   Set(backCaption, UI_Language::Back);
+  Set(resendCaption, UI_Language::SendSetAside);
   if (deviceDropdown) deviceDropdown->options = {UI_Language::DeviceSim, UI_Language::DeviceBluez};
-  if (patternDropdown) patternDropdown->options = {UI_Language::PatternFixed, UI_Language::PatternPerson};
+  if (patternDropdown) patternDropdown->options = {UI_Language::PatternFixed, UI_Language::PatternPerson,
+                                                       UI_Language::PatternPlayer};
 }
 
 void UI_Settings::OnSave() {
@@ -70,7 +80,7 @@ void UI_Settings::OnSave() {
   const Choices before = Current(settings);
   Choices now = before;
   if (deviceDropdown) now.device = kDevices[deviceDropdown->Value() == 1 ? 1 : 0];
-  if (patternDropdown) now.pattern = kPatterns[patternDropdown->Value() == 1 ? 1 : 0];
+  if (patternDropdown) now.pattern = kPatterns[std::clamp(patternDropdown->Value(), 0, 2)];
   if (soundToggle) now.sound = soundToggle->isOn;
   if (backendInput) {
     now.origin = backendInput->text;
@@ -101,3 +111,9 @@ void UI_Settings::OnSave() {
 }
 
 void UI_Settings::OnBack() { Prefab_Manage::SwitchObject(&gameObject(), p_Back); }
+
+size_t UI_Settings::OnResendSetAside() {
+  const size_t moved = UploadOutboxAgent::Ensure(scene()).ResendSetAside();
+  Set(debugLog, moved ? UI_Language::SetAsideMoved + std::to_string(moved) : UI_Language::SetAsideNone);
+  return moved;
+}

@@ -29,6 +29,7 @@ class UI_Settings : public engine::Component {
   engine::Text* soundCaption = nullptr;
   engine::Text* saveCaption = nullptr;
   engine::Text* backCaption = nullptr;
+  engine::Text* resendCaption = nullptr;
   // Where Back goes: the device mode menu.
   engine::Template p_Back;
 
@@ -37,6 +38,8 @@ class UI_Settings : public engine::Component {
   // Checks and keeps the choices; the status line says what was kept and what waits for a restart.
   void OnSave();
   void OnBack();
+  // Moves the plays set aside in the dead-letter file back into the outbox and sends them; returns how many.
+  size_t OnResendSetAside();
 
   // Why `origin` may not be the backend address ("" when it may): the settings rule, then the cloud calls' rule
   // (https, or plain http to a loopback host only).

@@ -1,11 +1,14 @@
 #include "app/framework/Settings.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -36,6 +39,54 @@ Rule OneOf(std::vector<std::string> words) {
     for (auto& w : words) list += (list.empty() ? "" : ", ") + w;
     return "'" + v + "' is not one of " + list;
   };
+}
+
+// A path setting never leads us to overwrite or set aside a file that is not ours: a file key names a file of
+// its kind or nothing yet, a folder key a folder we may write or nothing yet.
+std::string ParentRefusal(const std::filesystem::path& p) {
+  std::error_code ec;
+  for (std::filesystem::path up = p.parent_path(); !up.empty(); up = up.parent_path()) {
+    const auto st = std::filesystem::status(up, ec);
+    if (std::filesystem::exists(st)) {
+      if (!std::filesystem::is_directory(st)) return "'" + up.string() + "' is not a folder";
+      return ::access(up.c_str(), W_OK | X_OK) == 0 ? "" : "the folder '" + up.string() + "' may not be written";
+    }
+    if (up == up.parent_path()) break;
+  }
+  return "";
+}
+
+Rule JsonFileOf(std::string kind, std::uintmax_t maxBytes, std::function<bool(const nlohmann::json&)> fits) {
+  return [kind, maxBytes, fits](const std::string& v) -> std::string {
+    if (v.empty()) return "";
+    const std::filesystem::path p(v);
+    std::error_code ec;
+    const auto st = std::filesystem::status(p, ec);
+    if (!std::filesystem::exists(st)) return ParentRefusal(p);
+    if (!std::filesystem::is_regular_file(st)) return "'" + v + "' is not a file";
+    const auto size = std::filesystem::file_size(p, ec);
+    bool ok = !ec && size <= maxBytes;
+    if (ok) {
+      std::ifstream in(p, std::ios::binary);
+      std::stringstream buf;
+      buf << in.rdbuf();
+      const auto j = nlohmann::json::parse(buf.str(), nullptr, false);
+      ok = in.good() || in.eof() ? !j.is_discarded() && fits(j) : false;
+    }
+    if (ok) return "";
+    return "'" + v + "' is not " + kind + "; it is left as it is: name " + kind + " or a file that does not exist yet";
+  };
+}
+
+std::string WritableFolder(const std::string& v) {
+  if (v.empty()) return "";
+  const std::filesystem::path p(v);
+  std::error_code ec;
+  const auto st = std::filesystem::status(p, ec);
+  if (!std::filesystem::exists(st)) return ParentRefusal(p);
+  if (!std::filesystem::is_directory(st)) return "'" + v + "' is not a folder";
+  if (::access(p.c_str(), W_OK | X_OK) != 0) return "the folder '" + v + "' may not be written";
+  return "";
 }
 
 std::string Bool(const std::string& v) {
@@ -138,8 +189,11 @@ const std::map<std::string, Rule>& Known() {
       {"cloudConnectTimeout", Seconds},
       {"cloudTimeout", Seconds},
       {"allowInsecureCloud", Bool},
-      {"dataDir", AnyText},
-      {"outboxFile", AnyText},
+      {"dataDir", WritableFolder},
+      {"outboxFile", JsonFileOf("an upload outbox", 8u << 20,
+                                [](const nlohmann::json& j) {
+                                  return j.is_object() && j.contains("entries") && j["entries"].is_array();
+                                })},
       // Video feed screens: where each feed is loaded from; "local" serves the development feed on loopback.
       {"videoFeed", OneOf({"local", "service"})},
       {"tiktokHost", Host},
@@ -147,13 +201,16 @@ const std::map<std::string, Rule>& Known() {
       {"douyinHost", Host},
       {"douyinPath", UrlPath},
       // Account, start-up and settings screens.
-      {"settingsFile", AnyText},
+      {"settingsFile", JsonFileOf("a settings file", Settings::kMaxFileBytes,
+                                  [](const nlohmann::json& j) { return j.is_object(); })},
       {"sound", Bool},
       {"captureOnPress", Bool},
+      // our own diagnostics on screen (the video page's key trace, the calibration's raw figures); -v sets it
+      {"debugOverlay", Bool},
       // device menus: the account treated as having a hand grip; "" switches it off
       {"builtInAccount", AnyText},
       // the road scene: a folder for a picture of each screen it reaches, and the exercise time it plays for
-      {"roadCaptures", AnyText},
+      {"roadCaptures", WritableFolder},
       {"roadPlaySeconds", Seconds},
   };
   return table;

@@ -24,14 +24,14 @@ class SharedSoundPlayer : public engine::Component {
       gameObject().Destroy();
       return;
     }
-    scene().services().Set<Derived>(static_cast<Derived*>(this));
+    scene().services().template Set<Derived>(static_cast<Derived*>(this));
     gameObject().SetParent(nullptr, true);
     for (std::string* clip : static_cast<Derived*>(this)->Clips()) *clip = Available(*clip);
-    effects_ = &gameObject().AddComponent<engine::AudioSource>();
+    effects_ = &gameObject().template AddComponent<engine::AudioSource>();
   }
 
   void OnDestroy() override {
-    if (Instance(scene()) == this) scene().services().Set<Derived>(nullptr);
+    if (Instance(scene()) == this) scene().services().template Set<Derived>(nullptr);
   }
 
   engine::AudioSource* Effects() const { return effects_; }

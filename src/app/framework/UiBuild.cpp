@@ -1,6 +1,17 @@
 #include "app/framework/UiBuild.h"
 
+#include "engine/Component.h"
+#include "engine/Scene.h"
+
 using namespace engine;
+
+namespace {
+class ToastLife : public engine::Component {
+ public:
+  double seconds = 2;
+  void Start() override { Invoke([this] { gameObject().Destroy(); }, seconds); }
+};
+}  // namespace
 
 namespace uib {
 
@@ -97,6 +108,21 @@ ScrollList& MakeScrollList(GameObject& parent, const std::string& name, Vec2 anc
 void SetCaption(Button& button, const std::string& caption) {
   if (auto* label = button.gameObject().Find("Text"))
     if (auto* t = label->GetComponent<Text>()) t->text = caption;
+}
+
+GameObject& Toast(Scene& scene, const std::string& text, Tone tone, double seconds) {
+  GameObject& root = scene.CreateObject("Toast");
+  MakeCanvas(root).sortingOrder = 40;
+  const Theme& theme = Theme::Default();
+  GameObject& box = Box(root, "Box", kBottom, {0, 60}, {720, 64});
+  Image& img = box.AddComponent<Image>();
+  img.color = Color::Rgb(255, 255, 255);
+  img.cornerRadius = 14;
+  img.raycastTarget = false;
+  Text& t = Label(box, "Text", text, kCenter, {0, 0}, {680, 56}, theme.bodySize);
+  t.color = tone == Tone::Success ? theme.success : tone == Tone::Error ? theme.error : theme.pending;
+  root.AddComponent<ToastLife>().seconds = seconds;
+  return root;
 }
 
 void SetStatus(Text* line, const std::string& text, Tone tone) {

@@ -13,6 +13,10 @@
 #include "engine/ui/ScrollList.h"
 #include "engine/ui/Selectable.h"
 
+namespace engine {
+class Scene;
+}
+
 namespace uib {
 
 // The one look of the app's screens: colours, type sizes and spacing every template builds with.
@@ -77,6 +81,9 @@ engine::ScrollList& MakeScrollList(engine::GameObject& parent, const std::string
 // A status line's words and the theme's colour for how it went.
 enum class Tone { Success, Error, Pending };
 void SetStatus(engine::Text* line, const std::string& text, Tone tone);
+// A one-line notice over whatever screen is shown, gone by itself after `seconds` (a confirmation that outlives
+// the screen that gave it). A root object named "Toast" with a child "Text".
+engine::GameObject& Toast(engine::Scene& scene, const std::string& text, Tone tone, double seconds = 2.0);
 // Sets the caption of a button made by MakeButton.
 void SetCaption(engine::Button& button, const std::string& caption);
 

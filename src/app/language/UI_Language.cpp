@@ -151,6 +151,7 @@ const Row kOwnRows[] = {
     {&UI_Language::CalibrationStored, "校准已保存", "Calibration stored"},
     {&UI_Language::CalibrationReset, "重新测量", "Reset"},
     {&UI_Language::CalibrationStore, "保存", "Store"},
+    {&UI_Language::CalibrationRange, "踩动幅度", "step range"},
     // Video feed screens
     {&UI_Language::VideoCount, "视频", "Videos"},
     {&UI_Language::LikeCount, "点赞", "Likes"},
@@ -183,6 +184,7 @@ const Row kOwnRows[] = {
     {&UI_Language::SimPattern, "模拟方式", "simulated pattern"},
     {&UI_Language::PatternFixed, "固定节奏", "fixed"},
     {&UI_Language::PatternPerson, "像真人", "person-like"},
+    {&UI_Language::PatternPlayer, "看屏幕玩", "player (watches the screen)"},
     {&UI_Language::BackendAddress, "服务器地址", "backend address"},
     {&UI_Language::Sound, "声音", "sound"},
     {&UI_Language::SoundOn, "开", "on"},

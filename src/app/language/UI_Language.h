@@ -194,6 +194,7 @@ class UI_Language {
   inline static std::string SimPattern = "模拟方式";
   inline static std::string PatternFixed = "固定节奏";
   inline static std::string PatternPerson = "像真人";
+  inline static std::string PatternPlayer = "看屏幕玩";
   inline static std::string BackendAddress = "服务器地址";
   inline static std::string Sound = "声音";
   inline static std::string SoundOn = "开";
@@ -225,6 +226,7 @@ class UI_Language {
   inline static std::string GameRun = "跑步";
   inline static std::string GameRider = "骑行";
   inline static std::string GameJump = "跳跃";
+  inline static std::string CalibrationRange = "踩动幅度";
   inline static std::string LockNotice = "该游戏暂未开放";
   inline static std::string LockedTag = "（暂未开放）";
   inline static std::string DevicePrompt = "请先连接设备再开始游戏";

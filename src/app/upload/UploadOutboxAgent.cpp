@@ -301,7 +301,7 @@ engine::Routine UploadOutboxAgent::FlushRoutine(bool retryFailed) {
     if (j.verdict == Verdict::NoAnswer) break;
   }
   if (roundCount_ > 0) {
-    const bool suspect = roundStatus_ > 0 && (roundCount_ >= 2 || roundStatus_ == 404 || roundStatus_ == 410);
+    const bool suspect = roundStatus_ > 0;
     if (suspect && !addressSuspect_)
       log().Warning("upload outbox: every upload tried (" + std::to_string(roundCount_) + ") was answered " +
                     std::to_string(roundStatus_) + "; the backend address " +

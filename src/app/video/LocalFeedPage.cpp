@@ -1,6 +1,6 @@
 #include "app/video/LocalFeedPage.h"
 
-const std::string& LocalFeedPage::Html() {
+std::string LocalFeedPage::Html(bool showKeys) {
   static const std::string html = R"HTML(<!doctype html>
 <html><head><meta charset="utf-8"><title>Brevantix local feed</title>
 <style>
@@ -45,5 +45,8 @@ draw();
 </script>
 </body></html>
 )HTML";
-  return html;
+  if (showKeys) return html;
+  std::string quiet = html;
+  quiet.insert(quiet.find("</style>"), "#info{display:none}\n");
+  return quiet;
 }

@@ -7,7 +7,8 @@
 class LocalFeedPage {
  public:
   LocalFeedPage() = delete;
-  static const std::string& Html();
+  // With showKeys, a line at the bottom traces the keys received (for debugging the key injection).
+  static std::string Html(bool showKeys = false);
   // The script that reads the page's state back as JSON text.
   static constexpr const char* kStateScript = "JSON.stringify(window.feedState ? window.feedState() : null)";
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "app/framework/Settings.h"
 #include "app/video/KeyCodeMap.h"
 #include "app/video/LocalFeedPage.h"
 #include "engine/GameObject.h"
@@ -67,6 +68,10 @@ int TT_VideoPlayer::TopBand(int screenWidth) {
   return static_cast<int>(static_cast<double>(screenWidth) / 720.0 * 180.0);
 }
 
+int TT_VideoPlayer::TopBand(int screenWidth, int screenHeight) {
+  return TopBand(screenHeight > 0 ? std::min(screenWidth, screenHeight) : screenWidth);
+}
+
 void TT_VideoPlayer::Awake() {
   auto* host = scene().services().Get<platform::webview::WebViewHost>();
   if (!host) {
@@ -75,7 +80,8 @@ void TT_VideoPlayer::Awake() {
   }
   if (videoUrl == kLocalFeed) {
     localFeed_ = std::make_unique<platform::webview::LoopbackPageServer>();
-    localFeed_->SetPage("/feed", LocalFeedPage::Html());
+    const auto* settings = scene().services().Get<Settings>();
+    localFeed_->SetPage("/feed", LocalFeedPage::Html(settings && settings->GetBool("debugOverlay", false)));
     std::string error;
     if (!localFeed_->Start(error)) {
       log().Error("video: the local feed could not be served: " + error);
@@ -110,7 +116,7 @@ void TT_VideoPlayer::OnWebViewReady() {
 
 void TT_VideoPlayer::PlaceWebView() {
   const int w = scene().ScreenWidth(), h = scene().ScreenHeight();
-  const int t = TopBand(w);
+  const int t = TopBand(w, h);
   webview->SetSize(0, t, w, std::max(0, h - t));
   placedW_ = w;
   placedH_ = h;

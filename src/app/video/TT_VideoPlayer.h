@@ -40,6 +40,9 @@ class TT_VideoPlayer : public engine::Component {
   static std::string EscapeForJs(const std::string& text);
   // The band at the top kept free of the page: screen width / 720 x 180, cut toward zero.
   static int TopBand(int screenWidth);
+  // The band for a screen of that size: as above on a portrait or square screen; on a landscape one, measured
+  // on its height instead, so a wide window does not lose almost half its height to the band.
+  static int TopBand(int screenWidth, int screenHeight);
 
   // Key presses sent to the web view, by key name (the headless summary reports them).
   const std::map<std::string, int>& KeysSent() const { return keysSent_; }

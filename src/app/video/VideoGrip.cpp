@@ -98,7 +98,7 @@ void VideoGrip::Update() {
   if (band) {
     const auto* canvas = gameObject().GetComponent<engine::Canvas>();
     const float scale = canvas ? canvas->ScaleFactor() : 1.f;
-    if (scale > 0) band->sizeDelta.y = static_cast<float>(TT_VideoPlayer::TopBand(scene().ScreenWidth())) / scale;
+    if (scale > 0) band->sizeDelta.y = static_cast<float>(TT_VideoPlayer::TopBand(scene().ScreenWidth(), scene().ScreenHeight())) / scale;
   }
   Refresh();
 }
@@ -116,10 +116,7 @@ void VideoGrip::OnReadExit() {
   log().Info("OnReadExit");
 }
 
-void VideoGrip::OnExit() {
-  log().Info("OnExit");
-  // One play, one record: a second press while the first upload runs does nothing.
-  if (uploadPending_ || leaving_) return;
+CloudSportData VideoGrip::Record() {
   CloudSportData record;
   record.sportTime = WholeSeconds(dy_time);
   record.gameData = dy_play;
@@ -127,6 +124,14 @@ void VideoGrip::OnExit() {
   record.userid = scene().prefs().GetString("_id", "");
   record.sportType = PW_Score::sportType;
   record.gameType = PW_Score::gameType;
+  return record;
+}
+
+void VideoGrip::OnExit() {
+  log().Info("OnExit");
+  // One play, one record: a second press while the first upload runs does nothing.
+  if (uploadPending_ || leaving_) return;
+  const CloudSportData record = Record();
   uploadPending_ = true;
   if (exitButton) exitButton->interactable = false;
   SetText(statusText, UI_Language::Uploading);
@@ -172,4 +177,9 @@ std::string VideoGrip::Summary() const {
 
 void VideoGrip::OnMessage(const std::string& name) {
   if (name == "OnRunEnd") scene().shell().Report(Summary());
+  if (name == score::kQuitMessage && !uploadPending_ && !leaving_) {
+    leaving_ = true;
+    const CloudSportData record = Record();
+    score::KeepOnQuit(*this, record, PlayTally{record.sportData, 0, 0}, "VideoGrip");
+  }
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/video/DYKeyMode.h"
+#include "wire/CloudRecords.h"
 #include "engine/Component.h"
 #include "engine/Template.h"
 
@@ -46,6 +47,8 @@ class VideoGrip : public engine::Component {
   void CondrolDouyin_1(int data);
   void CondrolDouyin_2(int data);
   void OnExit();
+  // The play so far as its upload record.
+  CloudSportData Record();
   void OnReadExit();
   void onCloudCallBcak(const std::string& data);
 

@@ -1,5 +1,7 @@
 #include "app/video/VideoTemplates.h"
 
+#include "app/video/VideoPlayerSight.h"
+
 #include "app/framework/Settings.h"
 #include "app/framework/UiBuild.h"
 #include "app/framework/score/SimConnectBootstrap.h"
@@ -63,6 +65,7 @@ void BuildScreen(GameObject& root, const std::string& service) {
   tt.videoUrl = FeedUrl(root.scene().services().Get<Settings>(), service);
 
   auto& screen = root.AddComponent<Screen>();
+  root.AddComponent<VideoPlayerSight>();
   screen.band = &bandRect;
   Counter(band, "DyTime", UI_Language::Time, 0.03f, screen.DyTime).text = "00:00:00";
   Counter(band, "DySport", UI_Language::MovementNumber, 0.25f, screen.DySport);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/GameObject.h"
+#include "engine/Scene.h"
 #include "engine/ui/RectTransform.h"
 
 namespace engine {
@@ -61,9 +62,26 @@ std::vector<RectTransform*> LayoutGroup::LayoutChildren() const {
 
 void LayoutGroup::Update() {
   // The outermost group does the whole tree, so a nested group never works from a stale parent rectangle.
-  for (const GameObject* a = gameObject().Parent(); a; a = a->Parent())
-    if (auto* g = a->GetComponent<LayoutGroup>(); g && g->enabled) return;
+  if (outerVersion_ != scene().StructureVersion()) {
+    outerVersion_ = scene().StructureVersion();
+    groupsAbove_.clear();
+    for (const GameObject* a = gameObject().Parent(); a; a = a->Parent())
+      if (auto* g = a->GetComponent<LayoutGroup>()) groupsAbove_.push_back(g);
+  }
+  for (const LayoutGroup* g : groupsAbove_)
+    if (g->enabled) return;
+  if (laidOut_ == Key()) return;
   LayoutNow();
+  ++layouts_;
+  // Taken after laying out, so the group's own placing of its children does not count as a change.
+  laidOut_ = Key();
+}
+
+uint64_t LayoutGroup::Key() const {
+  VisibleHash h;
+  if (const auto* rt = gameObject().GetComponent<RectTransform>()) h << rt->GetRect();
+  HashVisibleTree(gameObject().transform(), h);
+  return h.Value();
 }
 
 void LayoutGroup::LayoutNow() {

@@ -4,10 +4,13 @@
 // frame; groups nested in groups are laid out by the outermost one, parents first, and a nested group tells its
 // parent how much room it wants. Inactive children and children whose LayoutElement says ignoreLayout are left
 // alone. Sizes are canvas units.
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "engine/Component.h"
 #include "engine/Math.h"
+#include "engine/VisibleHash.h"
 
 namespace engine {
 
@@ -31,6 +34,9 @@ class LayoutElement : public Component {
   float preferredWidth = -1, preferredHeight = -1;
   float flexibleWidth = -1, flexibleHeight = -1;
   bool ignoreLayout = false;
+  void HashVisible(VisibleHash& h) const override {
+    h << minWidth << minHeight << preferredWidth << preferredHeight << flexibleWidth << flexibleHeight << ignoreLayout;
+  }
 };
 
 struct LayoutSizes {
@@ -42,9 +48,16 @@ class LayoutGroup : public Component {
   Padding padding;
   ChildAlignment childAlignment = ChildAlignment::UpperLeft;
 
+  // Lays out when anything it depends on changed since it last did: its rectangle, its settings, or anything in
+  // its subtree (a child made, gone, shown or hidden, a size wish, a text).
   void Update() override;
   // Lays out this group and the groups inside it now (after adding children, say, rather than next frame).
   void LayoutNow();
+  void HashVisible(VisibleHash& h) const override {
+    h << padding.left << padding.right << padding.top << padding.bottom << childAlignment;
+  }
+  // How many times this group has laid out from Update.
+  int64_t Layouts() const { return layouts_; }
   // What this group wants along an axis (0 x, 1 y), from its children; used when it sits in another group.
   virtual LayoutSizes Measure(int axis) const = 0;
 
@@ -52,6 +65,13 @@ class LayoutGroup : public Component {
   // Places the children in `inner` (this object's rectangle less padding).
   virtual void Arrange(const Rect& inner) = 0;
   std::vector<RectTransform*> LayoutChildren() const;
+
+ private:
+  uint64_t Key() const;
+  uint64_t outerVersion_ = ~uint64_t(0);
+  std::vector<const LayoutGroup*> groupsAbove_;
+  std::optional<uint64_t> laidOut_;
+  int64_t layouts_ = 0;
 };
 
 // Children side by side (Horizontal) or stacked from the top (Vertical). With childControlWidth/Height the
@@ -64,6 +84,10 @@ class LinearLayoutGroup : public LayoutGroup {
   bool childForceExpandWidth = false, childForceExpandHeight = false;
 
   LayoutSizes Measure(int axis) const override;
+  void HashVisible(VisibleHash& h) const override {
+    LayoutGroup::HashVisible(h);
+    h << spacing << childControlWidth << childControlHeight << childForceExpandWidth << childForceExpandHeight;
+  }
 
  protected:
   explicit LinearLayoutGroup(int mainAxis) : main_(mainAxis) {}
@@ -96,6 +120,10 @@ class GridLayoutGroup : public LayoutGroup {
   bool fitWidth = false, fitHeight = false;
 
   LayoutSizes Measure(int axis) const override;
+  void HashVisible(VisibleHash& h) const override {
+    LayoutGroup::HashVisible(h);
+    h << cellSize << spacing << constraint << constraintCount << fitWidth << fitHeight;
+  }
   // Columns and rows for n children in a rectangle of inner width w.
   void GridShape(int n, float innerWidth, int& columns, int& rows) const;
 

@@ -27,16 +27,31 @@ Vec2 ScreenToCanvas(const GameObject& o, Vec2 px) {
   return {px.x / s, (o.scene().ScreenHeight() - px.y) / s};
 }
 
+const RectTransform::Links& RectTransform::Linked() const {
+  const uint64_t version = scene().StructureVersion();
+  if (links_.version == version) return links_;
+  links_.version = version;
+  links_.ownCanvas = gameObject().GetComponent<Canvas>();
+  links_.canvasAbove = FindCanvas(gameObject());
+  links_.parent = nullptr;
+  if (const GameObject* p = gameObject().Parent(); p && !links_.ownCanvas) links_.parent = p->GetComponent<RectTransform>();
+  return links_;
+}
+
+Rect RectTransform::CanvasRect(const Links& l) const {
+  if (l.canvasAbove) return l.canvasAbove->GetRect();
+  return {0, 0, static_cast<float>(scene().ScreenWidth()), static_cast<float>(scene().ScreenHeight())};
+}
+
 Rect RectTransform::ParentRect() const {
-  const GameObject* p = gameObject().Parent();
-  if (p && !gameObject().GetComponent<Canvas>())
-    if (auto* prt = p->GetComponent<RectTransform>()) return prt->GetRect();
-  return CanvasRectOf(gameObject());
+  const Links& l = Linked();
+  return l.parent ? l.parent->GetRect() : CanvasRect(l);
 }
 
 Rect RectTransform::GetRect() const {
-  if (gameObject().GetComponent<Canvas>()) return CanvasRectOf(gameObject());
-  const Rect p = ParentRect();
+  const Links& l = Linked();
+  if (l.ownCanvas) return CanvasRect(l);
+  const Rect p = l.parent ? l.parent->GetRect() : CanvasRect(l);
   const float minX = p.x + anchorMin.x * p.width, maxX = p.x + anchorMax.x * p.width;
   const float minY = p.y + anchorMin.y * p.height, maxY = p.y + anchorMax.y * p.height;
   const float w = (maxX - minX) + sizeDelta.x, h = (maxY - minY) + sizeDelta.y;

@@ -37,6 +37,19 @@ class RectTransform : public Component {
     anchoredPosition = {0, 0};
     sizeDelta = {0, 0};
   }
+
+ private:
+  // Whom this rect is laid out against, looked up once per change of the scene's structure: finding them by
+  // component type on every call was most of the cost of a UI frame.
+  struct Links {
+    uint64_t version = ~uint64_t(0);
+    const class Canvas* ownCanvas = nullptr;    // this object is a canvas
+    const RectTransform* parent = nullptr;      // the parent's rect
+    const class Canvas* canvasAbove = nullptr;  // the canvas holding this object
+  };
+  const Links& Linked() const;
+  Rect CanvasRect(const Links& l) const;
+  mutable Links links_;
 };
 
 // The root of a UI tree: maps screen pixels to canvas units, matching the reference height.

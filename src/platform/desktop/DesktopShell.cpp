@@ -142,12 +142,17 @@ struct DesktopShell::Impl {
     input.BeforeTick(*scene);
     scene->Tick(step);
     input.AfterTick(*scene);
-    const bool changed = scene->TakeVisibleChange() || repaint;
-    repaint = false;
-    if (changed) {
-      frames.Paint(*scene, *area, views.AnyShown(), Log());
-      ++framesPainted;
+    bool changed = false;
+    {
+      // Drawn between fixed steps: motion at the display's rate.
+      engine::Scene::InterpolatedPoses shown(*scene);
+      changed = scene->TakeVisibleChange() || repaint;
+      if (changed) {
+        frames.Paint(*scene, *area, views.AnyShown(), Log());
+        ++framesPainted;
+      }
     }
+    repaint = false;
     stillTicks = changed || inputSeen ? 0 : stillTicks + 1;
     inputSeen = false;
     const int64_t frame = ++framesTicked;

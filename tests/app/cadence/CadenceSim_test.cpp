@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/cadence/CD_ReadScore.h"
+#include "app/device/BleMock.h"
 #include "app/cadence/CD_RideMain.h"
 #include "app/cadence/CD_RunMain.h"
 #include "app/cadence/CD_SaveScore.h"
@@ -171,5 +172,38 @@ INSTANTIATE_TEST_SUITE_P(Sensors, CadenceScreenVisit,
                                            SensorVisit{"csc", "CD_RunMain", false},
                                            SensorVisit{"ftms-treadmill", "CD_RunMain", true},
                                            SensorVisit{"csc", "CD_RideMain", true}));
+
+}  // namespace
+
+namespace {
+
+class CadenceWithThePlayer : public CadenceWorld, public ::testing::WithParamInterface<unsigned> {
+ protected:
+  void SetUp() override {
+    CadenceWorld::SetUp();
+    settings.Set("device", "sim");
+    settings.Set("simMode", "run");
+    settings.Set("simPattern", "player");
+    settings.Set("simSeed", std::to_string(GetParam()));
+  }
+};
+
+// A practised runner keeps the pace: every ten seconds bring the same steps, give or take one, where the
+// person pattern wanders by up to a fifth.
+TEST_P(CadenceWithThePlayer, KeepsASteadyPaceOnTheRunScreen) {
+  Open("CD_RunMain");
+  CD_RunMain* run = nullptr;
+  for (int i = 0; i < 1000 && !(run = scene->FindObjectOfType<CD_RunMain>()); ++i) Tick();
+  ASSERT_NE(run, nullptr);
+  Run(2);
+  const double perWindow = 10 * BleMock::kStepsPerSecond;
+  for (int w = 0; w < 6; ++w) {
+    const int before = run->run_count;
+    Run(10);
+    EXPECT_NEAR(run->run_count - before, perWindow, 1.5) << "window " << w;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, CadenceWithThePlayer, ::testing::ValuesIn(std::vector<unsigned>{3, 11, 29}));
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include "DeviceTestSupport.h"
 #include "app/device/BleInterfaceMock.h"
 #include "app/device/BleMockInput.h"
+#include "app/framework/PlayerSight.h"
+#include "app/framework/StepperAim.h"
 #include "app/protocol/BleDataMode_t.h"
 #include "engine/GameObject.h"
 
@@ -396,8 +398,123 @@ TEST_F(PersonPattern, CadenceDevicesKeepAPaceThatWandersAroundTheFixedOne) {
   EXPECT_NE(steps, static_cast<int>(40 * BleMock::kStepsPerSecond)) << "not exactly the metronome's count";
 }
 
+// A stand-in game for the player: readings 100 + 2x put its piece at x (reach 10); it asks for what the test sets.
+class PlayedGame : public engine::Component, public StepperAim, public PlayerSight {
+ public:
+  float Reach() const override { return 10; }
+  double ReadingAt(float x) const override { return 100 + 2 * x; }
+  std::optional<float> SteerTo(const PlayerJudgement&) const override { return goal; }
+  float SqueezeFor(const PlayerJudgement&) const override { return hold; }
+  std::optional<float> goal;
+  float hold = 0;
+};
+
+class PlayerPattern : public MockTest {
+ protected:
+  BleMock& MakePlayer(SimDeviceMode mode, uint32_t seed) {
+    game = &scene->CreateObject("Game").AddComponent<PlayedGame>();
+    Make();  // the receiver
+    scene->FindObjectOfType<BleMock>()->gameObject().Destroy();
+    Run(0.01);
+    BleMock& m = scene->CreateObject("BleMock").AddComponent<BleMock>(mode, SimPattern::Player, seed, &link);
+    Subscribe();
+    Run(0.2);
+    return m;
+  }
+  // The reading every frame for `seconds`.
+  std::vector<int> Watch(BleMock& m, double seconds) {
+    std::vector<int> out;
+    for (int i = 0; i < static_cast<int>(seconds / 0.01 + 0.5); ++i) {
+      Run(0.01);
+      out.push_back(m.CurrentReading());
+    }
+    return out;
+  }
+  // Seconds from the start of `r` (one value a frame) until `pred` first holds; -1 if never.
+  template <class Pred>
+  static double FirstTime(const std::vector<int>& r, Pred pred) {
+    for (size_t i = 0; i < r.size(); ++i)
+      if (pred(r[i])) return (i + 1) * 0.01;
+    return -1;
+  }
+  PlayedGame* game = nullptr;
+};
+
+TEST_F(PlayerPattern, SteersWhereTheGameAsksAReactionTimeLaterAtAFootsPace) {
+  BleMock& m = MakePlayer(SimDeviceMode::Stepper, 3);
+  game->goal = 0;
+  Run(1);
+  EXPECT_EQ(m.CurrentReading(), 100);
+  game->goal = 10;  // the far right
+  const std::vector<int> r = Watch(m, 1.5);
+  const double starts = FirstTime(r, [](int v) { return v > 100; });
+  const double arrives = FirstTime(r, [](int v) { return v == 120; });
+  const double reaction = BleMock::kPlayerReaction;
+  EXPECT_GE(starts, 0.9 * reaction - 0.03) << "not before it could have reacted";
+  EXPECT_LE(starts, 1.1 * reaction + 0.03);
+  // The whole reach at the foot's speed takes a quarter of a second more.
+  EXPECT_NEAR(arrives - starts, 1 / BleMock::kPlayerFootSpeed, 0.06);
+  EXPECT_EQ(r.back(), 120);
+}
+
+TEST_F(PlayerPattern, SqueezesAsLongAsTheGameAsksAndDropsAnActionNoLongerCalledFor) {
+  BleMock& m = MakePlayer(SimDeviceMode::Grip, 3);
+  Run(1);
+  game->hold = 0.4f;
+  std::vector<int> r = Watch(m, 0.5);
+  game->hold = 0;  // the jump was asked for once; the game no longer asks while it flies
+  const std::vector<int> rest = Watch(m, 2);
+  r.insert(r.end(), rest.begin(), rest.end());
+  const int pressed = static_cast<int>(std::count(r.begin(), r.end(), 1));
+  EXPECT_NEAR(pressed * 0.01, 0.4, 0.03);
+  const double starts = FirstTime(r, [](int v) { return v == 1; });
+  EXPECT_NEAR(starts, BleMock::kPlayerReaction, 0.1 * BleMock::kPlayerReaction + 0.03);
+  // Asked for a moment only, shorter than a reaction time: the player sees it gone before acting.
+  game->hold = 0.3f;
+  Run(0.05);
+  game->hold = 0;
+  const std::vector<int> after = Watch(m, 1);
+  EXPECT_EQ(std::count(after.begin(), after.end(), 1), 0);
+}
+
+TEST_F(PlayerPattern, OnTheStepperAnActionIsAStepToTheOtherSide) {
+  BleMock& m = MakePlayer(SimDeviceMode::Stepper, 3);
+  game->hold = 0.1f;
+  const std::vector<int> r = Watch(m, 3);
+  std::vector<int> sides;
+  for (int v : r) {
+    const int side = v > 100 ? 1 : (v < 100 ? -1 : 0);
+    if (side != 0 && (sides.empty() || sides.back() != side)) sides.push_back(side);
+  }
+  EXPECT_GE(sides.size(), 4u) << "steps alternate as long as the game asks";
+  const auto [lo, hi] = std::minmax_element(r.begin(), r.end());
+  EXPECT_EQ(*hi, 100 + 2 * static_cast<int>(BleMock::kPlayerStepFraction * 10));
+  EXPECT_EQ(*lo, 100 - 2 * static_cast<int>(BleMock::kPlayerStepFraction * 10));
+}
+
+TEST_F(PlayerPattern, TheSameSeedPlaysTheSameAndWithoutAGameThePlayerExercisesOn) {
+  std::vector<int> runs[2];
+  for (auto& r : runs) {
+    BleMock& m = MakePlayer(SimDeviceMode::Grip, 11);
+    for (int i = 0; i < 20; ++i) {
+      game->hold = i % 3 == 0 ? 0.2f : 0.f;
+      const auto part = Watch(m, 0.5);
+      r.insert(r.end(), part.begin(), part.end());
+    }
+    game->gameObject().Destroy();
+    m.gameObject().Destroy();
+    Run(0.01);
+  }
+  EXPECT_EQ(runs[0], runs[1]);
+  BleMock& m = MakePlayer(SimDeviceMode::Grip, 11);
+  game->gameObject().Destroy();  // a menu: nothing to watch
+  const std::vector<int> r = Watch(m, 20);
+  EXPECT_GT(std::count(r.begin(), r.end(), 1), 0) << "the person's squeezes";
+}
+
 TEST(BleMockModes, PatternWordsRoundTrip) {
-  for (auto p : {SimPattern::Fixed, SimPattern::Person}) EXPECT_EQ(BleMock::ParsePattern(BleMock::PatternWord(p)), p);
+  for (auto p : {SimPattern::Fixed, SimPattern::Person, SimPattern::Player})
+    EXPECT_EQ(BleMock::ParsePattern(BleMock::PatternWord(p)), p);
   EXPECT_EQ(BleMock::ParsePattern("Person"), std::nullopt);
 }
 

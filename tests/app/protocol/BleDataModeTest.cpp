@@ -7,7 +7,7 @@
 #include "FrameHelpers.h"
 #include "RecordingSlot.h"
 
-namespace {
+namespace ble_data_mode_test {
 
 class BleDataModeTest : public ::testing::Test {
  protected:
@@ -144,9 +144,9 @@ TEST_F(BleDataModeTest, ItemListenerOfADestroyedOwnerIsDropped) {
   EXPECT_EQ(items.d_RiderScore.RiderScore[0], 2);
 }
 
-}  // namespace
+}  // namespace ble_data_mode_test
 
-namespace {
+namespace ble_data_mode_test {
 
 // A block text that is not one byte item would be refused by the interface or, with a comma, shift every later
 // value of the block on the device; neither item sends anything then.
@@ -176,4 +176,4 @@ TEST_F(BleDataModeTest, ParameterBlocksSendOnlyByteTexts) {
   EXPECT_EQ(slot.sent, (std::vector<std::string>{"40,0,0,5,255,0,0,0"}));
 }
 
-}  // namespace
+}  // namespace ble_data_mode_test

@@ -17,7 +17,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace upload_outbox_shared_test {
 
 // Holds every post until the test answers it.
 class HeldTransport : public UploadTransport {
@@ -95,7 +95,6 @@ class OutboxShared : public ::testing::Test {
   std::unique_ptr<engine::Scene> one, two;
 };
 
-}  // namespace
 
 // Both processes fail the same record once: the file counts two failures, not the larger of the two.
 TEST_F(OutboxShared, TheBackoffCountIsMergedAcrossProcesses) {
@@ -297,3 +296,5 @@ TEST(UploadJudge, EachAnswerIsJudgedAsTheFunctionAllows) {
     EXPECT_EQ(UploadOutboxAgent::Judge(r).verdict, c.verdict) << c.status << " " << c.body;
   }
 }
+
+}  // namespace upload_outbox_shared_test

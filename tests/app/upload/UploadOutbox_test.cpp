@@ -15,7 +15,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace upload_outbox_test {
 
 std::string ReadFile(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -219,4 +219,4 @@ TEST_F(UploadOutboxTest, TheFileLivesInTheStateFolderUnlessADataFolderIsGiven) {
   EXPECT_EQ(UploadOutbox::DefaultFile(nullptr), fs::path("/home/someone/.local/state/brevantix/outbox.json"));
 }
 
-}  // namespace
+}  // namespace upload_outbox_test

@@ -359,3 +359,34 @@ TEST_F(VideoScreens, RunnerSummaryNamesCountsAndKeys) {
 }
 
 }  // namespace
+
+namespace {
+
+class VideoScreensWithThePlayer : public VideoScreens, public ::testing::WithParamInterface<unsigned> {
+ protected:
+  void SetUp() override {
+    VideoScreens::SetUp();
+    DeviceSingletons::Reset();
+    settings.Set("device", "sim");
+    settings.Set("simMode", "grip");
+    settings.Set("simPattern", "player");
+    settings.Set("simSeed", std::to_string(GetParam()));
+  }
+};
+
+// A viewer watches each video for a while and moves on with one short squeeze: in two minutes somewhere between
+// one video every 8 s and one every 13 s, and never a double squeeze or a long one by mistake.
+TEST_P(VideoScreensWithThePlayer, PagesOnAtAPersonsRhythm) {
+  scene->Instantiate("DouYin", screens);
+  Run(120);
+  DouYinGrip* screen = scene->FindObjectOfType<DouYinGrip>();
+  ASSERT_NE(screen, nullptr);
+  EXPECT_GE(screen->dy_play, 120 / 13);
+  EXPECT_LE(screen->dy_play, 120 / 8);
+  EXPECT_EQ(screen->dy_sport, screen->dy_play) << "every squeeze a move to the next video";
+  EXPECT_EQ(screen->dy_hart, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, VideoScreensWithThePlayer, ::testing::Values(3u, 11u, 29u));
+
+}  // namespace

@@ -13,7 +13,7 @@
 using platform::ble::Bytes;
 using platform::ble::Central;
 
-namespace {
+namespace central_contract_test {
 
 const std::string kSvc = "0000fff0-0000-1000-8000-00805f9b34fb";
 const std::string kChr = "0000fff1-0000-1000-8000-00805f9b34fb";
@@ -39,7 +39,7 @@ class FakeDriver {
       fake.DropLink(address);
       return;
     }
-    fake.Discover(address, kGap, ::kName);
+    fake.Discover(address, kGap, central_contract_test::kName);
     fake.Discover(address, kSvc, kChr);
   }
   void ServeSubscribe(const std::string& address) { fake.CompleteSubscribe(address, kChr); }
@@ -183,4 +183,4 @@ TYPED_TEST(CentralContract, LosingTheAdapterReportsEachConnectedDevice) {
   EXPECT_EQ(this->lost, (std::vector<std::string>{"C0:00:00:00:00:05", "C0:00:00:00:00:06"}));
 }
 
-}  // namespace
+}  // namespace central_contract_test

@@ -135,6 +135,13 @@ void GameEndPanel::onCloudCallBcak(const std::string& data) {
   Prefab_Manage::SwitchObject(&gameObject(), p_ModeSlect);
 }
 
+void GameEndPanel::OnMessage(const std::string& name) {
+  if (name != score::kQuitMessage || uploadPending_ || leaving_) return;
+  leaving_ = true;
+  const CloudSportData record = score::TalliesRecord(*this, false);
+  if (score::KeepOnQuit(*this, record, score::TallyOf(record), className_)) PW_Score::InitAll();
+}
+
 void GameEndPanel::SetButtonsEnabled(bool on) {
   if (continueButton) continueButton->interactable = on;
   if (exitButton) exitButton->interactable = on;

@@ -40,6 +40,8 @@ class GameEndPanel : public engine::Component {
 
   void Awake() override;
   void Update() override;
+  // The app quitting with the panel open: the sums not yet uploaded are kept in the outbox.
+  void OnMessage(const std::string& name) override;
 
   void OnStartGame();
   void OnExit();

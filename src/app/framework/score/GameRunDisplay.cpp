@@ -5,6 +5,7 @@
 #include "app/framework/score/GameSlots.h"
 #include "app/framework/score/PW_Score.h"
 #include "app/framework/score/PlayRecorder.h"
+#include "app/framework/score/PlayUpload.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "engine/ui/Graphic.h"
@@ -27,4 +28,11 @@ void GameRunDisplay::Update() {
 engine::GameObject* GameRunDisplay::GameMainObject() const {
   engine::GameObject* p = gameObject().Parent();
   return p ? p->Parent() : nullptr;
+}
+
+void GameRunDisplay::OnMessage(const std::string& name) {
+  if (name != score::kQuitMessage || IsDestroying()) return;
+  // Kept once: the tallies are cleared after, so a second display or message finds nothing counted.
+  const CloudSportData record = score::TalliesRecord(*this, true);
+  if (score::KeepOnQuit(*this, record, score::TallyOf(record), "game")) PW_Score::InitAll();
 }

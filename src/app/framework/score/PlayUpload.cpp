@@ -1,11 +1,15 @@
 #include "app/framework/score/PlayUpload.h"
 
+#include <algorithm>
+
+#include "app/framework/score/PW_Score.h"
 #include "app/framework/score/PlayRecorder.h"
 #include "app/framework/score/UploadKeptNotice.h"
 #include "app/language/UI_Language.h"
 #include "app/upload/UploadOutboxAgent.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/Prefs.h"
 #include "engine/Scene.h"
 
 namespace score {
@@ -64,6 +68,45 @@ std::string UploadPlay(engine::Component& owner, const CloudSportData& record,
   };
   if (!agent.SendFrom(owner, *id, onReply)) onReply("Error");
   return *id;
+}
+
+PlayTally TallyOf(const CloudSportData& gameRecord) { return PlayTally{gameRecord.sportData, 0, 0}; }
+
+void KeepPlaysOnQuit(engine::Scene& scene) { scene.Broadcast(kQuitMessage); }
+
+bool KeepOnQuit(engine::Component& anyInScene, const CloudSportData& record, const PlayTally& tally,
+                const std::string& what) {
+  if (IsEmptyPlay(tally)) {
+    anyInScene.log().Info(what + ": quitting with an empty play; nothing kept");
+    return false;
+  }
+  UploadOutboxAgent& agent = UploadOutboxAgent::Ensure(anyInScene.scene());
+  // No waiting for the network: the next start sends it.
+  const std::string id = agent.Outbox().Add(CloudFunPath::gameAddSportData, record.ToJson());
+  PlayRecorder::Ensure(anyInScene.scene()).Keep(record, id, true);
+  const bool kept = agent.Outbox().Saved();
+  anyInScene.log().Info(what + ": quitting mid-play; the play is kept in the outbox as " + id +
+                        (kept ? "" : " (in memory only: the outbox could not be written)"));
+  return kept;
+}
+
+CloudSportData TalliesRecord(engine::Component& anyInScene, bool withCurrentPlay) {
+  CloudSportData record;
+  double seconds = PW_Score::SportTime_sum;
+  int64_t count = PW_Score::SportCount_sum, points = PW_Score::GameScore_sum;
+  if (withCurrentPlay) {
+    seconds += PW_Score::SportTime;
+    count += PW_Score::SportCount;
+    points += PW_Score::GameScore;
+  }
+  constexpr int64_t kMax = 2147483647;
+  record.sportTime = seconds > 0 ? static_cast<int32_t>(std::min<double>(seconds, kMax)) : 0;
+  record.sportData = static_cast<int32_t>(std::clamp<int64_t>(count, -kMax, kMax));
+  record.gameData = static_cast<int32_t>(std::clamp<int64_t>(points, -kMax, kMax));
+  record.userid = anyInScene.scene().prefs().GetString("_id", "");
+  record.sportType = PW_Score::sportType;
+  record.gameType = PW_Score::gameType;
+  return record;
 }
 
 }  // namespace score

@@ -5,10 +5,12 @@
 #include <functional>
 #include <string>
 
+#include "app/upload/EmptyPlay.h"
 #include "wire/CloudRecords.h"
 
 namespace engine {
 class Component;
+class Scene;
 }
 
 namespace score {
@@ -23,5 +25,20 @@ const std::string& NoticeText(engine::Component& anyInScene, const std::string& 
 // Returns the play's client id.
 std::string UploadPlay(engine::Component& owner, const CloudSportData& record,
                        std::function<void(const std::string& reply, UploadOutcome outcome)> done);
+
+// A game's record measured by the one empty-play rule (app/upload/EmptyPlay.h): its moves; the screen's own
+// clock is not a play.
+PlayTally TallyOf(const CloudSportData& gameRecord);
+
+// The message every screen holding a play gets when the app quits (window closed, SIGTERM, the menu's exit).
+inline constexpr const char* kQuitMessage = "OnAppQuit";
+// What the app calls as it quits: every screen with a play not yet handed to the outbox keeps it there.
+void KeepPlaysOnQuit(engine::Scene& scene);
+// Keeps `record` in the outbox without sending it, unless `tally` is an empty play; `what` names the screen for
+// the log. False when nothing was kept.
+bool KeepOnQuit(engine::Component& anyInScene, const CloudSportData& record, const PlayTally& tally,
+                const std::string& what);
+// The record of the game tallies: the running sums, plus the current play when its panel has not added it yet.
+CloudSportData TalliesRecord(engine::Component& anyInScene, bool withCurrentPlay);
 
 }  // namespace score

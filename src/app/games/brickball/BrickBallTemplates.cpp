@@ -13,6 +13,7 @@
 #include "app/games/brickball/BB_Brick.h"
 #include "app/games/brickball/BB_Bricks.h"
 #include "app/games/brickball/BB_Capsule.h"
+#include "app/games/brickball/BB_PlayerSight.h"
 #include "app/games/brickball/BB_GameMain.h"
 #include "engine/Camera.h"
 #include "engine/Physics.h"
@@ -77,6 +78,7 @@ void BuildGame(GameObject& root, const std::vector<Template>& bricks) {
   score::LayoutScoreDisplay(display, run, [&run] { run.OnEndGame(); });
 
   auto& main = root.AddComponent<BB_GameMain>();
+  root.AddComponent<BB_PlayerSight>();
   auto& reg = root.scene().templates();
   if (reg.Has("BB_GameEnd")) main.p_GameEnd = reg.Get("BB_GameEnd");
 }

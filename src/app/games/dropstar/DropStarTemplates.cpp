@@ -9,6 +9,7 @@
 #include "app/games/dropstar/DS_GameMain.h"
 #include "app/games/dropstar/DS_Obstacle.h"
 #include "app/games/dropstar/DS_Obstacles.h"
+#include "app/games/dropstar/DS_PlayerSight.h"
 #include "app/games/flappybird/FB_Audio.h"
 #include "engine/Camera.h"
 #include "engine/Physics.h"
@@ -66,6 +67,7 @@ void BuildGame(GameObject& root, const Template& obstacle) {
   auto& run = display.AddComponent<DSUI_GameRun>();
   score::LayoutScoreDisplay(display, run, [&run] { run.OnEndGame(); });
   auto& main = root.AddComponent<DS_GameMain>();
+  root.AddComponent<DS_PlayerSight>();
   main.p_GameEnd = root.scene().templates().Get("DS_GameEnd");
 }
 

@@ -10,6 +10,7 @@
 #include "app/games/gripjump/GJ_Cube.h"
 #include "app/games/gripjump/GJ_GameMain.h"
 #include "app/games/gripjump/GJ_Jumper.h"
+#include "app/games/gripjump/GJ_PlayerSight.h"
 #include "engine/Camera.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
@@ -91,6 +92,7 @@ void BuildGame(GameObject& root, const Template& cube) {
   score::LayoutScoreDisplay(display, run);
 
   auto& main = root.AddComponent<GJ_GameMain>();
+  root.AddComponent<GJ_PlayerSight>();
   main.p_cube = cube;
   main.p_GameEnd = root.scene().templates().Get("GJ_GameEnd");
   main.textures_up = gj_art::TopPictures();

@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "app/framework/Prefab_Manage.h"
+#include "app/framework/Settings.h"
+#include "app/framework/UiBuild.h"
 #include "app/framework/score/GameSlots.h"
 #include "app/framework/PW_Calibration.h"
 #include "app/framework/PW_FilterSteps.h"
@@ -37,8 +39,12 @@ void PWUI_Adjust::Update() {
   if (plane) plane->MovePos(p);
   if (valuesText) {
     char buf[160];
-    if (x_max >= x_min)
+    const auto* settings = scene().services().Get<Settings>();
+    const bool debug = settings && settings->GetBool("debugOverlay", false);
+    if (x_max >= x_min && debug)
       std::snprintf(buf, sizeof buf, "min %.0f   max %.0f   offset %.1f   scale %.4f", x_min, x_max, x_offset, x_scale);
+    else if (x_max >= x_min)
+      std::snprintf(buf, sizeof buf, "%s %.0f", UI_Language::CalibrationRange.c_str(), x_max - x_min);
     else
       std::snprintf(buf, sizeof buf, "%s", connected ? "—" : UI_Language::NoDeviceConnected.c_str());
     valuesText->text = buf;
@@ -71,12 +77,14 @@ bool PWUI_Adjust::OnStor() {
     return false;
   }
   log().Info("calibration stored: offset " + std::to_string(x_offset) + ", scale " + std::to_string(x_scale));
-  ShowMessage(UI_Language::CalibrationStored);
+  ShowMessage(UI_Language::CalibrationStored, true);
   Prefab_Manage::SwitchObject(&gameObject(), p_UIG_Stepper);
+  // The screen goes at once; the confirmation stays a moment over the menu.
+  if (p_UIG_Stepper) uib::Toast(scene(), UI_Language::CalibrationStored, uib::Tone::Success);
   return true;
 }
 
-void PWUI_Adjust::ShowMessage(std::string text) {
+void PWUI_Adjust::ShowMessage(std::string text, bool success) {
   message_ = std::move(text);
-  if (messageText) messageText->text = message_;
+  uib::SetStatus(messageText, message_, success ? uib::Tone::Success : uib::Tone::Error);
 }

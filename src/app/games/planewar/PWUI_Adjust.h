@@ -44,6 +44,6 @@ class PWUI_Adjust : public engine::Component {
   const std::string& Message() const { return message_; }
 
  private:
-  void ShowMessage(std::string text);
+  void ShowMessage(std::string text, bool success = false);
   std::string message_;
 };

@@ -143,9 +143,13 @@ void BuildAdjust(GameObject& root) {
   BuildPlane(plane, Template(), Template());
   GameObject& ui = root.AddChild("Canvas");
   uib::MakeCanvas(ui);
-  GameObject& header = uib::Box(ui, "Header", uib::kTop, {0, -60}, {1280, 250});
+  // An opaque panel of its own across the top: the preview plane moves below it.
+  GameObject& header = uib::Box(ui, "Header", uib::kTop, {0, 0}, {1280, 290});
+  header.GetComponent<engine::RectTransform>()->anchorMin = {0, 1};
+  header.GetComponent<engine::RectTransform>()->anchorMax = {1, 1};
+  header.GetComponent<engine::RectTransform>()->sizeDelta = {0, 290};
   auto& shade = header.AddComponent<engine::Image>();
-  shade.color = Color::Rgb(16, 24, 36, 0.6f);
+  shade.color = Color::Rgb(16, 24, 36);
   shade.raycastTarget = false;
   auto& title = uib::Label(header, "Title", UI_Language::Calibrate_device_by_stepping_left_and_right, uib::kTop,
                            {0, -20}, {1000, 60}, 34, Color{1, 1, 1, 1});

@@ -149,3 +149,34 @@ TEST_F(BrickBallOnTheSimulatedStepper, ThePointerMovesThePaddle) {
 }
 
 }  // namespace
+
+#include "app/framework/score/PlayerRun.h"
+
+namespace {
+
+class BrickBallWithThePlayer : public BrickBallWorld, public ::testing::WithParamInterface<unsigned> {
+ protected:
+  void SetUp() override {
+    BrickBallWorld::SetUp();
+    settings.Set("device", "sim");
+    settings.Set("simPattern", "player");
+    settings.Set("simSeed", std::to_string(GetParam()));
+  }
+};
+
+// A play ends when the ball gets past the paddle (or at the end control). Sent up at 3 a second (6 in the upper
+// half) into a field of bricks, a ball kept in play breaks a brick at least every ten seconds.
+TEST_P(BrickBallWithThePlayer, KeepsTheBallInPlayAndBreaksBricks) {
+  scene->Instantiate("BrickBall", screens);
+  PlayFor(*scene, 150, 140);
+  const auto panels = PlayedPanels(shell.reports);
+  ASSERT_FALSE(panels.empty());
+  const PlayedPanel best = LongestPlay(panels);
+  EXPECT_GE(best.seconds, 30);
+  EXPECT_GE(best.score, static_cast<int>(best.seconds / 10));
+  EXPECT_GT(best.moves, 0) << "following the ball moves the paddle across";
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, BrickBallWithThePlayer, ::testing::ValuesIn(kPlayerSeeds));
+
+}  // namespace

@@ -302,3 +302,39 @@ TEST_F(DropStarWorld, APassedGapScoresOnceEvenWithTwoContactsInOneStep) {
 }
 
 }  // namespace
+
+#include "app/framework/score/PlayerRun.h"
+
+namespace {
+
+class DropStarWithThePlayer : public DropStarWorld, public ::testing::WithParamInterface<std::tuple<bool, unsigned>> {
+ protected:
+  void SetUp() override {
+    DropStarWorld::SetUp();
+    settings.Set("device", "sim");
+    settings.Set("simPattern", "player");
+    settings.Set("simSeed", std::to_string(std::get<1>(GetParam())));
+    settings.Set("dsSeed", std::to_string(std::get<1>(GetParam())));
+    // A stepper travelling 150 .. 250, as the calibration screen stores it.
+    if (std::get<0>(GetParam())) PW_Calibration{200, CalibrationHalfWidth() / 50.f}.Store(prefs);
+  }
+};
+
+// The course ends at the 95th gap (or the end control at 140 s). The star bounces on a bar it misses and
+// falls on; a player who brings each gap under it passes a gap at least every 2.5 s of play.
+TEST_P(DropStarWithThePlayer, PassesGapsToTheCoursesEndOrTheEndControl) {
+  scene->Instantiate("DropStar", screens);
+  PlayFor(*scene, 150, 140);
+  const auto panels = PlayedPanels(shell.reports);
+  ASSERT_FALSE(panels.empty());
+  const PlayedPanel first = panels.front();
+  EXPECT_TRUE(first.score == DS_GameMain::kLastRow - DS_GameMain::kStartRows || first.seconds >= 130)
+      << "the course's end or the end control: " << first.score << " in " << first.seconds << " s";
+  EXPECT_GE(first.score, static_cast<int>(first.seconds / 2.5));
+  EXPECT_GT(first.moves, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(CalibratedOrNot, DropStarWithThePlayer,
+                         ::testing::Combine(::testing::Bool(), ::testing::ValuesIn(kPlayerSeeds)));
+
+}  // namespace

@@ -425,3 +425,39 @@ TEST_P(FlappyBirdWithSimulatedStepper, APersonSteppingSideToSideFlaps) {
 INSTANTIATE_TEST_SUITE_P(CalibratedOrNot, FlappyBirdWithSimulatedStepper, ::testing::Bool());
 
 }  // namespace
+
+#include "app/framework/score/PlayerRun.h"
+
+namespace {
+
+class FlappyBirdWithThePlayer : public FlappyBirdWorld,
+                                public ::testing::WithParamInterface<std::tuple<const char*, unsigned>> {
+ protected:
+  void SetUp() override {
+    FlappyBirdWorld::SetUp();
+    settings.Set("device", "sim");
+    settings.Set("simMode", std::get<0>(GetParam()));
+    settings.Set("simPattern", "player");
+    settings.Set("simSeed", std::to_string(std::get<1>(GetParam())));
+    settings.Set("fbSeed", std::to_string(std::get<1>(GetParam())));
+  }
+};
+
+// Flappy Bird has no clock and no end control: a play ends when the player's errors crash the bird. Pairs drop
+// every 2.5 s and the first reaches the bird some 6 s in, so a play that ends by a crash passed every pair
+// before it: its score follows from its length.
+TEST_P(FlappyBirdWithThePlayer, PlaysUntilACrashPassingEveryPairBeforeIt) {
+  scene->Instantiate("FlappyBird", screens);
+  PlayFor(*scene, 150, 140);
+  const auto panels = PlayedPanels(shell.reports);
+  ASSERT_FALSE(panels.empty()) << "the player's errors end a play within 150 s";
+  const PlayedPanel best = LongestPlay(panels);
+  EXPECT_GE(best.seconds, 30);
+  EXPECT_GE(best.score, static_cast<int>((best.seconds - 6) / FB_AddPipe::kInterval) - 1);
+  EXPECT_GE(best.moves, best.score) << "at least a flap for every pair passed";
+}
+
+INSTANTIATE_TEST_SUITE_P(GripAndStepper, FlappyBirdWithThePlayer,
+                         ::testing::Combine(::testing::Values("grip", "stepper"), ::testing::ValuesIn(kPlayerSeeds)));
+
+}  // namespace

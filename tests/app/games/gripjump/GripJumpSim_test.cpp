@@ -47,3 +47,36 @@ TEST_F(GripJumpWithASimulatedGrip, APersonSqueezingTheGripPlaysGameAfterGameAndE
 }
 
 }  // namespace
+
+#include "app/framework/score/PlayerRun.h"
+
+namespace {
+
+class GripJumpWithThePlayer : public GripJumpWorld, public ::testing::WithParamInterface<unsigned> {
+ protected:
+  void SetUp() override {
+    GripJumpWorld::SetUp();
+    settings.Set("device", "sim");
+    settings.Set("simMode", "grip");
+    settings.Set("simPattern", "player");
+    settings.Set("simSeed", std::to_string(GetParam()));
+    settings.Set("gjSeed", std::to_string(GetParam()));
+  }
+};
+
+// Grip Jump ends at the first fall. Every squeeze is one jump and every jump but the last lands on its block,
+// scoring 1 or 2; a player who judges the distance plays half a minute or more before a fall.
+TEST_P(GripJumpWithThePlayer, JumpsFromBlockToBlockUntilAFall) {
+  scene->Instantiate("GripJump", screens);
+  PlayFor(*scene, 150, 140);
+  const auto panels = PlayedPanels(shell.reports);
+  ASSERT_FALSE(panels.empty()) << "the player's errors end a play within 150 s";
+  const PlayedPanel best = LongestPlay(panels);
+  EXPECT_GE(best.seconds, 30);
+  EXPECT_GE(best.score, best.moves - 1);
+  EXPECT_GE(best.moves, static_cast<int>(best.seconds / 4)) << "a jump every few seconds";
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, GripJumpWithThePlayer, ::testing::ValuesIn(kPlayerSeeds));
+
+}  // namespace

@@ -132,3 +132,36 @@ TEST_F(PlaneWarWithSimulatedStepper, APersonOnTheSimulatedStepperFliesFiresAndSc
 }
 
 }  // namespace
+
+#include "app/framework/score/PlayerRun.h"
+
+namespace {
+
+class PlaneWarWithThePlayer : public PlaneWarWithSimulatedStepper, public ::testing::WithParamInterface<unsigned> {
+ protected:
+  void SetUp() override {
+    PlaneWarWithSimulatedStepper::SetUp();
+    settings.Set("simPattern", "player");
+    settings.Set("simSeed", std::to_string(GetParam()));
+    settings.Set("pwSeed", std::to_string(GetParam()));
+  }
+};
+
+// A play lasts until the 60 s clock or a ram. Enemies come at least every 4 s and fall for about 4 s, so a
+// player who stands under them and dodges those about to ram plays at least half the clock and brings down at
+// least one enemy in every ten seconds played.
+TEST_P(PlaneWarWithThePlayer, PlaysToTheClockOrARamAndShootsEnemiesDown) {
+  Open("PlaneWar");
+  PlayFor(*scene, 150, 140);
+  const auto panels = PlayedPanels(shell.reports);
+  ASSERT_FALSE(panels.empty());
+  for (const auto& p : panels) EXPECT_LE(p.seconds, 60.5) << "no play outlasts the clock";
+  const PlayedPanel best = LongestPlay(panels);
+  EXPECT_GE(best.seconds, 30);
+  EXPECT_GE(best.score, static_cast<int>(best.seconds / 10));
+  EXPECT_GT(best.moves, 0) << "steering side to side counts";
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, PlaneWarWithThePlayer, ::testing::ValuesIn(kPlayerSeeds));
+
+}  // namespace

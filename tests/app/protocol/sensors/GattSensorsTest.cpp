@@ -20,7 +20,7 @@ struct Bytes {
   Bytes& s16(int v) { return u16(static_cast<uint16_t>(static_cast<int16_t>(v))); }
   Bytes& u24(uint32_t v) { return u16(v).u8(v >> 16); }
   Bytes& u32(uint32_t v) { return u16(v).u16(v >> 16); }
-  Frame frame() const { return Frame(b.data(), b.size()); }
+  sensors::Frame frame() const { return sensors::Frame(b.data(), b.size()); }
 };
 
 TEST(GattUuid, ShortAndLongFormsRoundTrip) {
@@ -87,41 +87,41 @@ TEST(HeartRateMeasurementDecode, EveryFlagCombination) {
     std::vector<uint8_t> shorter(f.b.begin(), f.b.end() - 1);
     HeartRateMeasurement untouched;
     untouched.bpm = 999;
-    EXPECT_NE(DecodeHeartRate(Frame(shorter), untouched), DecodeStatus::Ok) << flags;
+    EXPECT_NE(DecodeHeartRate(sensors::Frame(shorter), untouched), DecodeStatus::Ok) << flags;
     EXPECT_EQ(untouched.bpm, 999) << "a malformed frame changes nothing";
     EXPECT_EQ(untouched.rrCount, 0);
     std::vector<uint8_t> longer = f.b;
     longer.push_back(7);
-    EXPECT_NE(DecodeHeartRate(Frame(longer), m), DecodeStatus::Ok) << flags;
+    EXPECT_NE(DecodeHeartRate(sensors::Frame(longer), m), DecodeStatus::Ok) << flags;
     if (!rr) {
-      EXPECT_EQ(DecodeHeartRate(Frame(longer), m), DecodeStatus::TooLong) << flags;
+      EXPECT_EQ(DecodeHeartRate(sensors::Frame(longer), m), DecodeStatus::TooLong) << flags;
     }
   }
 }
 
 TEST(HeartRateMeasurementDecode, EdgeFrames) {
   HeartRateMeasurement m;
-  EXPECT_EQ(DecodeHeartRate(Frame(), m), DecodeStatus::TooShort);
+  EXPECT_EQ(DecodeHeartRate(sensors::Frame(), m), DecodeStatus::TooShort);
   const uint8_t onlyFlags[] = {0x01};
-  EXPECT_EQ(DecodeHeartRate(Frame(onlyFlags), m), DecodeStatus::TooShort);
+  EXPECT_EQ(DecodeHeartRate(sensors::Frame(onlyFlags), m), DecodeStatus::TooShort);
   const uint8_t halfWide[] = {0x01, 0x50};
-  EXPECT_EQ(DecodeHeartRate(Frame(halfWide), m), DecodeStatus::TooShort);
+  EXPECT_EQ(DecodeHeartRate(sensors::Frame(halfWide), m), DecodeStatus::TooShort);
   const uint8_t rrFlagNoInterval[] = {0x10, 60};
-  EXPECT_EQ(DecodeHeartRate(Frame(rrFlagNoInterval), m), DecodeStatus::TooShort);
+  EXPECT_EQ(DecodeHeartRate(sensors::Frame(rrFlagNoInterval), m), DecodeStatus::TooShort);
   // Reserved bits add no fields.
   const uint8_t reserved[] = {0xE0, 61};
-  ASSERT_EQ(DecodeHeartRate(Frame(reserved), m), DecodeStatus::Ok);
+  ASSERT_EQ(DecodeHeartRate(sensors::Frame(reserved), m), DecodeStatus::Ok);
   EXPECT_EQ(m.bpm, 61);
   // As many intervals as the longest attribute value holds.
   std::vector<uint8_t> full(kMaxFrame, 0);  // flags + bpm + 255 intervals
   full[0] = 0x10;
   full[1] = 70;
-  ASSERT_EQ(DecodeHeartRate(Frame(full), m), DecodeStatus::Ok);
+  ASSERT_EQ(DecodeHeartRate(sensors::Frame(full), m), DecodeStatus::Ok);
   EXPECT_EQ(m.rrCount, HeartRateMeasurement::kMaxRr);
   full.pop_back();
-  EXPECT_EQ(DecodeHeartRate(Frame(full), m), DecodeStatus::TooLong) << "an odd trailing byte";
+  EXPECT_EQ(DecodeHeartRate(sensors::Frame(full), m), DecodeStatus::TooLong) << "an odd trailing byte";
   std::vector<uint8_t> tooBig(kMaxFrame + 1, 0);
-  EXPECT_EQ(DecodeHeartRate(Frame(tooBig), m), DecodeStatus::TooLong);
+  EXPECT_EQ(DecodeHeartRate(sensors::Frame(tooBig), m), DecodeStatus::TooLong);
 }
 
 TEST(CscMeasurementDecode, EveryFlagCombination) {
@@ -144,14 +144,14 @@ TEST(CscMeasurementDecode, EveryFlagCombination) {
     }
     std::vector<uint8_t> longer = f.b;
     longer.push_back(0);
-    EXPECT_EQ(DecodeCsc(Frame(longer), m), DecodeStatus::TooLong) << flags;
+    EXPECT_EQ(DecodeCsc(sensors::Frame(longer), m), DecodeStatus::TooLong) << flags;
     if (f.b.size() > 1) {
       std::vector<uint8_t> shorter(f.b.begin(), f.b.end() - 1);
-      EXPECT_EQ(DecodeCsc(Frame(shorter), m), DecodeStatus::TooShort) << flags;
+      EXPECT_EQ(DecodeCsc(sensors::Frame(shorter), m), DecodeStatus::TooShort) << flags;
     }
   }
   CscMeasurement m;
-  EXPECT_EQ(DecodeCsc(Frame(), m), DecodeStatus::TooShort);
+  EXPECT_EQ(DecodeCsc(sensors::Frame(), m), DecodeStatus::TooShort);
 }
 
 TEST(CscMeasurementDecode, CountersAndEventTimesWrap) {
@@ -179,10 +179,10 @@ TEST(RscMeasurementDecode, EveryFlagCombination) {
     EXPECT_EQ(m.totalDistance, (flags & 2) ? 987654u : 0u);
     EXPECT_EQ(m.running, (flags & 4) != 0);
     std::vector<uint8_t> shorter(f.b.begin(), f.b.end() - 1);
-    EXPECT_EQ(DecodeRsc(Frame(shorter), m), DecodeStatus::TooShort) << flags;
+    EXPECT_EQ(DecodeRsc(sensors::Frame(shorter), m), DecodeStatus::TooShort) << flags;
     std::vector<uint8_t> longer = f.b;
     longer.push_back(1);
-    EXPECT_EQ(DecodeRsc(Frame(longer), m), DecodeStatus::TooLong) << flags;
+    EXPECT_EQ(DecodeRsc(sensors::Frame(longer), m), DecodeStatus::TooLong) << flags;
   }
 }
 
@@ -252,28 +252,28 @@ TEST(FitnessMachineDecode, RepresentativeFrames) {
     EXPECT_EQ(m.present, expectPresent) << c.name << ": only the flagged fields";
     std::vector<uint8_t> shorter(c.frame.b.begin(), c.frame.b.end() - 1);
     FitnessMachineData untouched;
-    EXPECT_EQ(DecodeFitnessMachine(c.kind, Frame(shorter), untouched), DecodeStatus::TooShort) << c.name;
+    EXPECT_EQ(DecodeFitnessMachine(c.kind, sensors::Frame(shorter), untouched), DecodeStatus::TooShort) << c.name;
     EXPECT_EQ(untouched.present, 0u) << c.name << ": a malformed frame changes nothing";
     std::vector<uint8_t> longer = c.frame.b;
     longer.push_back(0);
-    EXPECT_EQ(DecodeFitnessMachine(c.kind, Frame(longer), m), DecodeStatus::TooLong) << c.name;
+    EXPECT_EQ(DecodeFitnessMachine(c.kind, sensors::Frame(longer), m), DecodeStatus::TooLong) << c.name;
   }
 }
 
 TEST(FitnessMachineDecode, DirectionFlagAndFlagWidths) {
   FitnessMachineData m;
   const uint8_t backward[] = {0x01, 0x80, 0x00};
-  ASSERT_EQ(DecodeFitnessMachine(SensorKind::CrossTrainer, Frame(backward), m), DecodeStatus::Ok);
+  ASSERT_EQ(DecodeFitnessMachine(SensorKind::CrossTrainer, sensors::Frame(backward), m), DecodeStatus::Ok);
   EXPECT_TRUE(m.backward);
   EXPECT_EQ(m.present, 0u);
   // Two bytes are not the cross trainer's three flag bytes.
   const uint8_t twoFlags[] = {0x01, 0x00};
-  EXPECT_EQ(DecodeFitnessMachine(SensorKind::CrossTrainer, Frame(twoFlags), m), DecodeStatus::TooShort);
-  EXPECT_EQ(DecodeFitnessMachine(SensorKind::IndoorBike, Frame(twoFlags), m), DecodeStatus::Ok);
+  EXPECT_EQ(DecodeFitnessMachine(SensorKind::CrossTrainer, sensors::Frame(twoFlags), m), DecodeStatus::TooShort);
+  EXPECT_EQ(DecodeFitnessMachine(SensorKind::IndoorBike, sensors::Frame(twoFlags), m), DecodeStatus::Ok);
   // Bit 0 clear and nothing after the flags: the speed is missing.
   const uint8_t noSpeed[] = {0x00, 0x00};
-  EXPECT_EQ(DecodeFitnessMachine(SensorKind::Treadmill, Frame(noSpeed), m), DecodeStatus::TooShort);
-  EXPECT_EQ(DecodeFitnessMachine(SensorKind::HeartRate, Frame(twoFlags), m), DecodeStatus::TooShort);
+  EXPECT_EQ(DecodeFitnessMachine(SensorKind::Treadmill, sensors::Frame(noSpeed), m), DecodeStatus::TooShort);
+  EXPECT_EQ(DecodeFitnessMachine(SensorKind::HeartRate, sensors::Frame(twoFlags), m), DecodeStatus::TooShort);
 }
 
 // Random frames of every kind: no crash, no read past the frame, and an accepted frame re-checks as the
@@ -296,27 +296,27 @@ TEST(GattSensorsFuzz, RandomFramesNeverCrashAndAcceptOnlyExactLayouts) {
     CscMeasurement csc;
     RscMeasurement rsc;
     FitnessMachineData fm;
-    const bool hrOk = DecodeHeartRate(Frame(b), hr) == DecodeStatus::Ok;
+    const bool hrOk = DecodeHeartRate(sensors::Frame(b), hr) == DecodeStatus::Ok;
     if (hrOk) {
       ++accepted;
       EXPECT_LE(hr.rrCount * 2u + 2u, b.size());
       // Intervals swallow an even tail; one more byte makes it odd.
-      EXPECT_NE(DecodeHeartRate(Frame(plus), hr), DecodeStatus::Ok);
+      EXPECT_NE(DecodeHeartRate(sensors::Frame(plus), hr), DecodeStatus::Ok);
     }
-    if (DecodeCsc(Frame(b), csc) == DecodeStatus::Ok) {
+    if (DecodeCsc(sensors::Frame(b), csc) == DecodeStatus::Ok) {
       ++accepted;
       EXPECT_EQ(b.size(), 1u + (csc.hasWheel ? 6 : 0) + (csc.hasCrank ? 4 : 0));
-      EXPECT_EQ(DecodeCsc(Frame(plus), csc), DecodeStatus::TooLong);
+      EXPECT_EQ(DecodeCsc(sensors::Frame(plus), csc), DecodeStatus::TooLong);
     }
-    if (DecodeRsc(Frame(b), rsc) == DecodeStatus::Ok) {
+    if (DecodeRsc(sensors::Frame(b), rsc) == DecodeStatus::Ok) {
       ++accepted;
       EXPECT_EQ(b.size(), 4u + (rsc.hasStrideLength ? 2 : 0) + (rsc.hasTotalDistance ? 4 : 0));
-      EXPECT_EQ(DecodeRsc(Frame(plus), rsc), DecodeStatus::TooLong);
+      EXPECT_EQ(DecodeRsc(sensors::Frame(plus), rsc), DecodeStatus::TooLong);
     }
     for (SensorKind k : ftms) {
-      if (DecodeFitnessMachine(k, Frame(b), fm) == DecodeStatus::Ok) {
+      if (DecodeFitnessMachine(k, sensors::Frame(b), fm) == DecodeStatus::Ok) {
         ++accepted;
-        EXPECT_EQ(DecodeFitnessMachine(k, Frame(plus), fm), DecodeStatus::TooLong);
+        EXPECT_EQ(DecodeFitnessMachine(k, sensors::Frame(plus), fm), DecodeStatus::TooLong);
       }
     }
   }
