@@ -224,7 +224,9 @@ void ExpectUpgraded(server::Storage& storage) {
   EXPECT_EQ(account->email, "first@example.com");
   const auto steps = storage.QuerySportRecords({kUser, "Stepper", 0, INT64_MAX, 100});
   ASSERT_EQ(steps.size(), 2u);
-  EXPECT_EQ(steps[0], (CloudSportData{"r1", kUser, "Stepper", "PlaneWar", 10, 20, 30, 1700000001000}));
+  CloudSportData first{"r1", kUser, "Stepper", "PlaneWar", 10, 20, 30, 1700000001000};
+  first.clientId = "play-1";  // stored by the first version; no heart rate then
+  EXPECT_EQ(steps[0], first);
   EXPECT_EQ(steps[1]._id, "r2");
   EXPECT_EQ(storage.AddSportRecord(CloudSportData{"r4", kUser, "Stepper", "PlaneWar", 1, 1, 1, 1700000004000}, "play-1", {}).kind,
             server::AddResult::Kind::Duplicate)
