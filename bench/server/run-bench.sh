@@ -7,6 +7,7 @@
 # on the cores in SERVER_CPUS. Not part of the test suite.
 #   bench/server/run-bench.sh                 build dir build-server, 10 s per run
 #   BUILD=dir DURATION=5s CONNECTIONS=16 SLOW=1000 BASELINE_BUILD=old/build bench/server/run-bench.sh
+#   ONLY=operations bench/server/run-bench.sh  metrics and request log on/off, gzip on/off only
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 here=$root/bench/server
@@ -67,7 +68,7 @@ start_server() {
     quota=(--uploads-per-minute 0 --uploads-per-day 0)
   fi
   "${pin[@]}" "$server_bin" --db "$db" --listen 127.0.0.1:0 --static-dir "$work/static" --outbox "$work/outbox" \
-    --threads "$(server_threads)" --no-access-log "${quota[@]}" "$@" > "$work/server.out" 2>> "$work/server.log" &
+    --threads "$(server_threads)" ${access_log_flag-"--no-access-log"} "${quota[@]}" "$@" > "$work/server.out" 2>> "$work/server.log" &
   server_pid=$!
   for _ in $(seq 100); do
     port=$(sed -n 's/.*listening on http:\/\/127.0.0.1:\([0-9]*\).*/\1/p' "$work/server.out")
@@ -179,6 +180,41 @@ bench_engine() {
     run_wrk "$label log-in (argon2id OWASP)" /gameLogIn "$here/post.lua"
   stop_server
 }
+
+# bench_operations LABEL DB: uploads with the metrics endpoint and the request log on against both
+# off, and the year query with and without gzip (rate, p99, bytes on the wire), in one run.
+bench_operations() {
+  local label=$1 db=$2
+  local year_id now start up_id query off plain packed
+  year_id=$("$seed" --db "$db" --records 2000)
+  start_server "$db" --login-limit 0
+  up_id=$(post /gameSignIn '{"userName":"benchops1","phoneNumber":"","password":"benchpass","email":"","retrievalCode":""}' | json_text _id)
+  BX_USERID=$up_id wrk -t"$wrk_threads" -c"$connections" -d2s -s "$here/upload.lua" "http://127.0.0.1:$port/gameAddSportData" > /dev/null
+  BX_USERID=$up_id run_wrk "$label upload, operations off" /gameAddSportData "$here/upload.lua"
+  off=$last_rps
+  now=$(($(date +%s) * 1000))
+  start=$((now - 366 * 24 * 3600 * 1000))
+  query="{\"userid\":\"$year_id\",\"sportType\":\"Stepper\",\"timeRange\":\"year\",\"startTime\":$start,\"endTime\":$now}"
+  BX_BODY=$query run_wrk "$label query (year), identity" /gameGetSportData "$here/post.lua"
+  local plain_rps=$last_rps
+  plain=$(curl -s -o /dev/null -w '%{size_download}' -X POST "http://127.0.0.1:$port/gameGetSportData" -d "$query")
+  packed=$(curl -s -o /dev/null -w '%{size_download}' -H 'Accept-Encoding: gzip' -X POST "http://127.0.0.1:$port/gameGetSportData" -d "$query")
+  BX_GZIP=1 BX_BODY=$query run_wrk "$label query (year), gzip" /gameGetSportData "$here/post.lua"
+  echo "    year reply: $plain bytes, $packed gzipped ($(ratio "$packed" "$plain") of it); rate gzip / identity: $(ratio "$last_rps" "$plain_rps")"
+  stop_server
+  # The request log goes to a file as it would to the journal or a log collector.
+  access_log_flag="" start_server "$db" --login-limit 0 --metrics-listen 127.0.0.1:0
+  BX_USERID=$up_id wrk -t"$wrk_threads" -c"$connections" -d2s -s "$here/upload.lua" "http://127.0.0.1:$port/gameAddSportData" > /dev/null
+  BX_USERID=$up_id run_wrk "$label upload, metrics and log on" /gameAddSportData "$here/upload.lua"
+  echo "    upload with metrics and request log / without: $(ratio "$last_rps" "$off") (target >= 0.90)"
+  stop_server
+}
+
+echo "== operations: metrics and request log, gzip replies (server on cores $server_cpus)"
+bench_operations "sqlite" "$work/ops.db"
+echo
+# ONLY=operations: this section alone.
+[ "${ONLY:-}" = operations ] && exit 0
 
 echo "== slow clients: $slow_count connections sending a byte a second, server on cores $server_cpus"
 bench_slow "sqlite" "$work/slow.db"

@@ -77,7 +77,7 @@ constexpr Statement kStatements[] = {
     // asks whether any of them is held).
     {"write_health",
      "SELECT pg_is_in_recovery(), current_setting('default_transaction_read_only'), "
-     "bool_and(has_table_privilege(t, p)) FROM unnest(ARRAY['accounts', 'sport_records', 'reset_codes', 'attempts']) t, "
+     "bool_and(has_table_privilege(t, p)) FROM unnest(ARRAY['accounts', 'sport_records', 'reset_codes', 'attempts', 'device_tokens']) t, "
      "unnest(ARRAY['SELECT', 'INSERT', 'UPDATE', 'DELETE']) p WHERE NOT (t = 'sport_records' AND p = 'UPDATE')"},
     {"create_account",
      "INSERT INTO accounts(id, user_name, password_hash, email, created_ms) VALUES ($1, $2, $3, $4, $5) "

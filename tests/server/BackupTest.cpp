@@ -25,7 +25,7 @@
 #include "wire/CloudRecords.h"
 
 namespace servertest {
-namespace {
+namespace backup_test {  // named: the test files share translation units in unity builds
 
 const std::string kUser = "a1b2c3d4e5f60718293a4b5c6d7e8f90";  // the fixtures' account
 
@@ -225,8 +225,10 @@ void ExpectUpgraded(server::Storage& storage) {
   const auto steps = storage.QuerySportRecords({kUser, "Stepper", 0, INT64_MAX, 100});
   ASSERT_EQ(steps.size(), 2u);
   CloudSportData first{"r1", kUser, "Stepper", "PlaneWar", 10, 20, 30, 1700000001000};
-  first.clientId = "play-1";  // stored by the first version; no heart rate then
+  first.clientId = "play-1";  // members added by later versions: kept where the first had them, else unset
   EXPECT_EQ(steps[0], first);
+  EXPECT_FALSE(steps[1].clientId);
+  EXPECT_FALSE(steps[0].avgHeartRate);
   EXPECT_EQ(steps[1]._id, "r2");
   EXPECT_EQ(storage.AddSportRecord(CloudSportData{"r4", kUser, "Stepper", "PlaneWar", 1, 1, 1, 1700000004000}, "play-1", {}).kind,
             server::AddResult::Kind::Duplicate)
@@ -334,5 +336,5 @@ TEST(PostgresOperations, ReadyzTurnsAwayWhileTheDatabaseUserMayNotWrite) {
   EXPECT_EQ(srv.Get("/readyz").status, 200) << "ready again without a restart";
 }
 
-}  // namespace
+}  // namespace backup_test
 }  // namespace servertest

@@ -31,7 +31,7 @@ std::string ReadFile(const std::filesystem::path& p) {
 
 class CloudProcess {
  public:
-  explicit CloudProcess(const TempDir& dir) : dir_(dir) {
+  explicit CloudProcess(const TempDir& dir, const std::vector<std::string>& extra = {}) : dir_(dir) {
     const char* bin = std::getenv("BX_BINARY_DIR");
     const std::string program = std::string(bin ? bin : ".") + "/apps/brevantix-cloud/brevantix-cloud";
     const std::string db = (dir.Path() / "cloud.db").string(), out = (dir.Path() / "out.txt").string(),
@@ -39,6 +39,7 @@ class CloudProcess {
     std::vector<std::string> args = {program,          "--listen", "127.0.0.1:0", "--db", db, "--static-dir",
                                      (dir.Path() / "static").string(), "--outbox", (dir.Path() / "outbox").string(),
                                      "--argon2-memory-kib", "8", "--argon2-passes", "1"};
+    args.insert(args.end(), extra.begin(), extra.end());
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -85,6 +86,7 @@ class CloudProcess {
     return -1;
   }
   std::string Err() const { return ReadFile(dir_.Path() / "err.txt"); }
+  std::string Out() const { return ReadFile(dir_.Path() / "out.txt"); }
 
  private:
   const TempDir& dir_;
@@ -142,6 +144,51 @@ TEST_P(SignalStop, ASignalRightAfterStartStillExitsZero) {
   cloud.Signal(GetParam());
   EXPECT_EQ(cloud.Wait(), 0) << cloud.Err();
   EXPECT_NE(cloud.Err().find("stopped"), std::string::npos);
+}
+
+// The exposition on its own address (prometheus-cpp's exposer), the public port without it, and the
+// request log on stderr as JSON lines.
+TEST(CloudProgram, ServesMetricsOnTheirOwnAddressOnly) {
+  TempDir dir;
+  CloudProcess cloud(dir, {"--metrics-listen", "127.0.0.1:0"});
+  ASSERT_GT(cloud.Port(), 0) << cloud.Err();
+  std::smatch m;
+  const std::string out = cloud.Out();
+  static const std::regex metrics("metrics: http://127\\.0\\.0\\.1:([0-9]+)/metrics");
+  ASSERT_TRUE(std::regex_search(out, m, metrics)) << out;
+  const int metricsPort = std::stoi(m[1]);
+  ASSERT_NE(metricsPort, cloud.Port());
+
+  RawClient client(cloud.Port());
+  client.Send("GET /healthz HTTP/1.1\r\nHost: h\r\n\r\n");
+  ASSERT_EQ(client.Read().status, 200);
+  client.Send("GET /metrics HTTP/1.1\r\nHost: h\r\n\r\n");
+  EXPECT_EQ(client.Read().status, 404) << "not on the public port";
+
+  // The health check is counted once its answer is written: ask until it shows.
+  std::string page;
+  for (int i = 0; i < 200 && page.find(R"(brevantix_cloud_http_requests_total{path="/healthz",status="200"} 1)") ==
+                                 std::string::npos;
+       ++i) {
+    RawClient scrape(metricsPort);
+    scrape.Send("GET /metrics HTTP/1.1\r\nHost: h\r\nConnection: close\r\n\r\n");
+    page = scrape.Read().body;
+    if (page.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_NE(page.find(R"(brevantix_cloud_http_requests_total{path="/healthz",status="200"} 1)"), std::string::npos)
+      << page;
+  EXPECT_NE(page.find("brevantix_cloud_outbox_mails_waiting 0"), std::string::npos) << page;
+
+  cloud.Signal(SIGTERM);
+  EXPECT_EQ(cloud.Wait(), 0) << cloud.Err();
+  bool logged = false;
+  std::istringstream lines(cloud.Err());
+  for (std::string line; std::getline(lines, line);) {
+    const auto j = nlohmann::json::parse(line, nullptr, false);
+    ASSERT_FALSE(j.is_discarded()) << "every stderr line is JSON: " << line;
+    if (j.value("msg", "") == "request" && j.value("path", "") == "/healthz") logged = j.value("status", 0) == 200;
+  }
+  EXPECT_TRUE(logged) << cloud.Err();
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalStop, ::testing::Values(SIGTERM, SIGINT),

@@ -3,15 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <libdeflate.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <sqlite3.h>
 
 #include <any>
 #include <chrono>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "RawClient.h"
 #include "TestServer.h"
+#include "server/CloudCli.h"
 #include "server/Gzip.h"
 #include "server/OutboxMailer.h"
 #include "server/SecureRandom.h"
@@ -20,7 +24,7 @@
 #include "wire/CloudRecords.h"
 
 namespace servertest {
-namespace {
+namespace operations_test {  // named: the test files share translation units in unity builds
 
 using Labels = std::map<std::string, std::string>;
 
@@ -162,9 +166,13 @@ TEST(Operations, EachMetricMovesWhenItsEventHappens) {
        "brevantix_cloud_connections_refused_total", {{"cause", "per_address"}}, 1},
       {"a connection over the cap in all", [](auto&, server::ServerSettings& s) { s.maxConnections = 1; },
        [](Instance& in) {
+         // In the middle of a request: a full server closes idle connections for newcomers, never this one.
          auto held = std::make_shared<RawClient>(in.Port());
-         held->Send(Request("GET", "/healthz"));
-         held->Read();
+         held->Send("GET /healthz HTTP/1.1\r\nHost: h\r\n");
+         WaitFor([&] {
+           const auto load = in.srv->Transport().CurrentLoad();
+           return load.connections == 1 && load.idleConnections == 0;
+         });
          RawClient refused(in.Port(), "127.0.0.2");
          refused.Read();
          return std::any(held);
@@ -279,6 +287,17 @@ TEST(Operations, ReadyzSaysReadyWhileTheStorageTakesWrites) {
   EXPECT_EQ(ready.Member("status"), "ready");
   EXPECT_EQ(in.srv->Get("/healthz").Member("status"), "ok");
   EXPECT_EQ(in.srv->Post("/readyz", std::string("{}")).status, 404) << "GET only, like /healthz";
+}
+
+TEST(Operations, AMetricsAddressThatIsNoAddressIsAUsageError) {
+  TempDir dir;
+  const std::string db = (dir.Path() / "cloud.db").string();
+  for (const char* bad : {"9187", "localhost:", ":9187", "127.0.0.1:99999"}) {
+    const char* argv[] = {"brevantix-cloud", "--metrics-listen", bad, "--db", db.c_str()};
+    std::ostringstream out, err;
+    EXPECT_EQ(server::CloudCli::Run(5, argv, out, err), 2) << bad;
+    EXPECT_NE(err.str().find("--metrics-listen wants HOST:PORT"), std::string::npos) << err.str();
+  }
 }
 
 // ---- the request log
@@ -413,6 +432,25 @@ TEST(Operations, JournalEntriesCarryTheRequestFields) {
   for (const auto& f : server::ServerLog::JournalFields(e)) EXPECT_FALSE(f.starts_with("REFUSAL_CAUSE=")) << f;
 }
 
+// systemd names the journal stream it connected stderr to; only that very stream means the journal.
+TEST(Operations, TheJournalIsUsedOnlyWhenStderrIsItsStream) {
+  struct stat st {};
+  ASSERT_EQ(fstat(STDERR_FILENO, &st), 0);
+  const std::string mine = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+  const char* saved = std::getenv("JOURNAL_STREAM");
+  const std::string keep = saved ? saved : "";
+  const std::vector<std::pair<std::string, bool>> cases = {
+      {mine, true}, {std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino + 1), false}, {"", false},
+      {"garbage", false}};
+  for (const auto& [value, journal] : cases) {
+    setenv("JOURNAL_STREAM", value.c_str(), 1);
+    EXPECT_EQ(server::ServerLog::StderrIsJournal(), journal) << value;
+  }
+  unsetenv("JOURNAL_STREAM");
+  EXPECT_FALSE(server::ServerLog::StderrIsJournal());
+  if (saved) setenv("JOURNAL_STREAM", keep.c_str(), 1);
+}
+
 TEST(Operations, ALogLineStaysJsonWhateverThePathHolds) {
   server::RequestEntry e{"id", "::1", "GET", "/a\"b\\c\x01\xff", 404, 0.1, 0, false, ""};
   const auto j = nlohmann::json::parse(server::ServerLog::RequestJson(e), nullptr, false);
@@ -493,5 +531,5 @@ TEST(Operations, NoGzipWhenTheServerIsToldNotTo) {
   EXPECT_EQ(r.Header("content-encoding"), "");
 }
 
-}  // namespace
+}  // namespace operations_test
 }  // namespace servertest

@@ -29,6 +29,8 @@ struct DeviceLinkOptions {
 class DeviceLink : public engine::Component {
  public:
   static inline const std::string kSimBannerText{"模拟设备 Simulated device"};
+  // The banner of the simulated device, naming its kind in both languages.
+  static std::string SimBannerText(SimDeviceMode mode);
   static inline const std::string kNoLinkBannerText{"无设备连接 No device link: no Bluetooth backend"};
 
   // Settings "device" (sim|bluez), "simMode" (stepper|grip|ride|run|jump), "simInput" (true|false, default true);

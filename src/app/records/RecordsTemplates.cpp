@@ -20,8 +20,8 @@ using engine::GameObject;
 namespace records {
 namespace {
 
-const Color kInk = Color::Rgb(32, 38, 52);
-const Color kMuted = Color::Rgb(96, 104, 120);
+const Color& kInk = uib::Theme::Default().ink;
+const Color& kMuted = uib::Theme::Default().muted;
 
 GameObject& Node(GameObject& parent, const std::string& name, float prefW = -1, float prefH = -1, float flexW = -1,
                  float flexH = -1) {
@@ -90,7 +90,7 @@ engine::Text& ValueLine(GameObject& group, const char* name) {
 }  // namespace
 
 void BuildScoreScreen(GameObject& root) {
-  uib::MakeCanvas(root).sortingOrder = 30;
+  uib::Canvas(root).sortingOrder = 30;
   root.AddComponent<engine::Image>().color = Color::Rgb(236, 239, 244);
   root.AddComponent<UI_Score>();
   auto& columns = Row(root, 20);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <optional>
 #include <random>
 #include <sstream>
+#include <unordered_map>
 
 #include "app/framework/Settings.h"
 #include "engine/Log.h"
@@ -30,6 +32,15 @@ std::string WriteAtomically(const fs::path& path, const std::string& text, const
   options.beforeRename = beforeRename;
   return fileio::WriteAtomically(path, text, options);
 }
+
+// What tells whether the file changed since we last read or wrote it: every write renames a new file in.
+UploadOutbox::Stamp StampOf(const fs::path& file) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) return {};
+  return {true, static_cast<uint64_t>(st.st_ino), static_cast<int64_t>(st.st_size),
+          static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
 
 }  // namespace
 
@@ -117,7 +128,9 @@ bool UploadOutbox::Remove(const std::string& clientId) {
   if (entries_.size() == before) return false;
   gone_.insert(clientId);
   delivered_.insert(clientId);
-  Save();
+  // Not synced: should a power cut undo this write, the record is only sent again, and the backend knows it by
+  // its client id. Adding a play is always synced.
+  Save(false);
   return true;
 }
 
@@ -254,8 +267,10 @@ void UploadOutbox::Load() {
       for (const auto& name : fileio::RemoveLeftovers(f))
         log_.Info("upload outbox: removed " + name + ", left by an interrupted write");
     std::vector<Entry> disk;
+    const Stamp before = StampOf(file_);
     if (ReadFile(disk, true)) {
       entries_ = std::move(disk);
+      stamp_ = before;
       for (auto& e : entries_) onDisk_.insert(e.clientId);
     }
     if (!unreadable_.empty()) WriteLocked();
@@ -265,10 +280,15 @@ void UploadOutbox::Load() {
 }
 
 void UploadOutbox::MergeFromDisk() {
+  // Nobody wrote it since we last saw it: nothing to merge (and no parse of a large file on every change).
+  const Stamp now = StampOf(file_);
+  if (now.valid && now == stamp_) return;
   std::vector<Entry> disk;
   if (!ReadFile(disk, true)) return;
+  stamp_ = now;
   std::set<std::string> diskIds;
   for (auto& d : disk) diskIds.insert(d.clientId);
+  std::unordered_map<std::string, size_t> index;
   // Sent or set aside by another process since we last saw the file.
   std::erase_if(entries_, [&](const Entry& e) { return onDisk_.count(e.clientId) && !diskIds.count(e.clientId); });
   for (auto& d : disk) {
@@ -278,12 +298,17 @@ void UploadOutbox::MergeFromDisk() {
       if (onDisk_.count(d.clientId)) continue;
       gone_.erase(d.clientId);
     }
-    auto mine = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.clientId == d.clientId; });
-    if (mine != entries_.end()) {
-      mine->attempts = std::max(mine->attempts, d.attempts);
-      mine->refusals = std::max(mine->refusals, d.refusals);
+    if (index.empty())
+      for (size_t i = 0; i < entries_.size(); ++i) index.emplace(entries_[i].clientId, i);
+    auto mine = index.find(d.clientId);
+    if (mine != index.end()) {
+      Entry& e = entries_[mine->second];
+      e.attempts = std::max(e.attempts, d.attempts);
+      e.refusals = std::max(e.refusals, d.refusals);
+    } else {
+      index.emplace(d.clientId, entries_.size());
+      entries_.push_back(std::move(d));
     }
-    else entries_.push_back(std::move(d));
   }
   onDisk_ = std::move(diskIds);
 }
@@ -294,11 +319,11 @@ void UploadOutbox::Reload() {
   MergeFromDisk();
 }
 
-void UploadOutbox::Save() {
+void UploadOutbox::Save(bool synced) {
   if (file_.empty()) return;
   fileio::FileLock lock(file_);
   MergeFromDisk();
-  WriteLocked();
+  WriteLocked(synced);
 }
 
 namespace {
@@ -313,7 +338,7 @@ nlohmann::ordered_json EntryJson(const UploadOutbox::Entry& e) {
 }
 }  // namespace
 
-bool UploadOutbox::WriteLocked() {
+bool UploadOutbox::WriteLocked(bool synced) {
   nlohmann::ordered_json j = nlohmann::ordered_json::object();
   j["version"] = kFileVersion;
   auto list = nlohmann::ordered_json::array();
@@ -323,7 +348,11 @@ bool UploadOutbox::WriteLocked() {
     for (auto& item : unreadable_) list.push_back(item);
   j["entries"] = std::move(list);
   const std::string text = j.dump(1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
-  const std::string why = WriteAtomically(file_, text, fault_, beforeRename_);
+  fileio::WriteOptions options;
+  options.fault = fault_;
+  options.beforeRename = beforeRename_;
+  options.durability = synced ? fileio::Durability::Synced : fileio::Durability::Unsynced;
+  const std::string why = fileio::WriteAtomically(file_, text, options);
   if (!why.empty()) {
     if (saved_) log_.Error("upload outbox: could not write " + file_.string() + ": " + why + "; waiting uploads stay in memory");
     saved_ = false;
@@ -331,6 +360,7 @@ bool UploadOutbox::WriteLocked() {
   }
   if (!saved_) log_.Info("upload outbox: written to " + file_.string() + " again");
   saved_ = true;
+  stamp_ = StampOf(file_);
   onDisk_.clear();
   for (auto& e : entries_) onDisk_.insert(e.clientId);
   return true;
@@ -354,9 +384,10 @@ nlohmann::ordered_json UploadOutbox::ReadDeadLocked() {
 }
 
 size_t UploadOutbox::SetAsideMany(const std::vector<std::string>& clientIds, const std::string& reason) {
-  std::set<std::string> wanted;
+  std::set<std::string> present, wanted;
+  for (auto& e : entries_) present.insert(e.clientId);
   for (auto& id : clientIds)
-    if (Find(id)) wanted.insert(id);
+    if (present.count(id)) wanted.insert(id);
   if (wanted.empty()) return 0;
   if (file_.empty()) {
     log_.Warning(std::to_string(wanted.size()) + " upload(s) set aside (" + reason +

@@ -86,13 +86,21 @@ class UploadOutbox {
 
   static std::string NewClientId();
 
+  // Identity of the file as last read or written (inode, size, modification time).
+  struct Stamp {
+    bool valid = false;
+    uint64_t inode = 0;
+    int64_t size = 0, mtimeNs = 0;
+    bool operator==(const Stamp&) const = default;
+  };
+
  private:
   void Load();
-  void Save();
+  void Save(bool synced = true);
   // Under the lock: merge the file's records into memory.
   void MergeFromDisk();
   bool ReadFile(std::vector<Entry>& out, bool setAsideWhenBad);
-  bool WriteLocked();
+  bool WriteLocked(bool synced = true);
   // Under the lock: the dead-letter file's records (an unreadable one is moved aside first).
   nlohmann::ordered_json ReadDeadLocked();
   // Keeps records of the last read that could not be understood in a corrupt file; false when it could not.
@@ -108,6 +116,7 @@ class UploadOutbox {
   // Ids this process sent or set aside: never brought back by a merge.
   std::set<std::string> gone_;
   std::set<std::string> delivered_, setAside_;
+  Stamp stamp_;
   // Raw records of the file that could not be read, to be kept aside before the file is written again.
   std::vector<nlohmann::ordered_json> unreadable_;
   bool saved_ = true;

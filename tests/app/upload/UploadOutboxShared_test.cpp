@@ -297,4 +297,18 @@ TEST(UploadJudge, EachAnswerIsJudgedAsTheFunctionAllows) {
   }
 }
 
+// A count beyond the signed 64-bit range is read as beyond the cap, never wrapped to a small or negative one.
+TEST_F(OutboxShared, AnAttemptCountBeyondSixtyFourBitsReadsAsTheCap) {
+  std::ofstream(file) << R"({"version":1,"entries":[
+    {"clientId":"a","path":"/gameAddSportData","attempts":18446744073709551615,"refusals":9223372036854775808,
+     "body":{"sportData":1}},
+    {"clientId":"b","path":"/gameAddSportData","attempts":-3,"body":{"sportData":2}}]})";
+  UploadOutbox box(log, file);
+  ASSERT_EQ(box.Size(), 2u);
+  EXPECT_EQ(box.Entries()[0].attempts, 1000000);
+  EXPECT_EQ(box.Entries()[0].refusals, 1000000);
+  EXPECT_EQ(box.Entries()[1].attempts, 0);
+  EXPECT_GE(UploadOutboxAgent::Backoff(box.Entries()[0].attempts), UploadOutboxAgent::kMaxBackoff);
+}
+
 }  // namespace upload_outbox_shared_test

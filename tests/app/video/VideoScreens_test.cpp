@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/device/BleDeviceControll.h"
+#include "app/framework/score/PlayUpload.h"
 #include "app/framework/score/ScoreTestWorld.h"
 #include "app/upload/UploadOutbox.h"
 #include "app/video/DouYinGrip.h"
@@ -313,6 +314,25 @@ TEST_F(VideoScreens, AFailedUploadKeepsThePlayInTheOutbox) {
   UploadOutbox kept(log, dir / "outbox.json");
   ASSERT_EQ(kept.Size(), 1u) << "the record waits for the next upload";
   EXPECT_NE(kept.Entries()[0].body.dump().find("\"gameType\":\"DouYin\""), std::string::npos);
+}
+
+TEST_F(VideoScreens, QuittingTheAppOnTheFeedKeepsThePlayOnceAndAnEmptyOneNot) {
+  PW_Score::gameType = "DouYin";
+  Open<DouYinGrip>("DouYin");
+  Run(0.5);
+  score::KeepPlaysOnQuit(*scene);
+  EXPECT_EQ(UploadOutbox(log, dir / "outbox.json").Size(), 0u) << "nothing squeezed: no play";
+
+  auto& s = Open<DouYinGrip>("DouYin");
+  Short(1);
+  ASSERT_GT(s.dy_sport, 0);
+  score::KeepPlaysOnQuit(*scene);
+  score::KeepPlaysOnQuit(*scene);
+  UploadOutbox kept(log, dir / "outbox.json");
+  ASSERT_EQ(kept.Size(), 1u);
+  EXPECT_EQ(kept.Entries()[0].body["gameType"], "DouYin");
+  EXPECT_EQ(kept.Entries()[0].body["sportData"], s.dy_sport);
+  EXPECT_TRUE(transport.sent.empty()) << "the quit does not wait for the network";
 }
 
 TEST_F(VideoScreens, ADestroyedScreenGetsNoValuesAndNoDelayedCall) {

@@ -142,7 +142,7 @@ void BuildAdjust(GameObject& root) {
   GameObject& plane = root.AddChild("PW_Plane");
   BuildPlane(plane, Template(), Template());
   GameObject& ui = root.AddChild("Canvas");
-  uib::MakeCanvas(ui);
+  uib::Canvas(ui);
   // An opaque panel of its own across the top: the preview plane moves below it.
   GameObject& header = uib::Box(ui, "Header", uib::kTop, {0, 0}, {1280, 290});
   header.GetComponent<engine::RectTransform>()->anchorMin = {0, 1};
@@ -158,10 +158,10 @@ void BuildAdjust(GameObject& root) {
   adjust.valuesText = &uib::Label(header, "Values", "", uib::kTop, {0, -75}, {1000, 40}, 24, Color::Rgb(230, 240, 255));
   adjust.messageText =
       &uib::Label(header, "Message", "", uib::kTop, {0, -115}, {1000, 40}, 22, Color::Rgb(255, 230, 150));
-  auto& reset = uib::MakeButton(header, "ResetButton", UI_Language::CalibrationReset, uib::kTop, {-170, -160}, {300, 70},
+  auto& reset = uib::Button(header, "ResetButton", UI_Language::CalibrationReset, uib::kTop, {-170, -160}, {300, 70},
                                 Color::Rgb(120, 128, 145));
-  auto& store = uib::MakeButton(header, "StoreButton", UI_Language::CalibrationStore, uib::kTop, {170, -160}, {300, 70},
-                                Color::Rgb(52, 168, 83));
+  auto& store = uib::Button(header, "StoreButton", UI_Language::CalibrationStore, uib::kTop, {170, -160}, {300, 70},
+                                uib::Theme::Default().go);
   reset.onClick.AddListener([&adjust] { adjust.OnReset(); });
   store.onClick.AddListener([&adjust] { adjust.OnStor(); });
   auto& reg = root.scene().templates();
