@@ -96,6 +96,12 @@ class UI_Language {
   inline static std::string RecordsLocalFallback = "显示的是本机的运动记录";
   inline static std::string RecordsLocalAdded = "含本机尚未上传的记录：";
   inline static std::string RecordsExport = "导出";
+  inline static std::string RecordsExportTitle = "导出本机的运动记录";
+  inline static std::string RecordsExportAll = "这段时间的全部记录：";
+  inline static std::string RecordsExportNone = "这段时间本机没有运动记录";
+  inline static std::string RecordsExporting = "正在导出 ";
+  inline static std::string RecordsExported = "已导出 ";
+  inline static std::string RecordsExportFailed = "导出失败：";
 
   // Texts of the shared game pieces beyond the table above (end-of-game panel, score bars, upload notices,
   // simulated-device start, calibration messages), switched with it.
