@@ -29,6 +29,8 @@ endforeach()
 install(TARGETS brevantix-play RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT app)
 if(TARGET brevantix)
   install(TARGETS brevantix RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT app)
+  # Opened by the program at its first web view.
+  install(TARGETS brevantix-webview LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/brevantix COMPONENT app)
 endif()
 install(TARGETS brevantix-cloud RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT cloud)
 
@@ -76,11 +78,18 @@ if(NOT BX_SANITIZE)
       if(program STREQUAL brevantix-cloud)
         set(component cloud)
       endif()
+      # The app's pages add what --help cannot say: its files, its settings with their defaults, its controls.
+      set(include)
+      set(include_dep)
+      if(NOT program STREQUAL brevantix-cloud)
+        set(include --include=${bx_pkg}/man/brevantix.h2m)
+        set(include_dep ${bx_pkg}/man/brevantix.h2m)
+      endif()
       add_custom_command(OUTPUT ${page}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${bx_gen}/man
         COMMAND ${BX_HELP2MAN} --no-info --no-discard-stderr --section=1 --name=${bx_man_${program}}
-                --output=${page} $<TARGET_FILE:${program}>
-        DEPENDS ${program} VERBATIM)
+                ${include} --output=${page} $<TARGET_FILE:${program}>
+        DEPENDS ${program} ${include_dep} VERBATIM)
       list(APPEND bx_outputs ${page})
       install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT ${component})
     endforeach()
@@ -88,10 +97,11 @@ if(NOT BX_SANITIZE)
     message(WARNING "help2man not found: no man pages are installed")
   endif()
 
-  # The metainfo's screenshots, drawn by the same renderer as the window, on the simulated clock.
+  # The metainfo's screenshots: the real start-up, game and records screens, drawn by the same renderer as the
+  # window, on the simulated clock.
   set(bx_shot_env XDG_CONFIG_HOME=${bx_gen}/run/config XDG_DATA_HOME=${bx_gen}/run/data
                   XDG_STATE_HOME=${bx_gen}/run/state XDG_CACHE_HOME=${bx_gen}/run/cache)
-  foreach(shot "demo;3" "PlaneWar;4")
+  foreach(shot "start;1" "PlaneWar;8" "UI_Score;2")
     list(GET shot 0 scene)
     list(GET shot 1 seconds)
     set(png ${bx_gen}/screenshots/${scene}.png)

@@ -56,16 +56,24 @@ void CloudServer::Impl::OnAccept(const beast::error_code& ec, tcp::socket socket
   const bool exempt = proxies.Contains(peer);
   const std::string key = TrustedProxies::AddressGroup(peer, settings.ipv6PrefixBits);
   const char* refuse = nullptr;
+  std::shared_ptr<Session> victim;
   {
     std::lock_guard lock(mutex);
     int& mine = perAddress[key];
-    if (connections >= settings.maxConnections || (!exempt && mine >= settings.maxConnectionsPerAddress)) {
-      refuse = connections >= settings.maxConnections ? "max_connections" : "per_address";
+    const bool full = connections - evicting >= settings.maxConnections;
+    if (!exempt && mine >= settings.maxConnectionsPerAddress) refuse = "per_address";
+    else if (full && !(victim = IdleVictimLocked())) refuse = "max_connections";
+    if (refuse) {
       if (mine == 0) perAddress.erase(key);
     } else {
+      if (victim) ++evicting;
       ++connections;
       ++mine;
     }
+  }
+  if (victim) {
+    victim->Evict();
+    LogThrottled("connections full: closing idle ones (of the address holding the most first) for new clients");
   }
   if (refuse) {
     if (settings.metrics) settings.metrics->ConnectionRefused(refuse);
@@ -120,12 +128,40 @@ void CloudServer::Impl::BeginStop() {
   });
 }
 
-void CloudServer::Impl::Forget(Session* session, const std::string& capKey) {
+std::shared_ptr<Session> CloudServer::Impl::IdleVictimLocked() {
+  std::shared_ptr<Session> best;
+  int bestHeld = 0;
+  for (auto& [ptr, weak] : sessions) {
+    auto s = weak.lock();
+    if (!s || !s->Idle()) continue;
+    const auto it = perAddress.find(s->CapKey());
+    const int held = it == perAddress.end() ? 0 : it->second;
+    if (!best || held > bestHeld) {
+      best = std::move(s);
+      bestHeld = held;
+    }
+  }
+  if (best) best->ChooseForEviction();
+  return best;
+}
+
+void CloudServer::Impl::EvictionFailed() {
+  std::lock_guard lock(mutex);
+  if (evicting > 0) --evicting;
+}
+
+bool CloudServer::Impl::NearlyFull() {
+  std::lock_guard lock(mutex);
+  return connections * 10 > settings.maxConnections * 9;
+}
+
+void CloudServer::Impl::Forget(Session* session, const std::string& capKey, bool evicted) {
   bool last = false;
   {
     std::lock_guard lock(mutex);
     sessions.erase(session);
     --connections;
+    if (evicted && evicting > 0) --evicting;
     if (settings.metrics) settings.metrics->ConnectionClosed();
     auto it = perAddress.find(capKey);
     if (it != perAddress.end() && --it->second <= 0) perAddress.erase(it);
@@ -215,6 +251,8 @@ CloudServer::Load CloudServer::CurrentLoad() const {
   {
     std::lock_guard lock(impl_->mutex);
     load.connections = impl_->connections;
+    for (auto& [ptr, weak] : impl_->sessions)
+      if (auto s = weak.lock(); s && s->Idle()) ++load.idleConnections;
   }
   load.bufferedBodyBytes = impl_->budget.Held();
   load.queuedRequests = impl_->queued.load();

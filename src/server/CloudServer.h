@@ -71,6 +71,7 @@ class CloudServer {
   // What the server holds right now; for operators' checks and tests that wait for a state.
   struct Load {
     int connections = 0;
+    int idleConnections = 0;  // waiting for a request: what a full server closes for a newcomer
     std::size_t bufferedBodyBytes = 0;
     std::size_t queuedRequests = 0;
   };

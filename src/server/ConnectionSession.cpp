@@ -117,6 +117,18 @@ void Session::StopIdle() {
   });
 }
 
+void Session::Evict() {
+  asio::post(stream_.get_executor(), [self = shared_from_this()] {
+    if (self->idle_ && self->phase_ != Phase::Closed) {
+      self->evicted_ = true;
+      self->CloseNow();
+    } else {
+      self->chosen_ = false;
+      self->srv_.EvictionFailed();
+    }
+  });
+}
+
 void Session::ForceClose() {
   asio::post(stream_.get_executor(), [self = shared_from_this()] { self->CloseNow(); });
 }
@@ -145,7 +157,9 @@ void Session::NextRequest() {
     return ReadHead();
   }
   phase_ = Phase::Idle;
-  if (!first_) stream_.expires_after(std::chrono::seconds(S().keepAliveSeconds));
+  idle_ = true;
+  // Near the connection cap idle connections get a short grace, so new clients find room.
+  if (!first_) stream_.expires_after(std::chrono::seconds(srv_.NearlyFull() ? 1 : S().keepAliveSeconds));
   stream_.async_read_some(buffer_.prepare(kFirstRead),
                           [self = shared_from_this()](const beast::error_code& ec, std::size_t n) {
                             if (ec || n == 0) return self->CloseNow();
@@ -159,6 +173,7 @@ void Session::NextRequest() {
 void Session::ReadHead() {
   if (phase_ == Phase::Closed) return;
   phase_ = Phase::Head;
+  idle_ = false;
   if (start_ == std::chrono::steady_clock::time_point{}) start_ = std::chrono::steady_clock::now();
   http::async_read_header(stream_, buffer_, *parser_,
                           [self = shared_from_this()](const beast::error_code& ec, std::size_t) { self->OnHead(ec); });
@@ -449,6 +464,7 @@ void Session::Drain() {
 void Session::CloseNow() {
   if (phase_ == Phase::Closed) return;
   phase_ = Phase::Closed;
+  idle_ = false;
   beast::error_code ignored;
   stream_.socket().shutdown(tcp::socket::shutdown_both, ignored);
   stream_.close();

@@ -24,7 +24,7 @@ class Session : public std::enable_shared_from_this<Session> {
         buffer_(srv.settings.maxHeaderBytes + 16 * 1024),
         peer_(std::move(peer)),
         capKey_(std::move(capKey)) {}
-  ~Session() { srv_.Forget(this, capKey_); }
+  ~Session() { srv_.Forget(this, capKey_, evicted_); }
 
   void Start();
 
@@ -32,6 +32,14 @@ class Session : public std::enable_shared_from_this<Session> {
   void StopIdle();
 
   void ForceClose();
+
+  // Waiting for the first byte of a request (a new or a kept-alive connection): what a full server
+  // closes first to let a new client in.
+  bool Idle() const { return idle_ && !chosen_; }
+  void ChooseForEviction() { chosen_ = true; }
+  const std::string& CapKey() const { return capKey_; }
+  // Closes the connection if it is still idle when its turn comes; the server counted on it.
+  void Evict();
 
  private:
   enum class Phase { Idle, Head, Body, Busy, Writing, Closing, Closed };
@@ -93,6 +101,9 @@ class Session : public std::enable_shared_from_this<Session> {
   std::uint64_t bytes_ = 0;
   bool acceptsGzip_ = false;
   bool gzipped_ = false;
+  std::atomic<bool> idle_{true};
+  std::atomic<bool> chosen_{false};
+  bool evicted_ = false;
 };
 
 }  // namespace server

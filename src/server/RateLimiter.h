@@ -1,17 +1,20 @@
 #pragma once
 // Sliding-window limit of events per key (a client address) within one server process.
 //
-// Every call costs O(1) amortised however many keys are live: keys sit in a queue ordered by
-// their newest event, so the ones whose window has passed are dropped from its front a few at a
-// time. Memory is bounded: past maxKeys live keys, the keys with the oldest newest event are
-// dropped first (they are the nearest to expiring anyway), with a log line at most once a minute.
+// Every call costs O(1) amortised however many keys are live: each key sits once in a queue, and
+// every call looks at a few keys at its front, dropping those whose window has passed and moving
+// the others to its back. Memory is bounded: past maxKeys live keys, the key at the front (the one
+// that went longest without a fresh look) is dropped first, with a log line at most once a minute.
 // A dropped key starts with an empty window; at the default cap a flood needs that many distinct
-// addresses (or IPv6 networks) within one window to make the limiter forget one of them.
+// addresses (or IPv6 networks) within one window to make the limiter forget one of them. Keys are
+// kept as a keyed 64-bit hash (random key per process), so no one can aim two texts at one window.
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "server/Clock.h"
@@ -22,7 +25,7 @@ namespace server {
 
 class RateLimiter {
  public:
-  static constexpr std::size_t kDefaultMaxKeys = 100'000;  // some 30 MB at 20 events per window
+  static constexpr std::size_t kDefaultMaxKeys = 100'000;  // some 20 MB at 20 events per window
 
   RateLimiter(const Clock& clock, RateLimit limit, std::size_t maxKeys = kDefaultMaxKeys, ServerLog* log = nullptr);
   ~RateLimiter();
@@ -38,34 +41,30 @@ class RateLimiter {
   std::size_t LiveKeys();
 
  private:
-  struct Entry;
-  using Map = std::unordered_map<std::string, Entry>;
   struct Entry {
-    // The newest events, oldest first, at most limit.count of them in a ring.
+    // The newest events, oldest first from head, at most limit.count of them in a ring.
     std::vector<std::int64_t> ring;
     std::size_t head = 0;
-    // Neighbours in the queue ordered by newest event.
-    Map::value_type* older = nullptr;
-    Map::value_type* newer = nullptr;
     std::int64_t Oldest() const { return ring[head]; }
     std::int64_t Newest() const { return ring[(head + ring.size() - 1) % ring.size()]; }
   };
+  using Map = std::unordered_map<std::uint64_t, Entry>;
 
+  std::uint64_t Hash(const std::string& key) const;
   // Events of e still inside the window.
   std::size_t Live(const Entry& e, std::int64_t now) const;
-  void Unlink(Map::value_type* node);
-  void PushNewest(Map::value_type* node);
-  void Erase(Map::value_type* node);
   void ExpireSome(std::int64_t now);
+  void DropFront(std::int64_t now);
 
   const Clock& clock_;
   const RateLimit limit_;
   const std::size_t maxKeys_;
   ServerLog* log_;
+  unsigned char hashKey_[16];
   std::mutex mutex_;
   Map entries_;
-  Map::value_type* oldest_ = nullptr;
-  Map::value_type* newest_ = nullptr;
+  // Every key of entries_ once, with a time at or before its newest event.
+  std::deque<std::pair<std::uint64_t, std::int64_t>> queue_;
   bool loggedDrop_ = false;
   std::int64_t lastDropLogMs_ = 0;
   std::size_t droppedSinceLog_ = 0;

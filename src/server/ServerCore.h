@@ -51,7 +51,13 @@ class CloudServer::Impl {
   void Accept();
   void OnAccept(const beast::error_code& ec, tcp::socket socket);
   void BeginStop();
-  void Forget(Session* session, const std::string& capKey);
+  void Forget(Session* session, const std::string& capKey, bool evicted);
+  // An idle session to close for a new client when the server is full: one of the address that
+  // holds the most connections. Null when every connection has a request under way.
+  std::shared_ptr<Session> IdleVictimLocked();
+  void EvictionFailed();
+  // Over nine tenths of the connection cap in use.
+  bool NearlyFull();
   std::vector<std::shared_ptr<Session>> Sessions();
   void RefuseConnection(tcp::socket& socket);
   void LogThrottled(const std::string& text);
@@ -68,6 +74,7 @@ class CloudServer::Impl {
   std::unordered_map<Session*, std::weak_ptr<Session>> sessions;
   std::unordered_map<std::string, int> perAddress;
   int connections = 0;
+  int evicting = 0;  // connections counted that an eviction is closing
   std::chrono::steady_clock::time_point lastThrottledLog{};
   std::atomic<bool> destroying{false};
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "server/Storage.h"
+#include "server/SqliteStorage.h"
 
 namespace server {
 
@@ -85,9 +85,8 @@ class SqliteConnection {
     sqlite3_stmt* stmt_;
   };
 
-  // damaged is set (for the whole storage) once SQLite reports the file corrupt.
-  SqliteConnection(const std::string& path, bool readOnly, int busyTimeoutMs, std::atomic<bool>& damaged)
-      : path_(path), damaged_(damaged) {
+  SqliteConnection(const std::string& path, bool readOnly, int busyTimeoutMs, SqliteHealth& health)
+      : path_(path), health_(health) {
     const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
                       SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
@@ -131,14 +130,16 @@ class SqliteConnection {
     if (rc != SQLITE_OK) {
       const std::string msg = err ? err : sqlite3_errstr(rc);
       sqlite3_free(err);
-      if (IsCorruption(rc)) damaged_ = true;
+      health_.errorSeen = true;
+      if (IsCorruption(rc)) health_.damaged = true;
       throw StorageError("sqlite: " + path_ + ": " + msg, CauseOf(rc));
     }
   }
 
   [[noreturn]] void Fail(const std::string& what) {
     const int rc = sqlite3_extended_errcode(db_);
-    if (IsCorruption(rc)) damaged_ = true;
+    health_.errorSeen = true;
+    if (IsCorruption(rc)) health_.damaged = true;
     throw StorageError("sqlite: " + path_ + ": " + what + ": " + sqlite3_errmsg(db_), CauseOf(rc));
   }
 
@@ -183,6 +184,20 @@ class SqliteConnection {
     return logFrames > 0;
   }
 
+  // For writes whose loss in a power cut costs nothing worth a sync (counted attempts, device
+  // tokens): their commits skip the WAL sync; the next synced commit makes them durable too. The
+  // file stays consistent either way.
+  class UnsyncedCommits {
+   public:
+    explicit UnsyncedCommits(SqliteConnection& conn) : conn_(conn) { conn_.Exec("PRAGMA synchronous = NORMAL"); }
+    ~UnsyncedCommits() { sqlite3_exec(conn_.db_, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr); }
+    UnsyncedCommits(const UnsyncedCommits&) = delete;
+    UnsyncedCommits& operator=(const UnsyncedCommits&) = delete;
+
+   private:
+    SqliteConnection& conn_;
+  };
+
   // BEGIN IMMEDIATE takes the write lock up front, so a transaction that reads first cannot
   // fail later on a lock upgrade.
   class Transaction {
@@ -203,7 +218,7 @@ class SqliteConnection {
 
  private:
   std::string path_;
-  std::atomic<bool>& damaged_;
+  SqliteHealth& health_;
   sqlite3* db_ = nullptr;
   std::unordered_map<const char*, sqlite3_stmt*> cache_;
 };

@@ -94,7 +94,7 @@ class SqliteStorage::ReaderLease {
 
 SqliteStorage::SqliteStorage(const std::string& path, int readers, int busyTimeoutMs)
     : path_(path), busyTimeoutMs_(busyTimeoutMs) {
-  writer_ = std::make_unique<SqliteConnection>(path, false, busyTimeoutMs_, damaged_);
+  writer_ = std::make_unique<SqliteConnection>(path, false, busyTimeoutMs_, health_);
   // A damaged file would go on answering writes into pages that can never be read back.
   const std::string verdict = writer_->QuickCheck();
   if (verdict != "ok")
@@ -104,7 +104,7 @@ SqliteStorage::SqliteStorage(const std::string& path, int readers, int busyTimeo
   readOnly_ = writer_->FileReadOnly();
   Migrate();
   for (int i = 0; i < std::max(1, readers); ++i)
-    idleReaders_.push_back(std::make_unique<SqliteConnection>(path, true, busyTimeoutMs_, damaged_));
+    idleReaders_.push_back(std::make_unique<SqliteConnection>(path, true, busyTimeoutMs_, health_));
   checkpointer_ = std::thread([this] { CheckpointLoop(); });
 }
 
@@ -120,11 +120,12 @@ SqliteStorage::~SqliteStorage() {
 void SqliteStorage::CheckpointLoop() {
   std::unique_ptr<SqliteConnection> conn;
   try {
-    if (readOnly_) return;
-    conn = std::make_unique<SqliteConnection>(path_, false, busyTimeoutMs_, damaged_);
+    if (!readOnly_) conn = std::make_unique<SqliteConnection>(path_, false, busyTimeoutMs_, health_);
   } catch (const StorageError&) {
-    return;  // the writer's automatic checkpoints still bound the WAL
+    // The writer's automatic checkpoints still bound the WAL.
   }
+  using Clock = std::chrono::steady_clock;
+  auto lastCheck = Clock::now();
   // The bulk is copied beside the writer. Under steady uploads that never catches up with it, and
   // the WAL would only be reset by a large checkpoint inside a request; so writes then pause
   // briefly (on our mutex, not SQLite's sleeping busy handler) while the few frames added
@@ -132,12 +133,35 @@ void SqliteStorage::CheckpointLoop() {
   std::unique_lock lock(stopMutex_);
   while (!stopRequested_.wait_for(lock, std::chrono::milliseconds(50), [this] { return stopping_; })) {
     lock.unlock();
-    if (conn->CheckpointPassive()) {
+    if (conn && conn->CheckpointPassive()) {
       std::lock_guard write(writeMutex_);
       conn->CheckpointPassive();
     }
+    // Damage SQLite does not trip over itself (a flipped byte in a page no request reads yet)
+    // would let writes be acknowledged into pages that cannot be read back: look on a schedule,
+    // and soon after any error.
+    const auto now = Clock::now();
+    if (!health_.damaged && (now - lastCheck >= std::chrono::seconds(kIntegrityCheckSeconds) ||
+                             (health_.errorSeen && now - lastCheck >= std::chrono::seconds(10)))) {
+      health_.errorSeen = false;
+      CheckIntegrity();
+      lastCheck = Clock::now();
+    }
     lock.lock();
   }
+}
+
+std::string SqliteStorage::CheckIntegrity() {
+  std::string verdict;
+  try {
+    // A connection of its own reads the pages from the file, not from a cache filled before the damage.
+    SqliteConnection fresh(path_, true, busyTimeoutMs_, health_);
+    verdict = fresh.QuickCheck();
+  } catch (const StorageError& e) {
+    verdict = e.what();
+  }
+  if (verdict != "ok" && verdict.find("database is locked") == std::string::npos) health_.damaged = true;
+  return verdict;
 }
 
 int SqliteStorage::LatestSchemaVersion() { return std::end(kMigrations)[-1].version; }
@@ -145,7 +169,7 @@ int SqliteStorage::LatestSchemaVersion() { return std::end(kMigrations)[-1].vers
 StorageHealth SqliteStorage::Health() {
   if (readOnly_)
     return {false, "read_only", "sqlite: " + path_ + " is read-only (file, folder or disk): writes are refused, reads go on"};
-  if (damaged_)
+  if (health_.damaged)
     return {false, "damaged",
             "sqlite: " + path_ +
                 " is damaged: writes are refused until it is restored (see \"Backup and recovery\" in the README)"};
@@ -251,6 +275,7 @@ Storage::AttemptTaken SqliteStorage::TakeAttempt(const std::string& key, std::in
   if (longest == 0) return {true, 0};
   CheckWritable();
   std::lock_guard lock(writeMutex_);
+  SqliteConnection::UnsyncedCommits unsynced(*writer_);
   SqliteConnection::Transaction tx(*writer_);
   writer_->Prepare("DELETE FROM attempts WHERE key = ? AND at_ms <= ?").Bind(1, key).Bind(2, nowMs - longest).Run();
   AttemptTaken verdict{true, 0};
@@ -273,6 +298,7 @@ Storage::AttemptTaken SqliteStorage::TakeAttempt(const std::string& key, std::in
 void SqliteStorage::ReleaseAttempt(const std::string& key, std::int64_t atMs) {
   CheckWritable();
   std::lock_guard lock(writeMutex_);
+  SqliteConnection::UnsyncedCommits unsynced(*writer_);
   writer_->Prepare("DELETE FROM attempts WHERE rowid IN (SELECT rowid FROM attempts WHERE key = ? AND at_ms = ? LIMIT 1)")
       .Bind(1, key)
       .Bind(2, atMs)
@@ -282,6 +308,7 @@ void SqliteStorage::ReleaseAttempt(const std::string& key, std::int64_t atMs) {
 void SqliteStorage::ClearAttempts(const std::string& key) {
   CheckWritable();
   std::lock_guard lock(writeMutex_);
+  SqliteConnection::UnsyncedCommits unsynced(*writer_);
   writer_->Prepare("DELETE FROM attempts WHERE key = ?").Bind(1, key).Run();
 }
 
@@ -298,6 +325,7 @@ Storage::AttemptWindow SqliteStorage::CountAttempts(const std::string& key, std:
 void SqliteStorage::PruneAttempts(std::int64_t beforeMs) {
   CheckWritable();
   std::lock_guard lock(writeMutex_);
+  SqliteConnection::UnsyncedCommits unsynced(*writer_);
   writer_->Prepare("DELETE FROM attempts WHERE at_ms <= ?").Bind(1, beforeMs).Run();
 }
 
@@ -365,6 +393,7 @@ void SqliteStorage::AddDeviceToken(const std::string& accountId, const std::stri
                                    int keep) {
   CheckWritable();
   std::lock_guard lock(writeMutex_);
+  SqliteConnection::UnsyncedCommits unsynced(*writer_);
   SqliteConnection::Transaction tx(*writer_);
   writer_->Prepare(
              "INSERT INTO device_tokens(token_hash, account_id, created_ms) "

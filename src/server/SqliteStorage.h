@@ -19,13 +19,26 @@ namespace server {
 
 class SqliteConnection;
 
+// What the connections of one storage report: damage SQLite saw, and any error at all (after
+// which the storage checks the file soon).
+struct SqliteHealth {
+  std::atomic<bool> damaged{false};
+  std::atomic<bool> errorSeen{false};
+};
+
 class SqliteStorage final : public Storage {
  public:
   static constexpr int kDefaultBusyTimeoutMs = 5000;
   explicit SqliteStorage(const std::string& path, int readers = 4, int busyTimeoutMs = kDefaultBusyTimeoutMs);
   ~SqliteStorage() override;
 
+  // How often the file is checked for damage while serving (and soon after any SQLite error).
+  static constexpr int kIntegrityCheckSeconds = 300;
+
   std::string EngineName() const override { return "sqlite"; }
+  // Runs PRAGMA quick_check on a fresh connection now: "ok", or the problem, after which every
+  // write is refused and Health() says "damaged".
+  std::string CheckIntegrity();
   int SchemaVersion() override;
   // Read-only or damaged: the one state that both refuses writes here and turns /readyz away.
   StorageHealth Health() override;
@@ -70,7 +83,7 @@ class SqliteStorage final : public Storage {
   std::string path_;
   int busyTimeoutMs_;
   bool readOnly_ = false;
-  std::atomic<bool> damaged_{false};
+  SqliteHealth health_;
   std::mutex writeMutex_;
   std::unique_ptr<SqliteConnection> writer_;
   std::mutex readMutex_;

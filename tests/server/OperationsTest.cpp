@@ -166,9 +166,13 @@ TEST(Operations, EachMetricMovesWhenItsEventHappens) {
        "brevantix_cloud_connections_refused_total", {{"cause", "per_address"}}, 1},
       {"a connection over the cap in all", [](auto&, server::ServerSettings& s) { s.maxConnections = 1; },
        [](Instance& in) {
+         // In the middle of a request: a full server closes idle connections for newcomers, never this one.
          auto held = std::make_shared<RawClient>(in.Port());
-         held->Send(Request("GET", "/healthz"));
-         held->Read();
+         held->Send("GET /healthz HTTP/1.1\r\nHost: h\r\n");
+         WaitFor([&] {
+           const auto load = in.srv->Transport().CurrentLoad();
+           return load.connections == 1 && load.idleConnections == 0;
+         });
          RawClient refused(in.Port(), "127.0.0.2");
          refused.Read();
          return std::any(held);

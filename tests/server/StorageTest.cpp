@@ -4,6 +4,9 @@
 #include <pqxx/pqxx>
 #include <sqlite3.h>
 
+#include <fstream>
+
+#include "ServiceInstance.h"
 #include "TestServer.h"
 #include "server/PostgresStorage.h"
 #include "server/SqliteStorage.h"
@@ -53,6 +56,39 @@ TEST_P(StorageEngine, RefusesADatabaseFromANewerServer) {
   } catch (const server::StorageError& e) {
     EXPECT_NE(std::string(e.what()).find("schema version 99"), std::string::npos) << e.what();
   }
+}
+
+TEST_P(StorageEngine, ADatabaseFromBeforeHeartRatesIsMigratedAndKeepsItsRecords) {
+  ASSERT_TRUE(storage->CreateAccount({"id1", "vera1", "h", "", 1}));
+  ASSERT_EQ(storage->AddSportRecord(CloudSportData{"r1", "id1", "Stepper", "PlaneWar", 1, 2, 3, 10}, "c1", {}).kind,
+            server::AddResult::Kind::Stored);
+  storage.reset();
+  // Back to the schema before the heart-rate columns.
+  const char* undo =
+      "ALTER TABLE sport_records DROP COLUMN avg_heart_rate; ALTER TABLE sport_records DROP COLUMN max_heart_rate;"
+      "DELETE FROM schema_migrations WHERE version = 3;";
+  if (GetParam() == Engine::Sqlite) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(url.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, undo, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+  } else {
+    pqxx::connection c(url);
+    pqxx::work tx(c);
+    tx.exec(undo);
+    tx.commit();
+  }
+  storage = server::Storage::Open(url, 2);
+  EXPECT_EQ(storage->SchemaVersion(), 3);
+  CloudSportData withHeart{"r2", "id1", "Stepper", "PlaneWar", 4, 5, 6, 20};
+  withHeart.avgHeartRate = 128, withHeart.maxHeartRate = 166;
+  ASSERT_EQ(storage->AddSportRecord(withHeart, "c2", {}).kind, server::AddResult::Kind::Stored);
+  const auto back = storage->QuerySportRecords({"id1", "Stepper", 0, 100, 10});
+  ASSERT_EQ(back.size(), 2u);
+  EXPECT_EQ(back[0].clientId, "c1");
+  EXPECT_EQ(back[0].avgHeartRate, std::nullopt) << "a record from before has none";
+  EXPECT_EQ(back[1].avgHeartRate, 128);
+  EXPECT_EQ(back[1].maxHeartRate, 166);
 }
 
 TEST_P(StorageEngine, AttemptsAreCountedPerKeyWithinTheWindow) {
@@ -202,6 +238,47 @@ TEST_P(StorageEngine, TextsKeepEveryByte) {
   EXPECT_EQ(storage->FindAccountByName(name)->userName, name);
   EXPECT_FALSE(storage->FindAccountByName("\xe5\xbc\xa0\xe4\xb8\x89 O'Neil \"q\" \\ %%"));
   EXPECT_FALSE(storage->FindAccountByName("%"));
+}
+
+// Damage under a running server: SQLite itself only notices it when a request reads the broken
+// page, so writes could go on being acknowledged into pages that are never read back.
+TEST(SqliteDamage, ADamagedFileFoundWhileServingStopsAcknowledgingWrites) {
+  TempDir dir;
+  const std::string path = (dir.Path() / "cloud.db").string();
+  server::SqliteStorage storage(path, 2);
+  server::ManualClock clock;
+  Instance one(storage, clock, dir.Path() / "outbox", FastSettings());
+  const auto made = one.Call(CloudFunPath::gameSignIn, CloudUserDataSignIn{"keeper", "", "secret1", "", ""}.ToJson());
+  const std::string id = made.body.value("_id", "");
+  ASSERT_FALSE(id.empty());
+  const auto upload = [&](int i) {
+    return one.Call(CloudFunPath::gameAddSportData, CloudSportData{"", id, "Stepper", "PlaneWar", i, i, i, 0}.ToJson());
+  };
+  for (int i = 0; i < 400; ++i) ASSERT_EQ(State(upload(i)), E_CloudDataState::add_success);
+  EXPECT_EQ(storage.CheckIntegrity(), "ok");
+  EXPECT_TRUE(storage.Health().writable);
+
+  // Everything into the main file, then the header of every page but the first overwritten.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  const auto size = std::filesystem::file_size(path);
+  ASSERT_GT(size, 8u * 4096);
+  {
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    for (std::uintmax_t at = 4096; at + 8 <= size; at += 4096) {
+      f.seekp(static_cast<std::streamoff>(at));
+      f.write("\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f", 8);
+    }
+  }
+  EXPECT_NE(storage.CheckIntegrity(), "ok");
+  EXPECT_FALSE(storage.Health().writable);
+  EXPECT_EQ(storage.Health().cause, "damaged");
+  const auto refused = upload(999);
+  EXPECT_EQ(refused.status, 503);
+  EXPECT_EQ(State(refused), E_CloudDataState::add_fail);
+  EXPECT_TRUE(one.log.Contains("is damaged"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, StorageEngine, ::testing::Values(Engine::Sqlite, Engine::Postgres),

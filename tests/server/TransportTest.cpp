@@ -413,15 +413,45 @@ TEST_F(Transport, ConnectionsAreCappedPerAddressAndInAll) {
     others.back().Send(Request("GET", "/healthz"));
     EXPECT_EQ(others.back().Read().status, 200);
   }
+  // Full, but with idle connections: a client from a fresh address still gets in, and an idle
+  // connection of the address holding the most makes room.
   RawClient seventh(Port(), "127.0.3.9");
-  EXPECT_EQ(seventh.Read().status, 503);
+  seventh.Send(Request("GET", "/healthz"));
+  EXPECT_EQ(seventh.Read().status, 200);
+  ASSERT_TRUE(WaitForLoad(*srv, [](const auto& l) { return l.connections == 6; }));
+  for (auto& c : others) {
+    c.Send(Request("GET", "/healthz"));
+    EXPECT_EQ(c.Read().status, 200) << "the addresses holding one kept theirs";
+  }
+}
 
-  // A closed connection frees its place.
-  mine.pop_back();
-  ASSERT_TRUE(WaitForLoad(*srv, [](const auto& l) { return l.connections == 5; }));
-  RawClient back(Port(), "127.0.3.2");
-  back.Send(Request("GET", "/healthz"));
-  EXPECT_EQ(back.Read().status, 200);
+TEST_F(Transport, AFullServerClosesOnlyIdleConnectionsForNewClients) {
+  Start([](server::ServerSettings& s) {
+    s.maxConnectionsPerAddress = 100;
+    s.maxConnections = 8;
+  });
+  // Every connection in the middle of a request head: none may be cut off for a newcomer.
+  std::vector<RawClient> busy;
+  for (int i = 0; i < 8; ++i) {
+    busy.emplace_back(Port(), "127.0.4." + std::to_string(2 + i % 2));
+    busy.back().Send("GET /healthz HTTP/1.1\r\nHost: h\r\n");
+  }
+  ASSERT_TRUE(WaitForLoad(*srv, [](const auto& l) { return l.connections == 8 && l.idleConnections == 0; }));
+  RawClient late(Port(), "127.0.4.9");
+  EXPECT_EQ(late.Read().status, 503);
+  for (auto& c : busy) {
+    c.Send("\r\n");
+    EXPECT_EQ(c.Read().status, 200);
+  }
+  // Now all eight are idle kept-alive ones: forty newcomers from fresh addresses, each staying
+  // connected, are all served, each taking the place of an idle one.
+  std::vector<RawClient> fresh;
+  for (int i = 0; i < 40; ++i) {
+    fresh.emplace_back(Port(), "127.0.5." + std::to_string(2 + i));
+    fresh.back().Send(Request("GET", "/healthz"));
+    EXPECT_EQ(fresh.back().Read().status, 200) << i;
+  }
+  EXPECT_TRUE(WaitForLoad(*srv, [](const auto& l) { return l.connections == 8; }));
 }
 
 TEST_F(Transport, TheForwardedAddressCountsOnlyFromATrustedProxy) {

@@ -23,13 +23,6 @@ constexpr const char* kPasswordKey = "password";
 constexpr const char* kDeviceTokenKey = "deviceToken";
 constexpr size_t kMaxDeviceTokenBytes = 256;
 
-LayoutElement& Wants(GameObject& o, float height, float flexibleWidth = 1) {
-  auto& e = o.AddComponent<LayoutElement>();
-  e.preferredHeight = height;
-  e.minHeight = height;
-  e.flexibleWidth = flexibleWidth;
-  return e;
-}
 }  // namespace
 
 bool LongEnough(const std::string& text, size_t chars) { return Utf8Length(text) >= chars; }
@@ -71,6 +64,17 @@ void ForgetAccount(Scene& scene) {
     if (!store->Clear(kPasswordKey, &why)) scene.log().Warning("stored password not cleared: " + why);
   }
   ForgetDeviceToken(scene);
+}
+
+void LogOut(Scene& scene) {
+  scene.prefs().DeleteKey("_id");
+  scene.prefs().Save();
+  if (auto* store = scene.services().Get<platform::SecretStore>()) {
+    std::string why;
+    if (!store->Clear(kPasswordKey, &why)) scene.log().Warning("stored password not cleared: " + why);
+  }
+  ForgetDeviceToken(scene);
+  scene.log().Info("logged out; the user name stays for the next log-in");
 }
 
 std::string StoredDeviceToken(Scene& scene) {
@@ -125,7 +129,7 @@ bool IsBuiltInAccount(Scene& scene, const std::string& userName) {
 }
 
 GameObject& MakeScreen(GameObject& root, Color background, bool secret) {
-  uib::MakeCanvas(root);
+  uib::Canvas(root);
   if (secret) root.AddComponent<SecretScreen>();
   uib::Panel(root, "Background", background);
   return root;
@@ -146,30 +150,30 @@ GameObject& Column(GameObject& screen, float width) {
 Text& Title(GameObject& column, const std::string& name) {
   Text& t = uib::Label(column, name, "", {0, 0}, {0, 0}, {100, 70}, 40);
   t.bold = true;
-  Wants(t.gameObject(), 70);
+  uib::Prefer(t.gameObject(), 70);
   return t;
 }
 
 InputField& FieldRow(GameObject& column, const std::string& labelName, Text*& label, const std::string& inputName,
                      InputField::ContentType type) {
   GameObject& row = uib::Box(column, labelName + "Row", {0, 0}, {0, 0}, {100, kRowHeight});
-  Wants(row, kRowHeight);
+  uib::Prefer(row, kRowHeight);
   auto& h = row.AddComponent<HorizontalLayoutGroup>();
   h.spacing = 16;
   h.childControlWidth = true;
   h.childControlHeight = true;
   label = &uib::Label(row, labelName, "", {0, 0}, {0, 0}, {200, kRowHeight}, 26);
   label->alignment = Text::Align::MiddleRight;
-  auto& le = Wants(label->gameObject(), kRowHeight, 0);
+  auto& le = uib::Prefer(label->gameObject(), kRowHeight, 0);
   le.preferredWidth = le.minWidth = 210;
-  InputField& in = uib::MakeInput(row, inputName, "", {0, 0}, {0, 0}, {300, kRowHeight}, type);
-  Wants(in.gameObject(), kRowHeight, 1);
+  InputField& in = uib::Input(row, inputName, "", {0, 0}, {0, 0}, {300, kRowHeight}, type);
+  uib::Prefer(in.gameObject(), kRowHeight, 1);
   return in;
 }
 
 GameObject& ButtonRow(GameObject& column, const std::string& name) {
   GameObject& row = uib::Box(column, name, {0, 0}, {0, 0}, {100, kRowHeight});
-  Wants(row, kRowHeight);
+  uib::Prefer(row, kRowHeight);
   auto& h = row.AddComponent<HorizontalLayoutGroup>();
   h.spacing = 16;
   h.childControlWidth = true;
@@ -179,8 +183,8 @@ GameObject& ButtonRow(GameObject& column, const std::string& name) {
 }
 
 Button& RowButton(GameObject& row, const std::string& name, Color color) {
-  Button& b = uib::MakeButton(row, name, "", {0, 0}, {0, 0}, {200, kRowHeight}, color);
-  Wants(b.gameObject(), kRowHeight, 1);
+  Button& b = uib::Button(row, name, "", {0, 0}, {0, 0}, {200, kRowHeight}, color);
+  uib::Prefer(b.gameObject(), kRowHeight, 1);
   CaptionOf(b).fontSize = 26;
   return b;
 }
@@ -188,8 +192,8 @@ Button& RowButton(GameObject& row, const std::string& name, Color color) {
 Text& CaptionOf(Button& button) { return *button.gameObject().Find("Text")->GetComponent<Text>(); }
 
 Text& StatusLine(GameObject& column) {
-  Text& t = uib::Label(column, "debugLog", "", {0, 0}, {0, 0}, {100, 90}, 24, Color::Rgb(180, 40, 40));
-  Wants(t.gameObject(), 90);
+  Text& t = uib::Label(column, "debugLog", "", {0, 0}, {0, 0}, {100, 90}, 24, uib::Theme::Default().error);
+  uib::Prefer(t.gameObject(), 90);
   return t;
 }
 

@@ -43,6 +43,9 @@ std::string RememberAccount(engine::Scene& scene, const std::string& id, const s
 std::string RememberPassword(engine::Scene& scene, const std::string& password);
 // Forgets the stored account: "_id", "userName", "email", the stored password and the device token.
 void ForgetAccount(engine::Scene& scene);
+// Logs out: forgets the account id, the stored password and the device token, and keeps the user name (for the
+// next log-in), the e-mail address and everything about the plays (the records stay with the account).
+void LogOut(engine::Scene& scene);
 
 // The device token the backend handed this app at its last log-in, kept in the credential store beside the
 // password and sent with the next log-ins, so strangers guessing the password do not keep this user out. ""

@@ -16,10 +16,11 @@ using CT = InputField::ContentType;
 namespace account {
 
 namespace {
-const Color kBackground = Color::Rgb(236, 241, 248);
-const Color kPrimary = Color::Rgb(52, 120, 246);
-const Color kSecondary = Color::Rgb(110, 125, 150);
-const Color kDanger = Color::Rgb(210, 70, 60);
+const uib::Theme& kTheme = uib::Theme::Default();
+const Color& kBackground = kTheme.background;
+const Color& kPrimary = kTheme.primary;
+const Color& kSecondary = kTheme.secondary;
+const Color& kDanger = kTheme.danger;
 
 void BuildLogIn(GameObject& root) {
   MakeScreen(root, kBackground);

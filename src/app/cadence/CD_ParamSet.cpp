@@ -52,7 +52,10 @@ bool CD_ParamSet::SetParam() {
                                std::pair{&UI_Language::CadenceRunSpeed, &r},
                                std::pair{&UI_Language::CadenceFastSpeed, &f}}) {
     if (!ParamText::ByteError(*caption, *text).empty()) {
-      Say(*caption + ": " + UI_Language::CadenceParamRange);
+      // A caption is lower case; as the start of a message it takes a capital.
+      std::string line = *caption + ": " + UI_Language::CadenceParamRange;
+      if (!line.empty() && line[0] >= 'a' && line[0] <= 'z') line[0] = static_cast<char>(line[0] - 'a' + 'A');
+      Say(line);
       return false;
     }
   }

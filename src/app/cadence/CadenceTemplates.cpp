@@ -19,12 +19,13 @@ using engine::GameObject;
 namespace cadence {
 namespace {
 
-const Color kInk = Color::Rgb(24, 32, 52);
-const Color kCaption = Color::Rgb(90, 100, 120);
-const Color kBlue = Color::Rgb(66, 133, 244);
-const Color kGrey = Color::Rgb(120, 128, 145);
-const Color kGreen = Color::Rgb(52, 168, 83);
-const Color kWarn = Color::Rgb(200, 90, 40);
+const uib::Theme& kTheme = uib::Theme::Default();
+const Color& kInk = kTheme.ink;
+const Color& kCaption = kTheme.muted;
+const Color& kBlue = kTheme.game;
+const Color& kGrey = kTheme.neutral;
+const Color& kGreen = kTheme.go;
+const Color& kWarn = kTheme.warning;
 
 engine::Template Named(GameObject& root, const char* name) {
   auto& reg = root.scene().templates();
@@ -85,7 +86,7 @@ engine::Text& Line(GameObject& column, const std::string& name, const std::strin
 }
 
 engine::Button& RowButton(GameObject& row, const std::string& name, const std::string& caption, Color color) {
-  engine::Button& b = uib::MakeButton(row, name, caption, uib::kCenter, {0, 0}, {200, 72}, color);
+  engine::Button& b = uib::Button(row, name, caption, uib::kCenter, {0, 0}, {200, 72}, color);
   Fill(b.gameObject(), 1);
   return b;
 }
@@ -101,7 +102,7 @@ void AddCamera(GameObject& root) {
 void BuildSport(GameObject& root, CD_SportMain& main, const std::string& title, const std::string& countCaption) {
   AddCamera(root);
   GameObject& canvas = root.AddChild("Canvas");
-  uib::MakeCanvas(canvas);
+  uib::Canvas(canvas);
   GameObject& card = Card(canvas, {760, 560}, Color::Rgb(248, 249, 252));
   Line(card, "Title", title, 70, 44, kInk).bold = true;
   auto value = [&](const char* name, const std::string& caption, engine::Text*& out) {
@@ -136,7 +137,7 @@ void BuildParamSet(GameObject& root) {
   auto field = [&](const char* name, const std::string& caption, engine::InputField*& out) {
     GameObject& row = Row(card, std::string(name) + "Row", 68);
     Cell(row, std::string(name) + "Caption", caption, 1, 28, kCaption, engine::Text::Align::MiddleLeft);
-    auto& f = uib::MakeInput(row, name, "0-255", uib::kCenter, {0, 0}, {200, 60},
+    auto& f = uib::Input(row, name, "0-255", uib::kCenter, {0, 0}, {200, 60},
                              engine::InputField::ContentType::IntegerNumber);
     f.characterLimit = 3;
     Fill(f.gameObject(), 1);

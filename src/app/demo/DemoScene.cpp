@@ -93,23 +93,23 @@ void BuildDemo(GameObject& root) {
   }
 
   GameObject& ui = root.AddChild("Canvas");
-  uib::MakeCanvas(ui);
+  uib::Canvas(ui);
   uib::Label(ui, "Title", "Brevantix 演示 Demo", uib::kTop, {0, -20}, {800, 60}, 40, Color::Rgb(240, 240, 240));
-  auto& button = uib::MakeButton(ui, "ClickButton", "点我 Click me", uib::kTopLeft, {40, -100}, {260, 70});
+  auto& button = uib::Button(ui, "ClickButton", "点我 Click me", uib::kTopLeft, {40, -100}, {260, 70});
   button.gameObject().GetComponent<RectTransform>()->pivot = {0, 1};
   main.clickLabel = &uib::Label(ui, "Clicks", "点击 Clicks: 0", uib::kTopLeft, {40, -180}, {300, 50}, 26,
                                 Color::Rgb(240, 240, 240));
   main.clickLabel->gameObject().GetComponent<RectTransform>()->pivot = {0, 1};
   button.onClick.AddListener([&main] { main.OnClick(); });
-  uib::MakeInput(ui, "Name", "名字 Name", uib::kTopRight, {-40, -100}, {300, 60}).gameObject()
+  uib::Input(ui, "Name", "名字 Name", uib::kTopRight, {-40, -100}, {300, 60}).gameObject()
       .GetComponent<RectTransform>()->pivot = {1, 1};
-  uib::MakeInput(ui, "Password", "密码 Password", uib::kTopRight, {-40, -180}, {300, 60},
+  uib::Input(ui, "Password", "密码 Password", uib::kTopRight, {-40, -180}, {300, 60},
                  InputField::ContentType::Password).gameObject().GetComponent<RectTransform>()->pivot = {1, 1};
-  uib::MakeDropdown(ui, "Language", {"中文", "English"}, uib::kTopRight, {-40, -260}, {300, 60}).gameObject()
+  uib::Dropdown(ui, "Language", {"中文", "English"}, uib::kTopRight, {-40, -260}, {300, 60}).gameObject()
       .GetComponent<RectTransform>()->pivot = {1, 1};
-  uib::MakeToggle(ui, "Sound", "声音 Sound", uib::kBottomLeft, {40, 40}, {260, 50}, Color::Rgb(240, 240, 240)).gameObject()
+  uib::Toggle(ui, "Sound", "声音 Sound", uib::kBottomLeft, {40, 40}, {260, 50}, Color::Rgb(240, 240, 240)).gameObject()
       .GetComponent<RectTransform>()->pivot = {0, 0};
-  auto& list = uib::MakeScrollList(ui, "List", uib::kBottomRight, {-40, 40}, {300, 240});
+  auto& list = uib::ScrollList(ui, "List", uib::kBottomRight, {-40, 40}, {300, 240});
   list.gameObject().GetComponent<RectTransform>()->pivot = {1, 0};
   for (int i = 1; i <= 12; ++i) {
     GameObject& item = list.Content().AddChild("Item" + std::to_string(i));

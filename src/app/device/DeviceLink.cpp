@@ -26,7 +26,21 @@ DeviceLinkOptions DeviceLink::OptionsFrom(const Settings& settings, Log& log) {
   else
     log.Warning("setting simMode: '" + mode + "' is not one of stepper, grip, ride, run, jump, hr, csc, rsc, ftms-treadmill, ftms-cross, ftms-step, ftms-stair, ftms-rower, ftms-bike; using stepper");
   o.userInput = settings.GetBool("simInput", true);
+  o.connectTimeout = settings.GetNumber("bleConnectTimeout", BleDevice::kDefaultConnectTimeout);
   return o;
+}
+
+std::string DeviceLink::SimBannerText(SimDeviceMode mode) {
+  const char* kind = "";
+  switch (mode) {
+    case SimDeviceMode::Stepper: kind = "踏步机 stepper"; break;
+    case SimDeviceMode::Grip: kind = "握力器 hand grip"; break;
+    case SimDeviceMode::Run: kind = "跑步 run"; break;
+    case SimDeviceMode::Ride: kind = "骑行 ride"; break;
+    case SimDeviceMode::Jump: kind = "跳跃 jump"; break;
+    default: return kSimBannerText + " · " + BleMock::ModeWord(mode);
+  }
+  return kSimBannerText + " · " + kind;
 }
 
 DeviceLink* DeviceLink::Find(Scene& scene) { return scene.FindObjectOfType<DeviceLink>(); }
@@ -34,14 +48,15 @@ DeviceLink* DeviceLink::Find(Scene& scene) { return scene.FindObjectOfType<Devic
 namespace {
 void AddBanner(GameObject& root, const std::string& text, Color background) {
   GameObject& b = root.AddChild("SimDeviceBanner");
-  uib::MakeCanvas(b).sortingOrder = 1000;
-  // Bottom centre, small: visible on every screen without covering titles or game scores.
-  GameObject& box = uib::Box(b, "Box", uib::kBottom, {0, 8}, {320, 32});
+  uib::Canvas(b).sortingOrder = 1000;
+  // The top right corner, small: the games play below it, the menus' titles are centred and the records' chart
+  // leaves its corner empty; at the bottom it sat on the Plane War plane and the Brick Ball paddle.
+  GameObject& box = uib::Box(b, "Box", uib::kTopRight, {-6, -4}, {400, 24});
   Image& img = box.AddComponent<Image>();
   img.color = background;
   img.cornerRadius = 8;
   img.raycastTarget = false;
-  uib::Label(box, "Text", text, uib::kCenter, {0, 0}, {310, 30}, 18, Color{1, 1, 1, 1});
+  uib::Label(box, "Text", text, uib::kCenter, {0, 0}, {392, 22}, 15, Color{1, 1, 1, 1});
 }
 }  // namespace
 
@@ -61,7 +76,7 @@ DeviceLink& DeviceLink::Install(Scene& scene, const DeviceLinkOptions& options) 
     if (options.userInput) root.AddComponent<BleMockInput>(link.mock);
     link.available = true;
     scene.log().Info(std::string("device link: simulated ") + BleMock::ModeWord(options.simMode));
-    if (options.banner) AddBanner(root, kSimBannerText, Color{0.85f, 0.45f, 0.1f, 0.85f});
+    if (options.banner) AddBanner(root, SimBannerText(options.simMode), Color{0.85f, 0.45f, 0.1f, 0.85f});
   } else {
     UI_BluetoothInterface& iface = UI_BluetoothInterface::GetInstance();
     iface.SetLog(&scene.log());
@@ -80,7 +95,13 @@ DeviceLink& DeviceLink::Install(Scene& scene, const DeviceLinkOptions& options) 
     }
   }
   link.pump = &root.AddComponent<BleSendData>(&ctl.scan);
-  for (BleDevice* slot : {&ctl.decice_1, &ctl.decice_2}) slot->sensorClock = [&scene] { return scene.time().time; };
+  for (BleDevice* slot : {&ctl.decice_1, &ctl.decice_2}) {
+    slot->sensorClock = [&scene] { return scene.time().time; };
+    slot->connectTimeout = options.connectTimeout > 0 ? options.connectTimeout : BleDevice::kDefaultConnectTimeout;
+  }
+  scene.AddFrameHook([&scene, &ctl] {
+    for (BleDevice* slot : {&ctl.decice_1, &ctl.decice_2}) slot->CheckConnectTimeout(scene.time().time);
+  });
   return link;
 }
 

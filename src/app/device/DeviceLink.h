@@ -5,6 +5,7 @@
 // "DeviceLink" that carries all of it.
 #include <string>
 
+#include "app/device/BleDevice.h"
 #include "app/device/BleMock.h"
 #include "engine/Component.h"
 
@@ -24,11 +25,14 @@ struct DeviceLinkOptions {
   bool userInput = false;  // let mouse and keys drive the simulated device (BleMockInput)
   bool banner = true;
   platform::ble::Central* central = nullptr;  // the real central for "bluez"; it must outlive the scene
+  double connectTimeout = BleDevice::kDefaultConnectTimeout;  // setting "bleConnectTimeout"
 };
 
 class DeviceLink : public engine::Component {
  public:
   static inline const std::string kSimBannerText{"模拟设备 Simulated device"};
+  // The banner of the simulated device, naming its kind in both languages.
+  static std::string SimBannerText(SimDeviceMode mode);
   static inline const std::string kNoLinkBannerText{"无设备连接 No device link: no Bluetooth backend"};
 
   // Settings "device" (sim|bluez), "simMode" (stepper|grip|ride|run|jump), "simInput" (true|false, default true);

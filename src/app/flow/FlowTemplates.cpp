@@ -14,17 +14,12 @@ using namespace engine;
 namespace flow {
 
 namespace {
-const Color kBackground = Color::Rgb(236, 241, 248);
-const Color kPrimary = Color::Rgb(52, 120, 246);
-const Color kSecondary = Color::Rgb(110, 125, 150);
-const Color kLink = Color::Rgb(90, 160, 120);
+const uib::Theme& kTheme = uib::Theme::Default();
+const Color& kBackground = kTheme.background;
+const Color& kPrimary = kTheme.primary;
+const Color& kSecondary = kTheme.secondary;
+const Color& kLink = kTheme.link;
 
-LayoutElement& Wants(GameObject& o, float height, float flexibleWidth = 1) {
-  auto& e = o.AddComponent<LayoutElement>();
-  e.preferredHeight = e.minHeight = height;
-  e.flexibleWidth = flexibleWidth;
-  return e;
-}
 
 void BuildAgreement(GameObject& root) {
   account::MakeScreen(root, kBackground, false);
@@ -33,7 +28,7 @@ void BuildAgreement(GameObject& root) {
   GameObject& col = account::Column(root, 760);
   a.title = &account::Title(col, "Title");
   a.intro = &uib::Label(col, "Intro", "", {0, 0}, {0, 0}, {100, 120}, 28);
-  Wants(a.intro->gameObject(), 120);
+  uib::Prefer(a.intro->gameObject(), 120);
   GameObject& docs = account::ButtonRow(col, "Documents");
   Button& agreement = account::RowButton(docs, "UserAgreementButton", kLink);
   a.agreementCaption = &account::CaptionOf(agreement);
@@ -69,7 +64,7 @@ void BuildDoc(GameObject& root, int document) {
   d.title = &account::Title(card, "Title");
   d.body = &uib::Label(card, "Body", "", {0, 0}, {0, 0}, {100, 360}, 26);
   d.body->alignment = Text::Align::UpperLeft;
-  Wants(d.body->gameObject(), 360);
+  uib::Prefer(d.body->gameObject(), 360);
   GameObject& row = account::ButtonRow(card, "Buttons");
   Button& close = account::RowButton(row, "ExitButton", kPrimary);
   close.cancel = true;
@@ -83,9 +78,9 @@ void BuildUpdate(GameObject& root) {
   GameObject& col = account::Column(root, 720);
   account::Title(col, "Title").text = "Brevantix";
   u.ClickToUpgrade = &uib::Label(col, "ClickToUpgrade", "", {0, 0}, {0, 0}, {100, 80}, 30);
-  Wants(u.ClickToUpgrade->gameObject(), 80);
+  uib::Prefer(u.ClickToUpgrade->gameObject(), 80);
   u.addressText = &uib::Label(col, "Address", "", {0, 0}, {0, 0}, {100, 44}, 22, Color::Rgb(60, 70, 90));
-  Wants(u.addressText->gameObject(), 44);
+  uib::Prefer(u.addressText->gameObject(), 44);
   GameObject& row = account::ButtonRow(col, "Buttons");
   Button& upgrade = account::RowButton(row, "UpgradeButton", kPrimary);
   u.upgradeButton = &upgrade;
@@ -100,57 +95,74 @@ void BuildUpdate(GameObject& root) {
   u.p_UI_Signin = account::TemplateOrNamed(scene, "UI_SignIn");
 }
 
-Dropdown& DropdownRow(GameObject& col, const std::string& name, Text*& label) {
+// The settings form: one label column of one width and one row height, so the controls' edges line up and
+// every label sits level with its control.
+constexpr float kSettingRow = 52;
+constexpr float kSettingLabel = 230;
+
+GameObject& SettingRow(GameObject& col, const std::string& name, Text*& label) {
   GameObject& row = account::ButtonRow(col, name + "Row");
-  label = &uib::Label(row, name + "Label", "", {0, 0}, {0, 0}, {200, 64}, 26);
+  uib::Prefer(row, kSettingRow);
+  // The label keeps its width; the control takes the rest of the row.
+  row.GetComponent<HorizontalLayoutGroup>()->childForceExpandWidth = false;
+  label = &uib::Label(row, name + "Label", "", {0, 0}, {0, 0}, {kSettingLabel, kSettingRow},
+                      uib::Theme::Default().bodySize);
   label->alignment = Text::Align::MiddleRight;
-  auto& le = Wants(label->gameObject(), 64, 0);
-  le.preferredWidth = le.minWidth = 230;
-  Dropdown& d = uib::MakeDropdown(row, name + "Dropdown", {"", ""}, {0, 0}, {0, 0}, {300, 64});
-  Wants(d.gameObject(), 64, 1);
-  return d;
+  auto& le = uib::Prefer(label->gameObject(), kSettingRow, 0);
+  le.preferredWidth = le.minWidth = kSettingLabel;
+  return row;
+}
+
+template <class Control>
+Control& InRow(Control& c) {
+  uib::Prefer(c.gameObject(), kSettingRow, 1);
+  return c;
+}
+
+Dropdown& DropdownRow(GameObject& col, const std::string& name, Text*& label) {
+  GameObject& row = SettingRow(col, name, label);
+  return InRow(uib::Dropdown(row, name + "Dropdown", {"", ""}, {0, 0}, {0, 0}, {300, kSettingRow}));
 }
 
 void BuildSettings(GameObject& root) {
   account::MakeScreen(root, kBackground, false);
   auto& s = root.AddComponent<UI_Settings>();
-  GameObject& col = account::Column(root, 800);
+  GameObject& col = account::Column(root, 820);
+  col.GetComponent<VerticalLayoutGroup>()->spacing = 10;
   s.title = &account::Title(col, "Title");
-  {
-    GameObject& row = account::ButtonRow(col, "LanguageRow");
-    s.languageLabel = &uib::Label(row, "LanguageLabel", "", {0, 0}, {0, 0}, {200, 64}, 26);
-    s.languageLabel->alignment = Text::Align::MiddleRight;
-    auto& le = Wants(s.languageLabel->gameObject(), 64, 0);
-    le.preferredWidth = le.minWidth = 230;
-    s.languageDropdown = &MakeLanguagePicker(row, {0, 0}, {0, 0}, {300, 64});
-    Wants(s.languageDropdown->gameObject(), 64, 1);
-  }
+  s.languageDropdown = &InRow(MakeLanguagePicker(SettingRow(col, "Language", s.languageLabel), {0, 0}, {0, 0},
+                                                 {300, kSettingRow}));
   s.deviceDropdown = &DropdownRow(col, "Device", s.deviceLabel);
+  s.kindDropdown = &DropdownRow(col, "Kind", s.kindLabel);
   s.patternDropdown = &DropdownRow(col, "Pattern", s.patternLabel);
-  s.backendInput = &account::FieldRow(col, "BackendLabel", s.backendLabel, "backendInput");
-  {
-    GameObject& row = account::ButtonRow(col, "SoundRow");
-    s.soundLabel = &uib::Label(row, "SoundLabel", "", {0, 0}, {0, 0}, {200, 64}, 26);
-    s.soundLabel->alignment = Text::Align::MiddleRight;
-    auto& le = Wants(s.soundLabel->gameObject(), 64, 0);
-    le.preferredWidth = le.minWidth = 230;
-    s.soundToggle = &uib::MakeToggle(row, "SoundToggle", "", {0, 0}, {0, 0}, {300, 56});
-    Wants(s.soundToggle->gameObject(), 56, 1);
-    s.soundCaption = s.soundToggle->gameObject().Find("Label")->GetComponent<Text>();
-  }
+  s.backendInput = &InRow(uib::Input(SettingRow(col, "Backend", s.backendLabel), "backendInput", "", {0, 0},
+                                         {0, 0}, {300, kSettingRow}));
+  s.soundToggle =
+      &InRow(uib::Toggle(SettingRow(col, "Sound", s.soundLabel), "SoundToggle", "", {0, 0}, {0, 0}, {300, kSettingRow}));
+  s.soundCaption = s.soundToggle->gameObject().Find("Label")->GetComponent<Text>();
   GameObject& row = account::ButtonRow(col, "Buttons");
+  uib::Prefer(row, kSettingRow);
   Button& save = account::RowButton(row, "SaveButton", kPrimary);
   s.saveCaption = &account::CaptionOf(save);
   Button& back = account::RowButton(row, "BackButton", kSecondary);
   back.cancel = true;
   s.backCaption = &account::CaptionOf(back);
-  Button& resend = account::RowButton(row, "ResendButton", kSecondary);
+  // What concerns the account and its plays, apart from the form's own save and back.
+  GameObject& more = account::ButtonRow(col, "AccountButtons");
+  uib::Prefer(more, kSettingRow);
+  Button& resend = account::RowButton(more, "ResendButton", kSecondary);
+  Button& logOut = account::RowButton(more, "LogOutButton", uib::Theme::Default().danger);
+  s.logOutCaption = &account::CaptionOf(logOut);
   s.resendCaption = &account::CaptionOf(resend);
   resend.onClick.AddListener([&s] { s.OnResendSetAside(); });
+  for (Button* b : {&save, &back, &resend, &logOut}) uib::Prefer(b->gameObject(), kSettingRow, 1);
   s.debugLog = &account::StatusLine(col);
+  uib::Prefer(s.debugLog->gameObject(), 64);
   save.onClick.AddListener([&s] { s.OnSave(); });
+  logOut.onClick.AddListener([&s] { s.OnLogOut(); });
   back.onClick.AddListener([&s] { s.OnBack(); });
   s.p_Back = account::TemplateOrNamed(root.scene(), "UIG_ModeSlect");
+  s.p_LogIn = account::TemplateOrNamed(root.scene(), "UI_LogIn");
 }
 }  // namespace
 

@@ -72,7 +72,7 @@ void UI_Doc::OnExit() { gameObject().Destroy(); }
 
 engine::Dropdown& MakeLanguagePicker(engine::GameObject& parent, engine::Vec2 anchor, engine::Vec2 pos,
                                      engine::Vec2 size) {
-  engine::Dropdown& d = uib::MakeDropdown(parent, "LanguageDropdown", {"中文", "English"}, anchor, pos, size);
+  engine::Dropdown& d = uib::Dropdown(parent, "LanguageDropdown", {"中文", "English"}, anchor, pos, size);
   engine::Scene& scene = parent.scene();
   d.SetValueWithoutNotify(scene.prefs().GetString(UI_LanguageSlect::kPrefKey) == "English" ? 1 : 0);
   d.onValueChanged.AddListener([&scene](int index) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/account/AccountForm.h"
 #include "app/cloud/CloudFunRequest.h"
 #include "app/cloud/CloudFunUrl.h"
 #include "app/flow/SettingsFile.h"
@@ -29,7 +30,7 @@ int IndexOf(const char* const (&words)[N], const std::string& w) {
 }
 
 struct Choices {
-  std::string device, pattern, origin;
+  std::string device, kind, pattern, origin;
   bool sound = true;
 };
 
@@ -37,6 +38,7 @@ Choices Current(const Settings* s) {
   Choices c;
   c.device = s ? s->Get("device", "sim") : "sim";
   c.pattern = s ? s->Get("simPattern", "fixed") : "fixed";
+  c.kind = s ? s->Get("simMode", "stepper") : "stepper";
   c.origin = CloudFunUrl::CloudOrigin(s);
   c.sound = s ? s->GetBool("sound", true) : true;
   return c;
@@ -54,6 +56,10 @@ void UI_Settings::Awake() {
   const Choices c = Current(scene().services().Get<Settings>());
   if (deviceDropdown) deviceDropdown->SetValueWithoutNotify(IndexOf(kDevices, c.device));
   if (patternDropdown) patternDropdown->SetValueWithoutNotify(IndexOf(kPatterns, c.pattern));
+  kindShown_ = 0;
+  for (int i = 0; i < static_cast<int>(std::size(kKinds)); ++i)
+    if (c.kind == kKinds[i]) kindShown_ = i;
+  if (kindDropdown) kindDropdown->SetValueWithoutNotify(kindShown_);
   if (backendInput) backendInput->SetText(c.origin);
   if (soundToggle) soundToggle->isOn = c.sound;
   Update();
@@ -64,15 +70,20 @@ void UI_Settings::Update() {
   Set(languageLabel, UI_Language::Language);
   Set(deviceLabel, UI_Language::DeviceSetting);
   Set(patternLabel, UI_Language::SimPattern);
+  Set(kindLabel, UI_Language::SimKind);
   Set(backendLabel, UI_Language::BackendAddress);
   Set(soundLabel, UI_Language::Sound);
   Set(soundCaption, UI_Language::SoundOn);
   Set(saveCaption, UI_Language::Save);
   Set(backCaption, UI_Language::Back);
+  Set(logOutCaption, UI_Language::LogOut);
   Set(resendCaption, UI_Language::SendSetAside);
   if (deviceDropdown) deviceDropdown->options = {UI_Language::DeviceSim, UI_Language::DeviceBluez};
   if (patternDropdown) patternDropdown->options = {UI_Language::PatternFixed, UI_Language::PatternPerson,
                                                        UI_Language::PatternPlayer};
+  if (kindDropdown)
+    kindDropdown->options = {UI_Language::SimKindStepper, UI_Language::SimKindGrip, UI_Language::SimKindRun,
+                             UI_Language::SimKindRide, UI_Language::SimKindJump};
 }
 
 void UI_Settings::OnSave() {
@@ -81,6 +92,9 @@ void UI_Settings::OnSave() {
   Choices now = before;
   if (deviceDropdown) now.device = kDevices[deviceDropdown->Value() == 1 ? 1 : 0];
   if (patternDropdown) now.pattern = kPatterns[std::clamp(patternDropdown->Value(), 0, 2)];
+  if (kindDropdown && kindDropdown->Value() != kindShown_ && kindDropdown->Value() >= 0 &&
+      kindDropdown->Value() < static_cast<int>(std::size(kKinds)))
+    now.kind = kKinds[kindDropdown->Value()];
   if (soundToggle) now.sound = soundToggle->isOn;
   if (backendInput) {
     now.origin = backendInput->text;
@@ -94,6 +108,7 @@ void UI_Settings::OnSave() {
   const std::string file = settings && !settings->Get("settingsFile").empty() ? settings->Get("settingsFile")
                                                                                : Settings::DefaultFile().string();
   const std::map<std::string, std::string> values{{"device", now.device},
+                                                  {"simMode", now.kind},
                                                   {"simPattern", now.pattern},
                                                   {"cloudOrigin", now.origin},
                                                   {"sound", now.sound ? "true" : "false"}};
@@ -103,11 +118,18 @@ void UI_Settings::OnSave() {
     return;
   }
   log().Info("settings saved to " + file);
+  if (settings) settings->Set("simMode", now.kind);  // read again at the next start; the file has it
   // The address applies to the next request; the device link and the sound are set up once at start.
   if (settings) settings->Set("cloudOrigin", now.origin);
-  const bool restart = now.device != before.device || now.pattern != before.pattern || now.sound != before.sound;
+  const bool restart = now.device != before.device || now.kind != before.kind || now.pattern != before.pattern ||
+                       now.sound != before.sound;
   uib::SetStatus(debugLog, restart ? UI_Language::SettingsSaved + "\n" + UI_Language::RestartNeeded : UI_Language::SettingsSaved,
                  uib::Tone::Success);
+}
+
+void UI_Settings::OnLogOut() {
+  account::LogOut(scene());
+  Prefab_Manage::SwitchObject(&gameObject(), p_LogIn);
 }
 
 void UI_Settings::OnBack() { Prefab_Manage::SwitchObject(&gameObject(), p_Back); }

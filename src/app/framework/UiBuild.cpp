@@ -15,9 +15,9 @@ class ToastLife : public engine::Component {
 
 namespace uib {
 
-Canvas& MakeCanvas(GameObject& root) {
+engine::Canvas& Canvas(GameObject& root) {
   root.AddComponent<RectTransform>().Stretch();
-  return root.AddComponent<Canvas>();
+  return root.AddComponent<engine::Canvas>();
 }
 
 GameObject& Panel(GameObject& parent, const std::string& name, Color color) {
@@ -43,13 +43,13 @@ Text& Label(GameObject& parent, const std::string& name, const std::string& text
   return t;
 }
 
-Button& MakeButton(GameObject& parent, const std::string& name, const std::string& caption, Vec2 anchor, Vec2 pos,
+engine::Button& Button(GameObject& parent, const std::string& name, const std::string& caption, Vec2 anchor, Vec2 pos,
                    Vec2 size, Color color) {
   GameObject& o = Box(parent, name, anchor, pos, size);
   Image& img = o.AddComponent<Image>();
   img.color = color;
   img.cornerRadius = 10;
-  Button& b = o.AddComponent<Button>();
+  engine::Button& b = o.AddComponent<engine::Button>();
   GameObject& label = o.AddChild("Text");
   label.AddComponent<RectTransform>().Stretch();
   Text& t = label.AddComponent<Text>();
@@ -59,32 +59,32 @@ Button& MakeButton(GameObject& parent, const std::string& name, const std::strin
   return b;
 }
 
-InputField& MakeInput(GameObject& parent, const std::string& name, const std::string& placeholder, Vec2 anchor,
-                      Vec2 pos, Vec2 size, InputField::ContentType type) {
+engine::InputField& Input(GameObject& parent, const std::string& name, const std::string& placeholder, Vec2 anchor,
+                      Vec2 pos, Vec2 size, engine::InputField::ContentType type) {
   GameObject& o = Box(parent, name, anchor, pos, size);
   Image& img = o.AddComponent<Image>();
   img.color = Color{1, 1, 1, 1};
   img.cornerRadius = 6;
-  InputField& f = o.AddComponent<InputField>();
+  engine::InputField& f = o.AddComponent<engine::InputField>();
   f.placeholder = placeholder;
   f.contentType = type;
   return f;
 }
 
-Dropdown& MakeDropdown(GameObject& parent, const std::string& name, const std::vector<std::string>& options,
+engine::Dropdown& Dropdown(GameObject& parent, const std::string& name, const std::vector<std::string>& options,
                        Vec2 anchor, Vec2 pos, Vec2 size) {
   GameObject& o = Box(parent, name, anchor, pos, size);
   o.AddComponent<Image>().color = Color{1, 1, 1, 1};
-  Dropdown& d = o.AddComponent<Dropdown>();
+  engine::Dropdown& d = o.AddComponent<engine::Dropdown>();
   d.options = options;
   return d;
 }
 
-Toggle& MakeToggle(GameObject& parent, const std::string& name, const std::string& caption, Vec2 anchor, Vec2 pos,
+engine::Toggle& Toggle(GameObject& parent, const std::string& name, const std::string& caption, Vec2 anchor, Vec2 pos,
                    Vec2 size, Color labelColor) {
   GameObject& o = Box(parent, name, anchor, pos, size);
   o.AddComponent<Image>().color = Color{0, 0, 0, 0};
-  Toggle& t = o.AddComponent<Toggle>();
+  engine::Toggle& t = o.AddComponent<engine::Toggle>();
   GameObject& label = o.AddChild("Label");
   auto& rt = label.AddComponent<RectTransform>();
   rt.anchorMin = {0, 0};
@@ -99,20 +99,28 @@ Toggle& MakeToggle(GameObject& parent, const std::string& name, const std::strin
   return t;
 }
 
-ScrollList& MakeScrollList(GameObject& parent, const std::string& name, Vec2 anchor, Vec2 pos, Vec2 size) {
+engine::ScrollList& ScrollList(GameObject& parent, const std::string& name, Vec2 anchor, Vec2 pos, Vec2 size) {
   GameObject& o = Box(parent, name, anchor, pos, size);
   o.AddComponent<Image>().color = Color{0.95f, 0.95f, 0.97f, 1};
-  return o.AddComponent<ScrollList>();
+  return o.AddComponent<engine::ScrollList>();
 }
 
-void SetCaption(Button& button, const std::string& caption) {
+LayoutElement& Prefer(GameObject& o, float height, float flexibleWidth) {
+  auto* existing = o.GetComponent<LayoutElement>();
+  auto& e = existing ? *existing : o.AddComponent<LayoutElement>();
+  e.preferredHeight = e.minHeight = height;
+  e.flexibleWidth = flexibleWidth;
+  return e;
+}
+
+void SetCaption(engine::Button& button, const std::string& caption) {
   if (auto* label = button.gameObject().Find("Text"))
     if (auto* t = label->GetComponent<Text>()) t->text = caption;
 }
 
 GameObject& Toast(Scene& scene, const std::string& text, Tone tone, double seconds) {
   GameObject& root = scene.CreateObject("Toast");
-  MakeCanvas(root).sortingOrder = 40;
+  Canvas(root).sortingOrder = 40;
   const Theme& theme = Theme::Default();
   GameObject& box = Box(root, "Box", kBottom, {0, 60}, {720, 64});
   Image& img = box.AddComponent<Image>();

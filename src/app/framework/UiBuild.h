@@ -9,6 +9,7 @@
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/Layout.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollList.h"
 #include "engine/ui/Selectable.h"
@@ -29,6 +30,14 @@ struct Theme {
   engine::Color secondary = engine::Color::Rgb(110, 125, 150);
   engine::Color danger = engine::Color::Rgb(200, 70, 60);
   engine::Color link = engine::Color::Rgb(90, 160, 120);
+  // Menus: tool buttons, game tiles, and the buttons that go somewhere good (records, scan, continue).
+  engine::Color tool = engine::Color::Rgb(96, 108, 130);
+  engine::Color game = engine::Color::Rgb(66, 133, 244);
+  engine::Color go = engine::Color::Rgb(52, 168, 83);
+  engine::Color neutral = engine::Color::Rgb(120, 128, 145);
+  engine::Color menuBackground = engine::Color::Rgb(236, 240, 247);
+  // A message that needs the user's eye but is not a failure.
+  engine::Color warning = engine::Color::Rgb(200, 90, 40);
   // Status lines: what went well, what went wrong, and what is only under way.
   engine::Color success = engine::Color::Rgb(30, 130, 60);
   engine::Color error = engine::Color::Rgb(180, 40, 40);
@@ -55,7 +64,7 @@ inline constexpr engine::Vec2 kBottomLeft{0.f, 0.f};
 inline constexpr engine::Vec2 kBottomRight{1.f, 0.f};
 
 // Makes `root` a full-screen canvas (1280x720 reference).
-engine::Canvas& MakeCanvas(engine::GameObject& root);
+engine::Canvas& Canvas(engine::GameObject& root);
 // A child that covers its parent, with a background colour.
 engine::GameObject& Panel(engine::GameObject& parent, const std::string& name, engine::Color color);
 engine::GameObject& Box(engine::GameObject& parent, const std::string& name, engine::Vec2 anchor, engine::Vec2 pos,
@@ -64,27 +73,30 @@ engine::Text& Label(engine::GameObject& parent, const std::string& name, const s
                     engine::Vec2 pos, engine::Vec2 size, float fontSize = 28,
                     engine::Color color = engine::Color::Rgb(30, 30, 30));
 // A button with a background image and a centred caption child named "Text".
-engine::Button& MakeButton(engine::GameObject& parent, const std::string& name, const std::string& caption,
+engine::Button& Button(engine::GameObject& parent, const std::string& name, const std::string& caption,
                            engine::Vec2 anchor, engine::Vec2 pos, engine::Vec2 size,
                            engine::Color color = engine::Color::Rgb(66, 133, 244));
-engine::InputField& MakeInput(engine::GameObject& parent, const std::string& name, const std::string& placeholder,
+engine::InputField& Input(engine::GameObject& parent, const std::string& name, const std::string& placeholder,
                               engine::Vec2 anchor, engine::Vec2 pos, engine::Vec2 size,
                               engine::InputField::ContentType type = engine::InputField::ContentType::Standard);
-engine::Dropdown& MakeDropdown(engine::GameObject& parent, const std::string& name,
+engine::Dropdown& Dropdown(engine::GameObject& parent, const std::string& name,
                                const std::vector<std::string>& options, engine::Vec2 anchor, engine::Vec2 pos,
                                engine::Vec2 size);
-engine::Toggle& MakeToggle(engine::GameObject& parent, const std::string& name, const std::string& caption,
+engine::Toggle& Toggle(engine::GameObject& parent, const std::string& name, const std::string& caption,
                            engine::Vec2 anchor, engine::Vec2 pos, engine::Vec2 size,
                            engine::Color labelColor = engine::Color::Rgb(30, 30, 30));
-engine::ScrollList& MakeScrollList(engine::GameObject& parent, const std::string& name, engine::Vec2 anchor,
+engine::ScrollList& ScrollList(engine::GameObject& parent, const std::string& name, engine::Vec2 anchor,
                                    engine::Vec2 pos, engine::Vec2 size);
+// Asks a layout group for this height (preferred and least) and a share of the spare width; an object asked twice
+// keeps one request, the last.
+engine::LayoutElement& Prefer(engine::GameObject& o, float height, float flexibleWidth = 1);
 // A status line's words and the theme's colour for how it went.
 enum class Tone { Success, Error, Pending };
 void SetStatus(engine::Text* line, const std::string& text, Tone tone);
 // A one-line notice over whatever screen is shown, gone by itself after `seconds` (a confirmation that outlives
 // the screen that gave it). A root object named "Toast" with a child "Text".
 engine::GameObject& Toast(engine::Scene& scene, const std::string& text, Tone tone, double seconds = 2.0);
-// Sets the caption of a button made by MakeButton.
+// Sets the caption of a button made by Button.
 void SetCaption(engine::Button& button, const std::string& caption);
 
 }  // namespace uib

@@ -96,6 +96,12 @@ class UI_Language {
   inline static std::string RecordsLocalFallback = "显示的是本机的运动记录";
   inline static std::string RecordsLocalAdded = "含本机尚未上传的记录：";
   inline static std::string RecordsExport = "导出";
+  inline static std::string RecordsExportTitle = "导出本机的运动记录";
+  inline static std::string RecordsExportAll = "这段时间的全部记录：";
+  inline static std::string RecordsExportNone = "这段时间本机没有运动记录";
+  inline static std::string RecordsExporting = "正在导出 ";
+  inline static std::string RecordsExported = "已导出 ";
+  inline static std::string RecordsExportFailed = "导出失败：";
 
   // Texts of the shared game pieces beyond the table above (end-of-game panel, score bars, upload notices,
   // simulated-device start, calibration messages), switched with it.
@@ -186,16 +192,24 @@ class UI_Language {
   inline static std::string DeviceSim = "模拟设备";
   inline static std::string DeviceBluez = "蓝牙设备";
   inline static std::string SimPattern = "模拟方式";
+  inline static std::string SimKind = "模拟设备类型";
+  inline static std::string SimKindStepper = "踏步机";
+  inline static std::string SimKindGrip = "握力器";
+  inline static std::string SimKindRun = "跑步";
+  inline static std::string SimKindRide = "骑行";
+  inline static std::string SimKindJump = "跳跃设备";
   inline static std::string PatternFixed = "固定节奏";
   inline static std::string PatternPerson = "像真人";
   inline static std::string PatternPlayer = "看屏幕玩";
+  inline static std::string ConnectTimedOut = "设备连接超时（未完成服务发现），已断开；请重新连接";
   inline static std::string BackendAddress = "服务器地址";
   inline static std::string Sound = "声音";
   inline static std::string SoundOn = "开";
   inline static std::string Save = "保存";
   inline static std::string Back = "返回";
+  inline static std::string LogOut = "退出登录";
   inline static std::string SettingsSaved = "设置已保存";
-  inline static std::string RestartNeeded = "设备、模拟方式和声音在重启应用后生效";
+  inline static std::string RestartNeeded = "设备、模拟设备类型、模拟方式和声音在重启应用后生效";
   inline static std::string SettingsNotSaved = "设置未能保存：";
   inline static std::string AddressRefused = "地址被拒绝：只允许 https 或本机（127.0.0.1、localhost）地址";
   // Device menus and Bluetooth pages: menu titles, game names, notices and the scan list.
@@ -221,6 +235,17 @@ class UI_Language {
   inline static std::string GameRider = "骑行";
   inline static std::string GameJump = "跳跃";
   inline static std::string CalibrationRange = "踩动幅度";
+  // How to play, over the first seconds of a game.
+  inline static std::string HintPlaneWarStepper = "左右踩动踏步机移动飞机，飞机会自动射击";
+  inline static std::string HintPlaneWarGrip = "握紧握力器射击，飞机会自动追踪敌机";
+  inline static std::string HintFlappyBirdStepper = "每踩一步，小鸟扇一下翅膀";
+  inline static std::string HintFlappyBirdGrip = "每握紧一次，小鸟扇一下翅膀";
+  inline static std::string HintBrickBall = "左右踩动踏步机移动挡板，接住小球";
+  inline static std::string HintDropStar = "左右踩动踏步机移动横条，让星星从缺口落下";
+  inline static std::string HintGripJump = "握紧握力器蓄力，松开时起跳";
+  inline static std::string HintSimStepper = "模拟设备：左右移动鼠标或按 ←/→ 键";
+  inline static std::string HintSimGrip = "模拟设备：点击鼠标或按空格键";
+  inline static std::string HintSeparator = "　·　";
   inline static std::string LockNotice = "该游戏暂未开放";
   inline static std::string LockedTag = "（暂未开放）";
   inline static std::string DevicePrompt = "请先连接设备再开始游戏";

@@ -24,7 +24,7 @@ MenuFrame BuildMenuFrame(GameObject& root, const std::string& title, int columns
                          bool canvas) {
   MenuFrame f;
   f.root = &root;
-  if (canvas) uib::MakeCanvas(root);
+  if (canvas) uib::Canvas(root);
   else if (!root.GetComponent<engine::RectTransform>()) root.AddComponent<engine::RectTransform>().Stretch();
   GameObject& bg = uib::Panel(root, "Background", kMenuBackground);
   // A page takes the pointer over the whole screen, so what lies under it (the sport selection under the
@@ -66,7 +66,7 @@ MenuFrame BuildMenuFrame(GameObject& root, const std::string& title, int columns
 }
 
 engine::Button& ToolButton(MenuFrame& f, const std::string& name, const std::string& caption, Color color) {
-  auto& b = uib::MakeButton(*f.bar, name, caption, uib::kCenter, {0, 0}, {160, 72}, color);
+  auto& b = uib::Button(*f.bar, name, caption, uib::kCenter, {0, 0}, {160, 72}, color);
   Prefer(b.gameObject(), 160, 72, 1, 0);
   b.gameObject().GetComponent<engine::LayoutElement>()->minWidth = 120;
   if (auto* t = CaptionOf(b.gameObject())) t->fontSize = 22;
@@ -74,13 +74,13 @@ engine::Button& ToolButton(MenuFrame& f, const std::string& name, const std::str
 }
 
 engine::Button& GridButton(MenuFrame& f, const std::string& name, const std::string& caption, Color color) {
-  auto& b = uib::MakeButton(*f.grid, name, caption, uib::kCenter, {0, 0}, {300, 150}, color);
+  auto& b = uib::Button(*f.grid, name, caption, uib::kCenter, {0, 0}, {300, 150}, color);
   if (auto* t = CaptionOf(b.gameObject())) t->fontSize = 34;
   return b;
 }
 
 GameObject& NoticeCard(GameObject& root, engine::Vec2 size) {
-  uib::MakeCanvas(root).sortingOrder = 30;
+  uib::Canvas(root).sortingOrder = 30;
   GameObject& dim = uib::Panel(root, "Dim", Color::Rgb(10, 14, 24, 0.6f));
   GameObject& card = uib::Box(dim, "Card", uib::kCenter, {0, 0}, size);
   auto& img = card.AddComponent<engine::Image>();

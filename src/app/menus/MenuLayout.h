@@ -3,6 +3,7 @@
 // a title row, a row of tool buttons (records, Bluetooth, settings, exit) and a grid of large buttons.
 #include <string>
 
+#include "app/framework/UiBuild.h"
 #include "engine/GameObject.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
@@ -17,10 +18,10 @@ struct MenuFrame {
   engine::Text* title = nullptr;
 };
 
-inline const engine::Color kMenuBackground = engine::Color::Rgb(236, 240, 247);
-inline const engine::Color kToolColor = engine::Color::Rgb(96, 108, 130);
-inline const engine::Color kGameColor = engine::Color::Rgb(66, 133, 244);
-inline const engine::Color kExitColor = engine::Color::Rgb(200, 70, 60);
+inline const engine::Color& kMenuBackground = uib::Theme::Default().menuBackground;
+inline const engine::Color& kToolColor = uib::Theme::Default().tool;
+inline const engine::Color& kGameColor = uib::Theme::Default().game;
+inline const engine::Color& kExitColor = uib::Theme::Default().danger;
 
 // Makes root a full-screen canvas (or, with canvas false, a panel covering its parent) with the frame; columns
 // sets the grid's column count, columnName the name of the object holding the rows.
@@ -33,7 +34,7 @@ engine::Button& GridButton(MenuFrame& f, const std::string& name, const std::str
                            engine::Color color = kGameColor);
 // A centred card over its parent (a notice or a prompt), dimming what lies underneath.
 engine::GameObject& NoticeCard(engine::GameObject& root, engine::Vec2 size);
-// The caption text of a button made here or by uib::MakeButton.
+// The caption text of a button made here or by uib::Button.
 engine::Text* CaptionOf(engine::GameObject& button);
 // Sets the caption of the child button `name` of parent, if there is one.
 void SetButtonCaption(engine::GameObject& parent, const std::string& name, const std::string& caption);

@@ -46,7 +46,7 @@ void AutoConnectOn(engine::Button& button) {
 
 // The tool row every game menu has; the captions are filled by the menu from the labels' own names.
 void ToolRow(MenuFrame& f, UIG_GameMenu& menu) {
-  auto& records = ToolButton(f, "Achievements", UI_Language::Achievements, Color::Rgb(52, 168, 83));
+  auto& records = ToolButton(f, "Achievements", UI_Language::Achievements, uib::Theme::Default().go);
   records.onClick.AddListener([&menu] { menu.OnToScore(); });
   auto& bt = ToolButton(f, "ConnectBluetooth", UI_Language::ConnectBluetooth);
   bt.onClick.AddListener([&menu] { menu.OnToBluetooth(); });
@@ -163,7 +163,7 @@ void BuildNone(GameObject& root) {
 void BuildSportSlect(GameObject& root) {
   MenuFrame f = BuildMenuFrame(root, UI_Language::MenuSportSlect);
   auto& m = root.AddComponent<UI_SportSlect>();
-  ToolButton(f, "Achievements", UI_Language::Achievements, Color::Rgb(52, 168, 83))
+  ToolButton(f, "Achievements", UI_Language::Achievements, uib::Theme::Default().go)
       .onClick.AddListener([&m] { m.OnToScore(); });
   ToolButton(f, "ConnectBluetooth", UI_Language::ConnectBluetooth).onClick.AddListener([&m] { m.OnToBluetooth(); });
   ToolButton(f, "Exit", UI_Language::Exit, kExitColor).onClick.AddListener([&m] { m.OnExit(); });
@@ -179,7 +179,7 @@ void BuildSportSlect(GameObject& root) {
 }
 
 void BuildModeSlect(GameObject& root) {
-  uib::MakeCanvas(root);
+  uib::Canvas(root);
   uib::Panel(root, "Background", kMenuBackground);
   auto& m = root.AddComponent<UIG_ModeSlect>();
   m.p_UIG_None = T(root, "UI_None");
@@ -199,9 +199,9 @@ void BuildDevicePrompt(GameObject& root) {
   GameObject& card = NoticeCard(root, {720, 320});
   uib::Label(card, "Text", UI_Language::DevicePrompt, uib::kTop, {0, -40}, {660, 120}, 32, Color::Rgb(30, 40, 70));
   auto& p = root.AddComponent<UI_Ble>();
-  uib::MakeButton(card, "ConnectBluetooth", UI_Language::ConnectBluetooth, uib::kBottom, {-170, 40}, {300, 80})
+  uib::Button(card, "ConnectBluetooth", UI_Language::ConnectBluetooth, uib::kBottom, {-170, 40}, {300, 80})
       .onClick.AddListener([&p] { p.OnToBluetooth(); });
-  auto& close = uib::MakeButton(card, "Close", UI_Language::Close, uib::kBottom, {170, 40}, {300, 80}, kToolColor);
+  auto& close = uib::Button(card, "Close", UI_Language::Close, uib::kBottom, {170, 40}, {300, 80}, kToolColor);
   close.cancel = true;
   close.onClick.AddListener([&p] { p.OnClose(); });
 }
@@ -220,7 +220,7 @@ void BuildBluetoothPage(GameObject& root) {
   row->childAlignment = engine::ChildAlignment::MiddleRight;
   // The slot buttons sit in the column itself, so a hidden second slot gives its room back.
   auto slotButton = [&](const char* name, const char* arg) -> engine::Text* {
-    auto& b = uib::MakeButton(*f.column, name, UI_Language::ClickConnect, uib::kCenter, {0, 0}, {600, 120});
+    auto& b = uib::Button(*f.column, name, UI_Language::ClickConnect, uib::kCenter, {0, 0}, {600, 120});
     auto& e = b.gameObject().AddComponent<engine::LayoutElement>();
     e.preferredHeight = 120;
     const std::string a = arg;
@@ -245,7 +245,7 @@ void BuildScanList(GameObject& root) {
   // Covers the page underneath, so its buttons cannot be reached through the list.
   if (GameObject* bg = root.Find("Background")) bg->GetComponent<engine::Image>()->raycastTarget = true;
   auto& scan = root.AddComponent<BlutoothScan>();
-  auto& scanButton = ToolButton(f, "Scan", UI_Language::Scan, Color::Rgb(52, 168, 83));
+  auto& scanButton = ToolButton(f, "Scan", UI_Language::Scan, uib::Theme::Default().go);
   scanButton.onClick.AddListener([&scan] { scan.OnScanDevice(); });
   auto& close = ToolButton(f, "Close", UI_Language::Close, kExitColor);
   close.cancel = true;

@@ -33,7 +33,10 @@
 #include "app/account/UI_LogIn.h"
 #include "app/account/UI_SignIn.h"
 #include "app/flow/UI_Agreement.h"
+#include "app/flow/UI_Settings.h"
 #include "app/flow/UI_Update.h"
+#include "app/menus/UIG_GameMenu.h"
+#include "engine/ui/UIEventSystem.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
@@ -53,6 +56,12 @@ T* Live(engine::Scene& s) {
   for (T* c : s.FindObjectsOfType<T>())
     if (!c->gameObject().IsDestroying()) return c;
   return nullptr;
+}
+template <class T>
+size_t Count(engine::Scene& s) {
+  size_t n = 0;
+  for (T* c : s.FindObjectsOfType<T>()) n += !c->gameObject().IsDestroying();
+  return n;
 }
 }  // namespace
 
@@ -132,6 +141,13 @@ engine::Routine RoadDriver::Tap(engine::GameObject* target, bool* ok) {
   scene().InjectPointer({engine::PointerEvent::Type::Up, x, y, 0});
   co_await engine::NextFrame();
   *ok = true;
+}
+
+engine::Routine RoadDriver::Key(std::string key) {
+  scene().InjectKey({key, true});
+  co_await engine::NextFrame();
+  scene().InjectKey({key, false});
+  co_await engine::NextFrame();
 }
 
 engine::Routine RoadDriver::Type(engine::InputField* field, std::string text, bool* ok) {
@@ -235,6 +251,19 @@ engine::Routine RoadDriver::Drive() {
   co_await WaitFor([&] { return Live<UI_Agreement>(s) != nullptr; }, kStepLimit, &ok);
   if (!ok) co_return Fail("the start-up flow did not open UI_Agreement");
   co_await Show("UI_Agreement");
+  // The agreement's text, read and closed from the keyboard: Tab stays inside the popup, Escape closes it.
+  co_await Tap(Live<UI_Agreement>(s)->gameObject().FindDeep("UserAgreementButton"), &ok);
+  if (!ok || !Live<UI_Doc>(s)) co_return Fail("UI_Agreement did not open the agreement's text");
+  co_await Show("UI_UserAgreementDoc");
+  for (int i = 0; i < 3; ++i) {
+    co_await Key("Tab");
+    const engine::Selectable* f = s.ui().KeyboardFocus();
+    if (!f || !f->transform().IsChildOf(Live<UI_Doc>(s)->transform()))
+      co_return Fail("Tab left the agreement's text popup for " + (f ? f->gameObject().name : std::string("nothing")));
+  }
+  co_await Key("Escape");
+  if (Live<UI_Doc>(s)) co_return Fail("Escape did not close the agreement's text");
+  Say("UI_UserAgreementDoc: Tab stays inside, Escape closes");
   co_await Tap(Live<UI_Agreement>(s)->gameObject().FindDeep("AgreeButton"), &ok);
   if (!ok) co_return Fail("UI_Agreement has no agree button to press");
   // The update screen may be gone again within a frame or two once the manifest is in: remember what it read.
@@ -315,12 +344,25 @@ engine::Routine RoadDriver::Drive() {
   co_await Show("UIG_ModeSlect");
   co_await Show("UIG_Stepper");
 
-  Live<UIG_Stepper>(s)->OnSlectGmae("PlaneWar");
+  // Settings and back leave one live menu, and the game opened next is the screen on top.
+  co_await Tap(Live<UIG_Stepper>(s)->gameObject().FindDeep("Settings"), &ok);
+  co_await WaitFor([&] { return Live<UI_Settings>(s) != nullptr; }, kStepLimit, &ok);
+  if (!ok) co_return Fail("the stepper menu's settings button did not open the settings");
+  co_await Show("UI_Settings");
+  co_await Tap(Live<UI_Settings>(s)->gameObject().FindDeep("BackButton"), &ok);
+  co_await WaitFor([&] { return Live<UIG_Stepper>(s) != nullptr; }, kStepLimit, &ok);
+  if (!ok) co_return Fail("the settings' back button did not return to the menu");
+  if (Count<UIG_GameMenu>(s) != 1) co_return Fail("after settings and back " + std::to_string(Count<UIG_GameMenu>(s)) + " menus are alive");
+  Say("UI_Settings: back to one menu");
+
+  co_await Tap(Live<UIG_Stepper>(s)->gameObject().FindDeep("Game_PlaneWar"), &ok);
+  if (!ok) co_return Fail("the stepper menu has no Plane War tile to press");
   // A rammed plane ends a play early; like a user, the road plays again from the end panel until a minute of
   // exercise is in the sums, and uploads them all on exit.
   for (int play = 1;; ++play) {
     co_await WaitFor([&] { return Live<PW_GameMain>(s) != nullptr; }, kStepLimit, &ok);
     if (!ok) co_return Fail("Plane War did not start");
+    if (Count<UIG_GameMenu>(s) != 0) co_return Fail("a menu is still alive over or under Plane War");
     co_await Show("PW_GameMain");
     StartRoutine(Play());
     co_await WaitFor([&] { return Live<PWUI_GameEnd>(s) != nullptr; }, kGameLimit, &ok);
@@ -329,9 +371,11 @@ engine::Routine RoadDriver::Drive() {
     if (PW_Score::SportTime_sum >= PlaySeconds() || play >= kMaxPlays) break;
     auto* panel = Live<PWUI_GameEnd>(s);
     co_await engine::Wait(panel->GuardTime() + 0.1);
-    if (auto* again = Live<PWUI_GameEnd>(s)) again->OnStartGame();
+    if (auto* again = Live<PWUI_GameEnd>(s)) co_await Tap(again->gameObject().FindDeep("ContinueButton"), &ok);
+    if (!ok) co_return Fail("the end panel has no continue button to press");
   }
-  Live<PWUI_GameEnd>(s)->OnExit();
+  co_await Tap(Live<PWUI_GameEnd>(s)->gameObject().FindDeep("ExitButton"), &ok);
+  if (!ok) co_return Fail("the end panel has no exit button to press");
   co_await WaitFor([&] { return Live<UIG_Stepper>(s) != nullptr; }, kStepLimit, &ok);
   if (!ok) co_return Fail("the end panel did not return to the menu after the upload");
   co_await Show("UIG_ModeSlect");
@@ -339,7 +383,8 @@ engine::Routine RoadDriver::Drive() {
 
   UIG_Stepper* menu = Live<UIG_Stepper>(s);
   if (reg.Has(kRecords)) {
-    menu->OnToScore();
+    co_await Tap(menu->gameObject().FindDeep("Achievements"), &ok);
+    if (!ok) co_return Fail("the stepper menu has no records button to press");
     co_await Show(kRecords);
     // The panel's own figures for the week that holds today, once its query has been answered.
     co_await WaitFor(
@@ -355,6 +400,12 @@ engine::Routine RoadDriver::Drive() {
       Say(std::string(kRecords) + ": the panel showed no records (" + (panel ? panel->Status() : "gone") + ")");
   } else {
     Say(std::string(kRecords) + ": not available, today's records read directly");
+  }
+  // Escape closes the records and leaves the menu.
+  if (Live<ScorePanel>(s)) {
+    co_await Key("Escape");
+    if (Live<ScorePanel>(s) || !Live<UIG_Stepper>(s)) co_return Fail("Escape did not close the records");
+    Say(std::string(kRecords) + ": Escape closes");
   }
   co_await ReadToday(&ok);
   if (!ok) co_return Fail("the backend did not answer the records query");

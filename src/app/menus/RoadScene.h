@@ -3,7 +3,8 @@
 // start-up flow (the agreement, the update check, registration), the Bluetooth page and scan list, the stepper
 // menu, sixty seconds of Plane War, the end panel's upload, and the records, reporting one line per screen
 // reached and, last, today's totals from the backend. The start-up screens are pressed and typed into through
-// the engine's input, as a user's pointer and keyboard would.
+// the engine's input, as a user's pointer and keyboard would, and so are the menus, the game's end panel and the
+// records: no screen's handler is called directly.
 #include <functional>
 #include <string>
 
@@ -47,6 +48,8 @@ class RoadDriver : public engine::Component {
   engine::Routine WaitFor(std::function<bool()> done, double limit, bool* ok);
   // Presses the object like a pointer: down and up at its rectangle's centre.
   engine::Routine Tap(engine::GameObject* target, bool* ok);
+  // A key stroke: down, a frame, up.
+  engine::Routine Key(std::string key);
   // Focuses the field by a press and types the text into it.
   engine::Routine Type(engine::InputField* field, std::string text, bool* ok);
   engine::Routine ReadToday(bool* ok);

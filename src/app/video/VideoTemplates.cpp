@@ -46,7 +46,7 @@ engine::Text& Counter(GameObject& band, const std::string& name, const std::stri
 
 template <class Screen>
 void BuildScreen(GameObject& root, const std::string& service) {
-  uib::MakeCanvas(root);
+  uib::Canvas(root);
   uib::Panel(root, "Background", Color::Rgb(18, 20, 28));
   GameObject& band = root.AddChild("Band");
   auto& bandRect = band.AddComponent<engine::RectTransform>();
@@ -74,10 +74,10 @@ void BuildScreen(GameObject& root, const std::string& service) {
   screen.statusText = &uib::Label(band, "Status", "", uib::kBottomLeft, {20, 4}, {700, 36}, 22,
                                   Color::Rgb(240, 200, 120));
 
-  auto& menu = uib::MakeButton(band, "ReadExit", UI_Language::VideoMenu, uib::kTopRight, {-20, -15}, {130, 60},
+  auto& menu = uib::Button(band, "ReadExit", UI_Language::VideoMenu, uib::kTopRight, {-20, -36}, {130, 60},
                                Color::Rgb(90, 100, 120));
   menu.onClick.AddListener([&screen] { screen.OnReadExit(); });
-  auto& exit = uib::MakeButton(root, "ButtonExit", UI_Language::Exit, uib::kTopRight, {-20, -90}, {130, 60},
+  auto& exit = uib::Button(root, "ButtonExit", UI_Language::Exit, uib::kTopRight, {-20, -104}, {130, 60},
                                Color::Rgb(200, 70, 60));
   exit.onClick.AddListener([&screen] { screen.OnExit(); });
   exit.cancel = true;

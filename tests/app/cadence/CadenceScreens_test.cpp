@@ -88,15 +88,15 @@ TEST_F(CadenceScreens, TextsFollowTheLanguageAndEveryScreenDraws) {
       EXPECT_TRUE(renderer.WritePng(*scene, file, &error)) << error;
       EXPECT_GT(std::filesystem::file_size(file), 1000u) << file;
       if (std::string(which) == "CD_RunMain") {
-        EXPECT_EQ(TextOf(root, "Title"), english ? "Run" : "跑步");
-        EXPECT_EQ(TextOf(root, "RunScoreCaption"), english ? "Steps" : "步数");
+        EXPECT_EQ(TextOf(root, "Title"), english ? "run" : "跑步");
+        EXPECT_EQ(TextOf(root, "RunScoreCaption"), english ? "steps" : "步数");
       }
       if (std::string(which) == "save") {
-        EXPECT_EQ(TextOf(root, "SportType"), english ? "Ride" : "骑行运动");
+        EXPECT_EQ(TextOf(root, "SportType"), english ? "ride" : "骑行运动");
       }
       if (std::string(which) == "param") {
         EXPECT_EQ(TextOf(root, "Message"),
-                  english ? "Defaults filled in; press Set to write them" : "已填入默认值，点击写入后生效");
+                  english ? "Defaults filled in; press set to write them" : "已填入默认值，点击写入后生效");
       }
     }
   }

@@ -40,7 +40,7 @@ TEST_F(DeviceLinkTest, SimulatedLinkIsTheDefaultAndSaysSoOnScreen) {
   EXPECT_EQ(link.mock->Mode(), SimDeviceMode::Stepper);
   EXPECT_EQ(scene->FindObjectsOfType<BleSendData>().size(), 1u);
   EXPECT_EQ(scene->FindObjectOfType<BleMockInput>(), nullptr);
-  EXPECT_TRUE(HasText(*scene, "模拟设备 Simulated device"));
+  EXPECT_TRUE(HasText(*scene, "模拟设备 Simulated device · 踏步机 stepper"));
   EXPECT_EQ(&BleDeviceControll::GetInstance().Link(), &BleInterfaceMock::GetInstance());
   EXPECT_EQ(BleDeviceControll::GetInstance().scan.bluetoothInterface, &BleInterfaceMock::GetInstance());
   EXPECT_EQ(&DeviceLink::Install(*scene, DeviceLinkOptions{}), &link) << "once per scene";
@@ -57,7 +57,7 @@ TEST_F(DeviceLinkTest, BluezWithoutABackendAnswersInitializeWithAnErrorAndTheNex
   EXPECT_EQ(link.mock, nullptr);
   EXPECT_TRUE(log.Contains("no Bluetooth backend was given"));
   EXPECT_TRUE(HasText(*scene, DeviceLink::kNoLinkBannerText));
-  EXPECT_FALSE(HasText(*scene, DeviceLink::kSimBannerText));
+  EXPECT_FALSE(HasText(*scene, DeviceLink::SimBannerText(SimDeviceMode::Stepper)));
   EXPECT_EQ(&BleDeviceControll::GetInstance().Link(), &UI_BluetoothInterface::GetInstance());
   DeviceBootstrap& boot = scene->CreateObject("boot").AddComponent<DeviceBootstrap>();
   Run(0.5);

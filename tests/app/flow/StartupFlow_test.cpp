@@ -261,7 +261,7 @@ TEST(AgreementLanguage, PickingEnglishOnTheFirstScreenSwitchesItAtOnceAndIsKept)
   auto* picker = f.scene->FindObject("LanguageDropdown")->GetComponent<engine::Dropdown>();
   picker->SetValue(1);
   f.Ticks(1);
-  EXPECT_EQ(a->title->text, "User agreement and privacy policy");
+  EXPECT_EQ(a->title->text, "user agreement and privacy policy");
   EXPECT_EQ(f.prefs.GetString("LanguageSlect"), "English");
   UI_Language::SelectChinese();
 }

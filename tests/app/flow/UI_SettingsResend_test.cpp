@@ -56,7 +56,7 @@ TEST(SettingsResend, TheButtonSendsTheSetAsidePlaysAgainAndSaysHowMany) {
     scene.Tick(0.01);
     auto& s = *o->GetComponent<UI_Settings>();
     ASSERT_NE(s.resendCaption, nullptr);
-    EXPECT_EQ(s.resendCaption->text, "Send set-aside plays");
+    EXPECT_EQ(s.resendCaption->text, "send set-aside plays");
     engine::GameObject* button = o->Find("ResendButton");
     if (!button)
       for (auto* b : scene.FindObjectsOfType<engine::Button>())

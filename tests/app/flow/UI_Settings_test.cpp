@@ -138,7 +138,7 @@ TEST_F(SettingsScreen, LanguageAppliesAtOnceAndIsStored) {
   s.languageDropdown->SetValue(1);
   scene->Tick(0.01);
   EXPECT_EQ(prefs.GetString("LanguageSlect"), "English");
-  EXPECT_EQ(s.title->text, "Settings");
+  EXPECT_EQ(s.title->text, "settings");
   s.languageDropdown->SetValue(0);
   scene->Tick(0.01);
   EXPECT_EQ(prefs.GetString("LanguageSlect"), "Chinese");

@@ -25,7 +25,7 @@ TEST(ScorePanel, OpensOnThisWeeksTimeAndSendsOneQuery) {
   EXPECT_EQ(s.panel->PeriodText(), "Mar 4 ~ Mar 10");
   EXPECT_EQ(s.panel->Status(), UI_Language::RecordsLoading);
   EXPECT_EQ(s.panel->Source(), ScorePanel::SportSource::StoredMode);
-  EXPECT_EQ(s.root->Find("ScorePanel/Device")->GetComponent<engine::Text>()->text, "Device: stepper (last connected)");
+  EXPECT_EQ(s.root->Find("ScorePanel/Device")->GetComponent<engine::Text>()->text, "device: stepper (last connected)");
   // The chosen buttons are marked.
   EXPECT_FLOAT_EQ(s.root->Find("ScorePanel/TimeRange/week")->GetComponent<engine::Image>()->color.r, 0.5f);
   EXPECT_FLOAT_EQ(s.root->Find("ScorePanel/TimeRange/month")->GetComponent<engine::Image>()->color.r, 1);
@@ -139,7 +139,7 @@ TEST(ScorePanel, TheLiveModeOfSlotOneWinsOverTheStoredOne) {
   s.Open();
   ASSERT_EQ(s.http.Sent().size(), 1u);
   EXPECT_EQ(s.Body(0)["sportType"], "JumpJump");
-  EXPECT_EQ(s.root->Find("ScorePanel/Device")->GetComponent<engine::Text>()->text, "Device: jump");
+  EXPECT_EQ(s.root->Find("ScorePanel/Device")->GetComponent<engine::Text>()->text, "device: jump");
 }
 
 TEST(ScorePanel, StepsThroughPeriodsAndAChangeOfKindReturnsToNow) {

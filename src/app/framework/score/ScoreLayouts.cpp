@@ -5,6 +5,7 @@
 #include "app/framework/UiBuild.h"
 #include "app/framework/score/GameEndPanel.h"
 #include "app/framework/score/GameRunDisplay.h"
+#include "app/framework/score/PlayHint.h"
 #include "engine/Scene.h"
 
 using engine::Color;
@@ -14,7 +15,7 @@ namespace score {
 
 GameObject& AddScoreDisplayObject(GameObject& gameMain) {
   GameObject& canvas = gameMain.AddChild("ScoreCanvas");
-  uib::MakeCanvas(canvas).sortingOrder = 10;
+  uib::Canvas(canvas).sortingOrder = 10;
   GameObject& display = canvas.AddChild("ScoreDisplay");
   display.AddComponent<engine::RectTransform>().Stretch();
   return display;
@@ -37,15 +38,25 @@ void LayoutScoreDisplay(GameObject& obj, GameRunDisplay& display, std::function<
   };
   row("sportCountText", UI_Language::MovesBar, -8, display.sportCountText);
   row("GameScoreText", UI_Language::ScoreBar, -56, display.GameScoreText);
+  // How to play, for the first seconds: right of the score box, under the corner banner.
+  GameObject& hint = uib::Box(obj, "PlayHint", uib::kTopRight, {-16, -40}, {880, 56});
+  auto& hintBg = hint.AddComponent<engine::Image>();
+  hintBg.color = Color::Rgb(20, 24, 36, 0.7f);
+  hintBg.cornerRadius = 12;
+  hintBg.raycastTarget = false;
+  auto& hintLine = uib::Label(hint, "Text", "", uib::kCenter, {0, 0}, {860, 50}, 21, Color{1, 1, 1, 1});
+  auto& playHint = obj.AddComponent<PlayHint>();
+  playHint.line = &hintLine;
+  for (GameObject* o = &obj; o; o = o->Parent()) playHint.game = o->name;
   if (onEnd) {
-    auto& end = uib::MakeButton(obj, "EndButton", UI_Language::EndButton, uib::kBottomRight, {-16, 16}, {150, 60},
+    auto& end = uib::Button(obj, "EndButton", UI_Language::EndButton, uib::kBottomRight, {-16, 16}, {150, 60},
                                 Color::Rgb(200, 70, 60));
     end.onClick.AddListener(std::move(onEnd));
   }
 }
 
 void LayoutGameEndPanel(GameObject& root, GameEndPanel& panel) {
-  uib::MakeCanvas(root).sortingOrder = 20;
+  uib::Canvas(root).sortingOrder = 20;
   GameObject& dim = uib::Panel(root, "Dim", Color::Rgb(10, 14, 24, 0.78f));
   GameObject& card = uib::Box(dim, "Card", uib::kCenter, {0, 0}, {820, 600});
   auto& cardBg = card.AddComponent<engine::Image>();
@@ -75,9 +86,9 @@ void LayoutGameEndPanel(GameObject& root, GameEndPanel& panel) {
   row(195, -250, "TotalMovementTime", "SportTime_sum", p.TotalMovementTime, p.SportTime_sum);
   row(195, -310, "TotalGameAchievements", "GameScore_sum", p.TotalGameAchievements, p.GameScore_sum);
 
-  auto& cont = uib::MakeButton(card, "ContinueButton", "", uib::kBottom, {-170, 110}, {280, 76},
-                               Color::Rgb(52, 168, 83));
-  auto& exit = uib::MakeButton(card, "ExitButton", "", uib::kBottom, {170, 110}, {280, 76}, Color::Rgb(120, 128, 145));
+  auto& cont = uib::Button(card, "ContinueButton", "", uib::kBottom, {-170, 110}, {280, 76},
+                               uib::Theme::Default().go);
+  auto& exit = uib::Button(card, "ExitButton", "", uib::kBottom, {170, 110}, {280, 76}, Color::Rgb(120, 128, 145));
   p.continueButton = &cont;
   exit.cancel = true;
   p.exitButton = &exit;

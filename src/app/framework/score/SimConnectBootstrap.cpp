@@ -21,7 +21,7 @@ bool SimConnectBootstrap::Needed(engine::Scene& scene) {
 }
 
 void SimConnectBootstrap::Build(engine::GameObject& root, std::string gameTemplate) {
-  uib::MakeCanvas(root);
+  uib::Canvas(root);
   uib::Panel(root, "Background", engine::Color::Rgb(24, 30, 44));
   auto& boot = root.AddComponent<SimConnectBootstrap>();
   boot.gameTemplate = std::move(gameTemplate);

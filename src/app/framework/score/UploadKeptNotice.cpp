@@ -17,7 +17,7 @@ engine::GameObject& UploadKeptNotice::Show(engine::GameObject* parent, engine::G
                                            const std::string& text) {
   engine::Scene& scene = anyObjectInScene.scene();
   engine::GameObject& root = scene.CreateObject(kObjectName, parent);
-  auto& canvas = uib::MakeCanvas(root);
+  auto& canvas = uib::Canvas(root);
   canvas.sortingOrder = 100;
   engine::GameObject& box = uib::Box(root, "Box", uib::kBottom, {0, 40}, {900, 110});
   auto& bg = box.AddComponent<engine::Image>();

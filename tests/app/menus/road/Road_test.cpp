@@ -133,10 +133,14 @@ TEST_F(Road, WalksFromTheStartToTodaysRecords) {
 
   // One line per screen, in the order of the road.
   size_t at = 0;
-  for (const char* line : {"UI_Agreement", "UI_Update: manifest version 2, no upgrade offered", "UI_SignIn",
+  // Every screen is pressed and typed into as a user would: the popup's Tab and Escape, settings and back to
+  // one menu, the game's tile, the end panel's buttons, the records by their button and closed by Escape.
+  for (const char* line : {"UI_Agreement", "UI_UserAgreementDoc", "UI_UserAgreementDoc: Tab stays inside, Escape closes",
+                           "UI_Update: manifest version 2, no upgrade offered", "UI_SignIn",
                            "account: roaduser01", "UI_SportSlect", "UI_Blutooth", "BlutoothScan", "ButtonFun: VormekAnd_12", "gameMode: Stepper",
-                           "UIG_ModeSlect", "UIG_Stepper", "PW_GameMain", "PWUI_GameEnd", "UIG_ModeSlect",
-                           "UIG_Stepper", "UI_Score", "UI_Score this week:", "records today:"}) {
+                           "UIG_ModeSlect", "UIG_Stepper", "UI_Settings", "UI_Settings: back to one menu", "PW_GameMain",
+                           "PWUI_GameEnd", "UIG_ModeSlect", "UIG_Stepper", "UI_Score", "UI_Score this week:",
+                           "UI_Score: Escape closes", "records today:"}) {
     const size_t i = Find(line, at);
     ASSERT_NE(i, std::string::npos) << "missing after report " << at << ": " << line;
     at = i + 1;
