@@ -155,18 +155,9 @@ void BuildExportPanel(GameObject& root) {
   root.AddComponent<engine::Image>().color = Color{0, 0, 0, 0.35f};
   auto& e = root.AddComponent<RecordsExport>();
   RecordsExport* x = &e;
-  GameObject& card = root.AddChild("Card");
-  card.AddComponent<engine::RectTransform>().SetFixed({0.5f, 0.5f}, {0, 0}, {560, 640});
-  auto& img = card.AddComponent<engine::Image>();
-  img.color = Color::Rgb(255, 255, 255);
-  img.cornerRadius = 16;
-  auto& column = card.AddComponent<engine::VerticalLayoutGroup>();
-  column.padding = engine::Padding::All(18);
-  column.spacing = 10;
-  column.childForceExpandWidth = true;
+  GameObject& card = uib::Card(root, "Card", uib::kCenter, {0, 0}, {560, 640}, 18, 10);
   Caption(card, "Title", UI_Language::RecordsExportTitle, 44, 26, kInk).bold = true;
-  GameObject& formats = Node(card, "Formats", -1, 52);
-  Row(formats, 8).childForceExpandWidth = true;
+  GameObject& formats = ControlRow(card, "Formats", true);
   const std::pair<const char*, history::ExportFormat> kinds[] = {
       {"FIT", history::ExportFormat::Fit}, {"TCX", history::ExportFormat::Tcx}, {"CSV", history::ExportFormat::Csv}};
   for (const auto& [word, f] : kinds)
@@ -176,7 +167,7 @@ void BuildExportPanel(GameObject& root) {
   for (size_t i = 0; i < RecordsExport::kListed; ++i)
     e.playButtons.push_back(
         &PanelButton(card, "Play" + std::to_string(i), "", -1, [x, i] { x->OnExportPlay(i); }).gameObject());
-  GameObject& bar = Node(card, "Progress", -1, 28);
+  GameObject& bar = uib::Box(card, "Progress", {.height = 28});
   e.progress = &bar.AddComponent<engine::ProgressBar>();
   e.statusText = &Caption(card, "Status", "", 56, 19, kMuted);
   e.statusText->alignment = engine::Text::Align::UpperLeft;
