@@ -44,7 +44,28 @@ UploadOutbox::Stamp StampOf(const fs::path& file) {
 
 }  // namespace
 
-UploadOutbox::UploadOutbox(engine::Log& log, fs::path file) : log_(log), file_(std::move(file)) { Load(); }
+UploadOutbox::UploadOutbox(engine::Log& log, fs::path file, bool trimAtLoad)
+    : log_(log), file_(std::move(file)), deferTrim_(!trimAtLoad) {
+  Load();
+}
+
+std::vector<engine::LogLine> UploadOutbox::TrimFile(const fs::path& file) {
+  engine::Log log;
+  log.Capture();
+  // A fresh reader does it all under the lock: read, dead-letter file first, then the outbox, so a quit between
+  // the two leaves a record in both files (merged by its id next time), never in neither.
+  { UploadOutbox box(log, file, true); }
+  std::vector<engine::LogLine> lines;
+  for (const auto& e : log.Captured()) lines.push_back({e.level, e.text});
+  return lines;
+}
+
+void UploadOutbox::TrimDone() {
+  deferTrim_ = false;
+  Reload();
+  // Records added here while the worker ran may have taken it over the cap again: only a few.
+  TrimToCap();
+}
 
 fs::path UploadOutbox::DeadLetterFile() const {
   fs::path p = file_;
@@ -99,7 +120,7 @@ std::string UploadOutbox::Add(const std::string& path, nlohmann::ordered_json bo
   const std::string id = e.clientId;
   entries_.push_back(std::move(e));
   Save();
-  TrimToCap();
+  if (!deferTrim_) TrimToCap();
   return id;
 }
 
@@ -276,7 +297,7 @@ void UploadOutbox::Load() {
     if (!unreadable_.empty()) WriteLocked();
   }
   // An outbox grown offline or copied from elsewhere: what is over the cap goes aside at once, in one pass.
-  if (entries_.size() > kMaxEntries) TrimToCap();
+  if (entries_.size() > kMaxEntries && !deferTrim_) TrimToCap();
 }
 
 void UploadOutbox::MergeFromDisk() {
