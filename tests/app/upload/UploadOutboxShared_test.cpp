@@ -329,6 +329,29 @@ TEST_F(OutboxShared, TheTrimOfAnOversizedOutboxRunsOffTheFrameLoopAndLosesNothin
   }
 }
 
+// Files written indented by earlier versions are read like the compact ones written now, and a record set aside
+// again replaces its old copy in an indented dead-letter file.
+TEST_F(OutboxShared, IndentedFilesOfEarlierVersionsAreReadAndMerged) {
+  nlohmann::ordered_json body = Record(7);
+  body["clientId"] = "old-1";
+  const nlohmann::ordered_json entry = {
+      {"clientId", "old-1"}, {"path", "/gameAddSportData"}, {"attempts", 2}, {"refusals", 1}, {"body", body}};
+  std::ofstream(file) << nlohmann::ordered_json({{"version", 1}, {"entries", {entry}}}).dump(2) << "\n";
+  nlohmann::ordered_json deadEntry = entry;
+  deadEntry["reason"] = "earlier";
+  std::ofstream(file.string() + ".dead.json") << nlohmann::ordered_json::array({deadEntry}).dump(2) << "\n";
+  UploadOutbox box(log, file);
+  ASSERT_EQ(box.Size(), 1u);
+  EXPECT_EQ(box.Entries()[0].attempts, 2);
+  EXPECT_EQ(box.Entries()[0].body["gameData"], 7);
+  ASSERT_TRUE(box.SetAside("old-1", "again"));
+  const auto dead = nlohmann::json::parse(ReadAll(box.DeadLetterFile()));
+  ASSERT_EQ(dead.size(), 1u);
+  EXPECT_EQ(dead[0]["reason"], "again");
+  EXPECT_EQ(dead[0]["body"]["gameData"], 7);
+  EXPECT_EQ(UploadOutbox(log, file).Size(), 0u);
+}
+
 TEST(UploadRetryAfter, SecondsAndHttpDatesAreReadAndCapped) {
   const std::time_t now = 1445412450;  // Wed, 21 Oct 2015 07:27:30 GMT
   struct Case {
