@@ -1,5 +1,7 @@
 #include "app/records/RecordsTemplates.h"
 
+#include "app/framework/score/UploadKeptNotice.h"
+
 #include "app/framework/UiBuild.h"
 #include "app/language/UI_Language.h"
 #include "app/records/RecordsText.h"
@@ -177,6 +179,9 @@ void BuildScoreScreen(GameObject& root) {
   ladder.chart->axisWidth = 52;
   ladder.chart->labelHeight = 34;
   ladder.chart->topMargin = 34;
+  // The chart fills the card down to its bottom: upload notices go to the free strip right of the chart title.
+  GameObject& noticePlace = ladderObj.AddChild(UploadKeptNotice::kTopPlaceName);
+  noticePlace.AddComponent<engine::LayoutElement>().ignoreLayout = true;
   GameObject& notice = ladderObj.AddChild("Notice");
   notice.AddComponent<engine::RectTransform>().Stretch();
   notice.AddComponent<engine::LayoutElement>().ignoreLayout = true;
