@@ -1,5 +1,7 @@
 #include "app/records/RecordsTemplates.h"
 
+#include "app/framework/score/UploadKeptNotice.h"
+
 #include "app/framework/UiBuild.h"
 #include "app/language/UI_Language.h"
 #include "app/records/RecordsExport.h"
@@ -128,6 +130,9 @@ void BuildScoreScreen(GameObject& root) {
   ladder.chart->axisWidth = 52;
   ladder.chart->labelHeight = 34;
   ladder.chart->topMargin = 34;
+  // The chart fills the card down to its bottom: upload notices go to the free strip right of the chart title.
+  GameObject& noticePlace = ladderObj.AddChild(UploadKeptNotice::kTopPlaceName);
+  noticePlace.AddComponent<engine::LayoutElement>().ignoreLayout = true;
   GameObject& notice = ladderObj.AddChild("Notice");
   notice.AddComponent<engine::RectTransform>().Stretch();
   notice.AddComponent<engine::LayoutElement>().ignoreLayout = true;
