@@ -8,7 +8,7 @@ build=${1:-$root/build}
 seconds=${2:-5}
 app=$build/apps/brevantix/brevantix
 render_bench=$build/bench/render/bx_render_bench
-pw_bench=$build/bench/app/games/planewar/render/bx_app_planewar_render_bench
+pw_bench=$build/bench/app/games/play/render/bx_app_games_render_bench
 for p in "$app" "$render_bench" "$pw_bench"; do
   [[ -x $p ]] || { echo "window_cpu: $p is not built" >&2; exit 2; }
 done
@@ -24,7 +24,7 @@ ms() {  # benchmark binary, filter: prints the real time in ms of the first matc
       if (u == "ns") t /= 1e6; else if (u == "us") t /= 1e3; printf "%.3f\n", t; exit }'
 }
 busy=$(ms "$render_bench" 'BM_BusyGameFrame/200/40$')
-pw=$(ms "$pw_bench" 'BM_PlaneWarBusiestFrame')
+pw=$(ms "$pw_bench" 'BM_BusiestFrame/PlaneWar$')
 
 run() {  # scene: prints the app's frame-stats line
   dbus-run-session -- xvfb-run -a -s "-screen 0 1280x800x24" \
