@@ -145,6 +145,59 @@ std::shared_ptr<Session> CloudServer::Impl::IdleVictimLocked() {
   return best;
 }
 
+bool CloudServer::Impl::TakeReply(Session& session, std::size_t n) {
+  std::vector<std::shared_ptr<Session>> shed;
+  {
+    std::lock_guard lock(mutex);
+    const std::size_t limit = settings.maxPendingReplyBytes;
+    if (n <= limit - std::min(limit, replyHeld)) {
+      replyHeld += n;
+      session.replyBytes = n;
+      return true;
+    }
+    replyWaiters.push_back(session.weak_from_this());
+    // What is still missing once the connections already being closed have let go.
+    std::size_t missing = replyHeld + n - limit;
+    missing = missing > replyFreeing ? missing - replyFreeing : 0;
+    while (missing > 0) {
+      std::shared_ptr<Session> slowest;
+      for (auto& [ptr, weak] : sessions) {
+        if (ptr == &session || ptr->replyBytes == 0 || ptr->replyShed) continue;
+        if (!slowest || ptr->LastProgress() < slowest->LastProgress())
+          if (auto s = weak.lock()) slowest = std::move(s);
+      }
+      if (!slowest) break;
+      slowest->replyShed = true;
+      replyFreeing += slowest->replyBytes;
+      missing = slowest->replyBytes >= missing ? 0 : missing - slowest->replyBytes;
+      ++replyDrops;
+      shed.push_back(std::move(slowest));
+    }
+  }
+  if (!shed.empty()) {
+    if (settings.metrics) settings.metrics->ConnectionRefused("slow_reader");
+    LogThrottled("answers waiting to be read fill the reply budget: closing the slowest readers");
+  }
+  for (auto& s : shed) s->ForceClose();
+  return false;
+}
+
+void CloudServer::Impl::GiveReply(Session& session) {
+  std::vector<std::weak_ptr<Session>> waiters;
+  {
+    std::lock_guard lock(mutex);
+    if (session.replyBytes == 0) return;
+    replyHeld -= session.replyBytes;
+    if (session.replyShed) replyFreeing -= session.replyBytes;
+    session.replyBytes = 0;
+    session.replyShed = false;
+    waiters.swap(replyWaiters);
+  }
+  if (destroying) return;
+  for (auto& weak : waiters)
+    if (auto s = weak.lock()) s->RetryReply();
+}
+
 void CloudServer::Impl::EvictionFailed() {
   std::lock_guard lock(mutex);
   if (evicting > 0) --evicting;
@@ -255,6 +308,11 @@ CloudServer::Load CloudServer::CurrentLoad() const {
       if (auto s = weak.lock(); s && s->Idle()) ++load.idleConnections;
   }
   load.bufferedBodyBytes = impl_->budget.Held();
+  {
+    std::lock_guard lock(impl_->mutex);
+    load.pendingReplyBytes = impl_->replyHeld;
+    load.connectionsDroppedForReplies = impl_->replyDrops;
+  }
   load.queuedRequests = impl_->queued.load();
   return load;
 }
