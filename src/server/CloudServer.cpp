@@ -145,21 +145,29 @@ std::shared_ptr<Session> CloudServer::Impl::IdleVictimLocked() {
   return best;
 }
 
-bool CloudServer::Impl::TakeReply(Session& session, std::size_t n) {
+CloudServer::Impl::ReplyRoom CloudServer::Impl::TakeReply(Session& session, std::size_t n) {
   std::vector<std::shared_ptr<Session>> shed;
+  ReplyRoom room = ReplyRoom::Wait;
   {
     std::lock_guard lock(mutex);
+    replyPromised -= session.replyWaiting;
+    session.replyWaiting = 0;
     const std::size_t limit = settings.maxPendingReplyBytes;
-    if (n <= limit - std::min(limit, replyHeld)) {
+    const std::size_t free = limit - std::min(limit, replyHeld);
+    if (n <= free && replyPromised == 0) {
       replyHeld += n;
       session.replyBytes = n;
-      return true;
+      return ReplyRoom::Taken;
     }
-    replyWaiters.push_back(session.weak_from_this());
-    // What is still missing once the connections already being closed have let go.
-    std::size_t missing = replyHeld + n - limit;
-    missing = missing > replyFreeing ? missing - replyFreeing : 0;
-    while (missing > 0) {
+    if (n <= free && n + replyPromised <= free + replyFreeing) {
+      // Others wait for room as well, but there is enough for them and this one.
+      replyHeld += n;
+      session.replyBytes = n;
+      return ReplyRoom::Taken;
+    }
+    // Close the connections whose clients took nothing for longest until what they hold covers
+    // every waiting answer and this one.
+    while (replyPromised + n > free + replyFreeing) {
       std::shared_ptr<Session> slowest;
       for (auto& [ptr, weak] : sessions) {
         if (ptr == &session || ptr->replyBytes == 0 || ptr->replyShed) continue;
@@ -169,9 +177,15 @@ bool CloudServer::Impl::TakeReply(Session& session, std::size_t n) {
       if (!slowest) break;
       slowest->replyShed = true;
       replyFreeing += slowest->replyBytes;
-      missing = slowest->replyBytes >= missing ? 0 : missing - slowest->replyBytes;
       ++replyDrops;
       shed.push_back(std::move(slowest));
+    }
+    if (replyPromised + n > free + replyFreeing) {
+      room = ReplyRoom::Busy;
+    } else {
+      replyPromised += n;
+      session.replyWaiting = n;
+      replyWaiters.push_back(session.weak_from_this());
     }
   }
   if (!shed.empty()) {
@@ -179,7 +193,13 @@ bool CloudServer::Impl::TakeReply(Session& session, std::size_t n) {
     LogThrottled("answers waiting to be read fill the reply budget: closing the slowest readers");
   }
   for (auto& s : shed) s->ForceClose();
-  return false;
+  return room;
+}
+
+void CloudServer::Impl::CancelReplyWait(Session& session) {
+  std::lock_guard lock(mutex);
+  replyPromised -= session.replyWaiting;
+  session.replyWaiting = 0;
 }
 
 void CloudServer::Impl::GiveReply(Session& session) {

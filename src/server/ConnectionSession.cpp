@@ -341,7 +341,13 @@ void Session::SendAnswer() {
     cause_ = "reply_too_large";
     return SendJson(503, {{"error", ErrorWord(503)}}, 1);
   }
-  if (!srv_.TakeReply(*this, n)) {
+  const auto room = srv_.TakeReply(*this, n);
+  if (room == CloudServer::Impl::ReplyRoom::Busy) {
+    answer_.reset();
+    cause_ = "reply_budget";
+    return SendJson(503, {{"error", ErrorWord(503)}}, 1);
+  }
+  if (room == CloudServer::Impl::ReplyRoom::Wait) {
     replyWait_.expires_at(asio::steady_timer::time_point::max());
     replyWait_.async_wait([self = shared_from_this()](const beast::error_code&) { self->SendAnswer(); });
     return;
@@ -511,6 +517,7 @@ void Session::CloseNow() {
   idle_ = false;
   answer_.reset();
   replyWait_.cancel();
+  srv_.CancelReplyWait(*this);
   beast::error_code ignored;
   stream_.socket().shutdown(tcp::socket::shutdown_both, ignored);
   stream_.close();

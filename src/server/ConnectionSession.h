@@ -26,6 +26,7 @@ class Session : public std::enable_shared_from_this<Session> {
         capKey_(std::move(capKey)),
         replyWait_(stream_.get_executor()) {}
   ~Session() {
+    srv_.CancelReplyWait(*this);
     srv_.GiveReply(*this);
     srv_.Forget(this, capKey_, evicted_);
   }
@@ -48,6 +49,7 @@ class Session : public std::enable_shared_from_this<Session> {
   // Reply budget bookkeeping, guarded by the server's mutex.
   std::size_t replyBytes = 0;
   bool replyShed = false;
+  std::size_t replyWaiting = 0;  // promised while this session waits for room
   // When the client last took bytes of an answer (steady clock, ns): the slowest reader is the
   // one whose answer stood still for longest.
   std::int64_t LastProgress() const { return progress_.load(std::memory_order_relaxed); }

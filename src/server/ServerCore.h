@@ -63,8 +63,12 @@ class CloudServer::Impl {
   // Takes n bytes of the reply budget for session. When they do not fit, closes the connections
   // whose clients made no read progress for longest until enough is on its way back, and leaves
   // session waiting: it is called back (RetryReply) once bytes are given back.
-  bool TakeReply(Session& session, std::size_t n);
+  // Room that closing connections cannot make in time is refused (Busy): answers made but waiting
+  // stay within what is on its way back, so they too are bounded by the budget.
+  enum class ReplyRoom { Taken, Wait, Busy };
+  ReplyRoom TakeReply(Session& session, std::size_t n);
   void GiveReply(Session& session);
+  void CancelReplyWait(Session& session);
   void LogThrottled(const std::string& text);
 
   const CloudServer::Handler handler;
@@ -88,6 +92,7 @@ class CloudServer::Impl {
   // the sessions waiting for room.
   std::size_t replyHeld = 0;
   std::size_t replyFreeing = 0;
+  std::size_t replyPromised = 0;  // to the waiting sessions
   int replyDrops = 0;
   std::vector<std::weak_ptr<Session>> replyWaiters;
   std::atomic<std::size_t> queued{0};
