@@ -54,6 +54,9 @@ function(bx_test name)
     target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <nlohmann/json.hpp> <string> <vector> <memory>
                                               <functional> ${A_PCH})
   endif()
+  # Test code compiles at -O1 in optimised trees; the libraries it tests keep the tree's level. -O3 on the test
+  # bodies doubled their compile time and finds nothing -O1 does not.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-O1>)
   # Merged sources: each test file would otherwise compile gtest, the JSON library and our headers anew.
   if(BX_UNITY_TESTS)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${BX_UNITY_BATCH})

@@ -29,6 +29,8 @@ endforeach()
 install(TARGETS brevantix-play RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT app)
 if(TARGET brevantix)
   install(TARGETS brevantix RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT app)
+  # Opened by the program at its first web view.
+  install(TARGETS brevantix-webview LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/brevantix COMPONENT app)
 endif()
 install(TARGETS brevantix-cloud RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT cloud)
 

@@ -69,6 +69,10 @@ int RunLinkCheck(Runtime& rt, const std::string& url, double timeout) {
 
 // "YYYY-MM-DD" as a local day; false when it is not a date.
 bool LocalDay(const std::string& text, date::local_days& day) {
+  // Exactly four, two and two digits: the date library alone also takes "27-1-1" as the year 27.
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+  for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
+    if (text[i] < '0' || text[i] > '9') return false;
   std::istringstream in(text);
   date::year_month_day ymd{};
   in >> date::parse("%F", ymd);

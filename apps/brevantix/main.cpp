@@ -12,7 +12,7 @@
 #include "brevantix/Version.h"
 #include "platform/audio/SdlAudioBackend.h"
 #include "platform/desktop/DesktopShell.h"
-#include "platform/webview/WebKitWebView.h"
+#include "platform/webview/WebViewModule.h"
 
 namespace {
 // Opened when --scene is not given: the start-up flow (the demo only by --scene demo).
@@ -58,7 +58,8 @@ int main(int argc, char** argv) {
   platform::SdlAudioBackend audio;
   // Made before the runtime, so it outlives the scene's views.
   engine::Log* webLog = nullptr;
-  platform::webview::WebKitWebViewHost webViews(shell, [&webLog](bool error, const std::string& text) {
+  // WebKit is loaded with the first web view, not at start-up.
+  platform::webview::WebViewModule webViews(shell, [&webLog](bool error, const std::string& text) {
     if (webLog) error ? webLog->Error(text) : webLog->Info(text);
   });
   Runtime rt(options, shell, &audio);

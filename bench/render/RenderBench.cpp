@@ -208,6 +208,50 @@ void BM_BusyGameFrame(benchmark::State& state) {
 // The target case first, then its two halves to show where the time goes.
 BENCHMARK(BM_BusyGameFrame)->Args({200, 40})->Args({200, 0})->Args({0, 40})->Unit(benchmark::kMillisecond);
 
+// The same busy frame with the caches cold between frames, as the app sees them (the window, the toolkit and
+// the game run between two paints), beside the baseline cold too: the in-app cost of a memory-bound frame.
+void BM_BusyGameFrameColdCache(benchmark::State& state) {
+  Log log;
+  log.Capture();
+  Scene scene(SceneServices{&log});
+  scene.SetScreenSize(1280, 720);
+  BuildBusyScene(scene, 200, 40);
+  render::SceneRenderer renderer;
+  render::SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1280, 720));
+  render::CairoPtr cr(cairo_create(surface.get()));
+  renderer.Render(scene, cr.get());
+  std::vector<unsigned char> flush(48u << 20);  // more than the last-level cache
+  auto chill = [&flush] {
+    for (size_t i = 0; i < flush.size(); i += 64) flush[i] = static_cast<unsigned char>(flush[i] + 1);
+    benchmark::DoNotOptimize(flush.data());
+  };
+  const PreRasterisedFrame baseline(scene);
+  double ours = 0, base = 0;
+  int64_t frames = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    chill();
+    state.ResumeTiming();
+    const auto a = Clock::now();
+    scene.Tick(0.016);
+    renderer.Render(scene, cr.get());
+    cairo_surface_flush(surface.get());
+    ours += std::chrono::duration<double, std::milli>(Clock::now() - a).count();
+    state.PauseTiming();
+    chill();
+    const auto b = Clock::now();
+    baseline.Paint(cr.get());
+    cairo_surface_flush(surface.get());
+    base += std::chrono::duration<double, std::milli>(Clock::now() - b).count();
+    state.ResumeTiming();
+    ++frames;
+  }
+  state.counters["cold_ms"] = ours / std::max<int64_t>(1, frames);
+  state.counters["cold_baseline_ms"] = base / std::max<int64_t>(1, frames);
+  state.counters["ratio_to_baseline"] = base > 0 ? ours / base : 0;
+}
+BENCHMARK(BM_BusyGameFrameColdCache)->Unit(benchmark::kMillisecond);
+
 // A jumping game's view: 60 flat blocks (some long platforms) seen from above and behind by a perspective
 // camera, and a jumper standing on one of them.
 void BM_Boxes3dFrame(benchmark::State& state) {

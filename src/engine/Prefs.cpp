@@ -93,15 +93,6 @@ std::string Prefs::GetString(const std::string& key, const std::string& fallback
   return fallback;
 }
 
-int Prefs::GetInt(const std::string& key, int fallback) const {
-  auto it = values_.find(key);
-  if (it == values_.end()) return fallback;
-  if (auto* i = std::get_if<int64_t>(&it->second))
-    return (*i < std::numeric_limits<int>::min() || *i > std::numeric_limits<int>::max()) ? fallback
-                                                                                            : static_cast<int>(*i);
-  return fallback;
-}
-
 float Prefs::GetFloat(const std::string& key, float fallback) const {
   auto it = values_.find(key);
   if (it == values_.end()) return fallback;
@@ -112,18 +103,6 @@ float Prefs::GetFloat(const std::string& key, float fallback) const {
 
 void Prefs::SetString(const std::string& key, const std::string& value) {
   values_[key] = value;
-  Changed(key);
-}
-void Prefs::SetInt(const std::string& key, int value) {
-  values_[key] = static_cast<int64_t>(value);
-  Changed(key);
-}
-void Prefs::SetFloat(const std::string& key, float value) {
-  if (!std::isfinite(value)) {
-    log_.Error("preferences: refusing to store a non-finite value for '" + key + "'");
-    return;
-  }
-  values_[key] = static_cast<double>(value);
   Changed(key);
 }
 bool Prefs::SetStrings(const std::map<std::string, std::string>& values) {

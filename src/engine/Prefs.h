@@ -1,5 +1,6 @@
 #pragma once
-// Stored preferences: string keys to string, int or float values in one JSON file. Every change is written at
+// Stored preferences: string keys to text values in one JSON file (numbers an earlier version wrote are read
+// and kept as they are). Every change is written at
 // once through a temporary file and a rename, so a crash leaves either the old or the new file, never a mix.
 // Several processes may share the file (a second window, the runner): a write takes the file's lock, reads it
 // as it is now and changes only the keys this process set or deleted, so nobody undoes another's change.
@@ -32,11 +33,9 @@ class Prefs {
 
   bool HasKey(const std::string& key) const { return values_.count(key) != 0; }
   std::string GetString(const std::string& key, const std::string& fallback = "") const;
-  int GetInt(const std::string& key, int fallback = 0) const;
+  // A number (an integer reads as its value); the fallback for a text or a non-finite value.
   float GetFloat(const std::string& key, float fallback = 0) const;
   void SetString(const std::string& key, const std::string& value);
-  void SetInt(const std::string& key, int value);
-  void SetFloat(const std::string& key, float value);
   // Sets all of them with one write of the file, so they are stored together or not at all; false (values kept
   // in memory, a log line) when the write failed.
   bool SetStrings(const std::map<std::string, std::string>& values);

@@ -48,6 +48,17 @@ class RecordingShell : public Shell {
     if (holdClipboardReads) pendingClipboardReads.push_back(std::move(done));
     else done(clipboardText_);
   }
+  // Save dialogs are answered with savePathAnswer, at once or, with holdSaveDialogs, on AnswerSaveDialogs().
+  void ChooseSavePath(const SaveRequest& request, std::function<void(const std::string&)> done) override {
+    saveRequests.push_back(request);
+    if (holdSaveDialogs) pendingSaveDialogs.push_back(std::move(done));
+    else done(savePathAnswer);
+  }
+  void AnswerSaveDialogs() {
+    auto pending = std::move(pendingSaveDialogs);
+    pendingSaveDialogs.clear();
+    for (auto& done : pending) done(savePathAnswer);
+  }
   void AnswerClipboardReads() {
     auto pending = std::move(pendingClipboardReads);
     pendingClipboardReads.clear();
@@ -76,6 +87,10 @@ class RecordingShell : public Shell {
   int clipboardReads = 0;
   bool holdClipboardReads = false;
   std::vector<std::function<void(const std::string&)>> pendingClipboardReads;
+  std::vector<SaveRequest> saveRequests;
+  std::string savePathAnswer;  // "" is a cancelled dialog
+  bool holdSaveDialogs = false;
+  std::vector<std::function<void(const std::string&)>> pendingSaveDialogs;
 };
 
 }  // namespace engine

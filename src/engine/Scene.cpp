@@ -97,13 +97,6 @@ GameObject* Scene::FindObject(std::string_view name) const {
   return nullptr;
 }
 
-std::vector<GameObject*> Scene::FindObjectsWithTag(std::string_view tag) const {
-  std::vector<GameObject*> out;
-  for (auto& o : objects_)
-    if (o->tag == tag && !o->IsDestroying()) out.push_back(o.get());
-  return out;
-}
-
 void Scene::SetFixedDeltaTime(float seconds) {
   if (!(seconds > 0)) {
     log_->Error("SetFixedDeltaTime: step must be positive; kept " + std::to_string(time_.fixedDeltaTime));

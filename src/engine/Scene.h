@@ -52,7 +52,6 @@ class Scene {
   GameObject* FindRoot(std::string_view name) const;
   // First object with this name anywhere in the scene, depth first.
   GameObject* FindObject(std::string_view name) const;
-  std::vector<GameObject*> FindObjectsWithTag(std::string_view tag) const;
   template <class T>
   T* FindObjectOfType() const {
     for (auto* c : components_)

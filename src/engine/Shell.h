@@ -42,6 +42,19 @@ class Shell {
   virtual void SetClipboardText(const std::string& text) { clipboardText_ = text; }
   virtual void RequestClipboardText(std::function<void(const std::string&)> done) { done(clipboardText_); }
 
+  // Asks the user where to save, in the desktop's own file dialog: a folder, or a file with a suggested name.
+  // `done` gets the chosen path, or "" when the user cancelled or the host has no dialog; called once, on the
+  // main thread, usually later.
+  struct SaveRequest {
+    std::string title;
+    std::string suggestedName;  // for a file
+    bool folder = false;
+  };
+  virtual void ChooseSavePath(const SaveRequest& request, std::function<void(const std::string&)> done) {
+    (void)request;
+    done("");
+  }
+
  protected:
   std::string clipboardText_;
 };

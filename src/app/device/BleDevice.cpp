@@ -41,6 +41,8 @@ void BleDevice::Connect(std::shared_ptr<DeviceFound> device_t) {
   device = std::move(device_t);
   Queue(E_BluetoothSend::Connect, "");
   State = E_BleDeviceState::Connectting;
+  connectTimedOut = false;
+  connectingSince_ = -1;
 }
 
 void BleDevice::Disconnect() { Queue(E_BluetoothSend::Disconnect, ""); }
@@ -90,6 +92,11 @@ void BleDevice::ReceiveData(const std::string& state_r, const std::string& addr,
       CallBackFun("Subscribe", addr);
     }
   } else if (state_r == E_BluetoothBack::Disconnect) {
+    if (givenUpDisconnects_ > 0) {
+      // The answer to a disconnect this slot sent when it gave a connection up: reported already.
+      --givenUpDisconnects_;
+      if (State != E_BleDeviceState::Connected) return;  // reported already, or a new Connect is under way
+    }
     State = E_BleDeviceState::Disconnect;
     dataMode.Init();
     CallBackFun("Disconnect", addr);
@@ -119,6 +126,26 @@ void BleDevice::ReceiveData(const std::string& state_r, const std::string& addr,
     // Not retried; the line makes a refused write visible.
     if (log_) log_->Warning(DeviceName + ": the link refused a command for " + addr + ": " + state_r);
   }
+}
+
+void BleDevice::CheckConnectTimeout(double now) {
+  if (State != E_BleDeviceState::Connectting && State != E_BleDeviceState::Subscribe) {
+    connectingSince_ = -1;
+    return;
+  }
+  if (connectingSince_ < 0) connectingSince_ = now;
+  if (now - connectingSince_ < connectTimeout) return;
+  connectingSince_ = -1;
+  if (log_)
+    log_->Warning(DeviceName + ": " + device->address + " did not finish connecting (" + State + ") within " +
+                  std::to_string(static_cast<int>(connectTimeout)) + " s; disconnected");
+  Queue(E_BluetoothSend::Disconnect, "");
+  ++givenUpDisconnects_;
+  State = E_BleDeviceState::Disconnect;
+  connectTimedOut = true;
+  sensor.Reset(sensors::SensorKind::None);
+  dataMode.Init();
+  CallBackFun("Disconnect", device->address);
 }
 
 void BleDevice::ScanReceiveData(const std::string& state_r, const std::string& addr, const std::string& data) {

@@ -37,6 +37,12 @@ class BleDevice : public DataSlot {
   StandardSensor sensor;
   // Seconds on the scene's clock, for the sensors' rate-integrated readings; DeviceLink sets it.
   std::function<double()> sensorClock;
+  // A connection that has not reached "Connected" this long after Connect (service discovery that never ends)
+  // is given up: the slot disconnects and says so, and a later Connect starts afresh.
+  static constexpr double kDefaultConnectTimeout = 20;
+  double connectTimeout = kDefaultConnectTimeout;
+  // The last Connect was given up after connectTimeout; cleared by the next Connect.
+  bool connectTimedOut = false;
 
   void SetCallBackFun(KeyValue::Fun fun) { CallBackFun.Set(std::move(fun)); }
   // The listener falls silent once owner (the screen or button that set it) is destroyed.
@@ -59,12 +65,18 @@ class BleDevice : public DataSlot {
   void ScanReceiveData(const std::string& state_r, const std::string& addr, const std::string& data);
 
   const std::string& Address() const { return device->address; }
+  // Gives a connection up that is still not connected connectTimeout seconds (scene time `now`) after it began;
+  // called every frame.
+  void CheckConnectTimeout(double now);
   void SetLog(engine::Log* log);
 
  private:
   bool ConnectStandardSensor(const std::string& data);
   void FeedSensor(const std::string& data);
   int64_t stepsShown_ = 0;
+  double connectingSince_ = -1;
+  // Disconnect reports still owed for connections this slot gave up; they change nothing when they come.
+  int givenUpDisconnects_ = 0;
   bool stepperLeft_ = false;
   void Queue(const std::string& action, const std::string& data) { scan.AddSendData(action, device->address, data); }
   engine::Log* log_ = nullptr;

@@ -507,10 +507,10 @@ void BleMock::AdvancePlayer(double seconds) {
       misjudge_ = static_cast<float>((unit(rng_) < 0.5 ? -1 : 1) * (1.2 + 0.8 * unit(rng_)));
     misjudgeLeft_ = 0.3 + 0.5 * unit(rng_);
   }
-  const PlayerSight* sight = scene().FindObjectOfType<PlayerSight>();
+  LookForGame();
+  const PlayerSight* sight = sight_;
   const bool wasActing = playerActing_;
-  playerActing_ = sight != nullptr && scene().FindObjectOfType<StepperAim>() != nullptr;
-  if (mode_ == SimDeviceMode::Grip) playerActing_ = sight != nullptr;
+  playerActing_ = sight != nullptr && (mode_ == SimDeviceMode::Grip || aim_ != nullptr);
   if (playerActing_) playSeconds_ += seconds;
   if (playerActing_ && !wasActing) {
     // A game came up: the hand lets go of whatever it was doing and starts to play, fresh.
@@ -521,9 +521,7 @@ void BleMock::AdvancePlayer(double seconds) {
     playerSeen_.clear();
     // The foot starts from where the game shows the piece: the middle.
     footAt_ = footGoal_ = 0;
-    if (const StepperAim* aim = scene().FindObjectOfType<StepperAim>(); aim && mode_ == SimDeviceMode::Stepper) {
-      personReading_ = ReadingOf(aim->ReadingAt(0));
-    }
+    if (aim_ && mode_ == SimDeviceMode::Stepper) personReading_ = ReadingOf(aim_->ReadingAt(0));
   }
   if (!playerActing_) {
     // Nothing to watch (a menu, a panel): the player exercises on like a person until a game shows.
@@ -541,8 +539,32 @@ void BleMock::AdvancePlayer(double seconds) {
   PlayerSqueeze(seconds, sight->SqueezeFor(judgement));
 }
 
+void BleMock::LookForGame() {
+  const bool lost = (sight_ && !sightOwner_) || (aim_ && !aimOwner_);
+  if (!lost && sight_ && (aim_ || mode_ != SimDeviceMode::Stepper)) return;
+  if (!lost && motionSeconds_ < nextLook_) return;
+  nextLook_ = motionSeconds_ + 0.25;
+  sight_ = nullptr;
+  aim_ = nullptr;
+  sightOwner_.Reset();
+  aimOwner_.Reset();
+  for (auto* c : scene().FindObjectsOfType<engine::Component>()) {
+    if (c->IsDestroying()) continue;
+    if (!sight_)
+      if (const auto* s = dynamic_cast<const PlayerSight*>(c)) {
+        sight_ = s;
+        sightOwner_ = engine::WeakRef<engine::Component>(c);
+      }
+    if (!aim_)
+      if (const auto* a = dynamic_cast<const StepperAim*>(c)) {
+        aim_ = a;
+        aimOwner_ = engine::WeakRef<engine::Component>(c);
+      }
+  }
+}
+
 void BleMock::PlayerSteer(double seconds, float goal) {
-  const StepperAim* aim = scene().FindObjectOfType<StepperAim>();
+  const StepperAim* aim = aimOwner_ ? aim_ : nullptr;
   if (!aim) return;
   const double now = motionSeconds_;
   // What is seen now is acted on a reaction time later; meanwhile the foot follows what was seen before.
@@ -584,7 +606,7 @@ void BleMock::PlayerSqueeze(double seconds, float hold) {
   }
   // On the stepper an action is a step to the other side.
   footRight_ = !footRight_;
-  if (const StepperAim* aim = scene().FindObjectOfType<StepperAim>()) {
+  if (const StepperAim* aim = aimOwner_ ? aim_ : nullptr) {
     const double side = footRight_ ? kPlayerStepFraction : -kPlayerStepFraction;
     personReading_ = ReadingOf(aim->ReadingAt(static_cast<float>(side * aim->Reach())));
   }
@@ -605,7 +627,10 @@ void BleMock::MyFunction() {
   }
   const bool swinging = pattern_ == SimPattern::Person || (pattern_ == SimPattern::Player && !playerActing_);
   if (mode_ == SimDeviceMode::Stepper && !userDriven_ && swinging) {
-    personReading_ = StepperReadingAt(*this, swingReach_ * std::sin(swingPhase_));
+    LookForGame();
+    const double fraction = swingReach_ * std::sin(swingPhase_);
+    personReading_ = aimOwner_ ? ReadingOf(aim_->ReadingAt(static_cast<float>(fraction * aim_->Reach())))
+                               : StepperReadingAt(*this, fraction);
   }
   if (mode_ == SimDeviceMode::Stepper && !userDriven_ && pattern_ == SimPattern::Fixed) {
     std::vector<uint8_t> bytes{25, 1, 128};

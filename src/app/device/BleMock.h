@@ -17,8 +17,11 @@
 
 #include "app/protocol/sensors/GattSensors.h"
 #include "engine/Component.h"
+#include "engine/WeakRef.h"
 
 class BleInterfaceMock;
+class PlayerSight;
+class StepperAim;
 
 // After our own devices, standard fitness sensors: they speak their SIG measurement characteristic instead.
 enum class SimDeviceMode {
@@ -133,6 +136,13 @@ class BleMock : public engine::Component {
   void PlayerSteer(double seconds, float goal);
   void PlayerSqueeze(double seconds, float hold);
   double ReactionTime();
+  // The game on screen as the player sees it (its sight and the stepper's aim), looked up again only when the
+  // one seen is gone or, with none, a few times a second: a search of the scene is dear.
+  void LookForGame();
+  const PlayerSight* sight_ = nullptr;
+  const StepperAim* aim_ = nullptr;
+  engine::WeakRef<engine::Component> sightOwner_, aimOwner_;
+  double nextLook_ = 0;
   // A reading as the device reports it: whole, within its 16 bits.
   static int ReadingOf(double reading);
 

@@ -19,6 +19,7 @@ void BleScan::Scan(Triple::Fun fun) {
   CallBackFun.Set(std::move(fun));
   if (State == E_BleScanState::Start || State == E_BleScanState::InitializeError) {
     Send(E_BluetoothSend::Initialize, "", "");
+    awaitingInit_ = true;
     State = E_BleScanState::Initialize;
   } else if (State != E_BleScanState::Initialize) {
     Send(E_BluetoothSend::StopScan, "", "");
@@ -36,10 +37,15 @@ void BleScan::StopScan() {
 
 void BleScan::ReceiveData(const std::string& state_r, const std::string& address, const std::string& data) {
   if (state_r == E_BluetoothBack::InitializeSucceeded) {
+    // Also unasked, once a switched-off adapter comes on: then only a scan that failed on it starts again.
+    const bool asked = awaitingInit_;
+    awaitingInit_ = false;
+    if (!asked && State != E_BleScanState::InitializeError) return;
     State = E_BleScanState::Scan;
     Send(E_BluetoothSend::Scan, "", "");
     CallBackFun(State, address, data);
   } else if (state_r == E_BluetoothBack::InitializeError) {
+    awaitingInit_ = false;
     State = E_BleScanState::InitializeError;
     initializeError_ = data;
     if (log_) log_->Warning("Bluetooth could not start: " + data);

@@ -56,6 +56,7 @@ class BleScan {
 
   uint64_t scanGeneration_ = 0;
   std::string initializeError_;
+  bool awaitingInit_ = false;  // an Initialize this scanner sent is not answered yet
   uint64_t dropped_ = 0;
   uint64_t burstDropped_ = 0;
   engine::Log* log_ = nullptr;

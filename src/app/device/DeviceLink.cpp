@@ -26,6 +26,7 @@ DeviceLinkOptions DeviceLink::OptionsFrom(const Settings& settings, Log& log) {
   else
     log.Warning("setting simMode: '" + mode + "' is not one of stepper, grip, ride, run, jump, hr, csc, rsc, ftms-treadmill, ftms-cross, ftms-step, ftms-stair, ftms-rower, ftms-bike; using stepper");
   o.userInput = settings.GetBool("simInput", true);
+  o.connectTimeout = settings.GetNumber("bleConnectTimeout", BleDevice::kDefaultConnectTimeout);
   return o;
 }
 
@@ -94,7 +95,13 @@ DeviceLink& DeviceLink::Install(Scene& scene, const DeviceLinkOptions& options) 
     }
   }
   link.pump = &root.AddComponent<BleSendData>(&ctl.scan);
-  for (BleDevice* slot : {&ctl.decice_1, &ctl.decice_2}) slot->sensorClock = [&scene] { return scene.time().time; };
+  for (BleDevice* slot : {&ctl.decice_1, &ctl.decice_2}) {
+    slot->sensorClock = [&scene] { return scene.time().time; };
+    slot->connectTimeout = options.connectTimeout > 0 ? options.connectTimeout : BleDevice::kDefaultConnectTimeout;
+  }
+  scene.AddFrameHook([&scene, &ctl] {
+    for (BleDevice* slot : {&ctl.decice_1, &ctl.decice_2}) slot->CheckConnectTimeout(scene.time().time);
+  });
   return link;
 }
 

@@ -5,6 +5,7 @@
 // "DeviceLink" that carries all of it.
 #include <string>
 
+#include "app/device/BleDevice.h"
 #include "app/device/BleMock.h"
 #include "engine/Component.h"
 
@@ -24,6 +25,7 @@ struct DeviceLinkOptions {
   bool userInput = false;  // let mouse and keys drive the simulated device (BleMockInput)
   bool banner = true;
   platform::ble::Central* central = nullptr;  // the real central for "bluez"; it must outlive the scene
+  double connectTimeout = BleDevice::kDefaultConnectTimeout;  // setting "bleConnectTimeout"
 };
 
 class DeviceLink : public engine::Component {

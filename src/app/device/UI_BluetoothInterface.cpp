@@ -67,6 +67,10 @@ void UI_BluetoothInterface::SendData(const std::string& action, const std::strin
                          [this, alive, central](const std::string& error) {
                            if (alive.expired()) return;
                            initPending_ = false;
+                           // Once the adapter is switched on (by this request or by the user), try again.
+                           central->SetPoweredOn([this, alive] {
+                             if (!alive.expired() && !initPending_) SendData(E_BluetoothSend::Initialize, "", "");
+                           });
                            central->RequestEnable();
                            Report(E_BluetoothBack::InitializeError, "", error);
                          }});

@@ -177,6 +177,8 @@ const std::map<std::string, Rule>& Known() {
       {"simReaction", Seconds},
       {"simAimError", ErrorUnits},
       {"simInput", Bool},
+      // Seconds a device may take from Connect to connected before the slot gives it up.
+      {"bleConnectTimeout", Seconds},
       {"simSeed", Seed},
       {"pwSeed", Seed},
       // Flappy Bird and Drop Star: repeatable bars and rows.

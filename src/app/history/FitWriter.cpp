@@ -116,7 +116,8 @@ FitSport FitSportOf(DeviceKind kind) {
 std::string EncodeFit(const Play& play) {
   Out o;
   const int32_t seconds = play.Seconds();
-  const uint32_t start = FitTime(play.startMs);
+  // Room after the start for the longest play, so no time of the file wraps around.
+  const uint32_t start = std::min<uint32_t>(FitTime(play.startMs), 0xFFFFFFFE - uint32_t{kMaxSeconds});
   const uint32_t end = start + static_cast<uint32_t>(seconds);
   const FitSport sport = FitSportOf(KindOfSport(play.sportType));
   const std::vector<Lap> laps = play.LapsOrWhole();
@@ -163,12 +164,16 @@ std::string EncodeFit(const Play& play) {
            {{kTimestamp, 4, kUint32}, {kMessageIndex, 2, kUint16}, {0, 1, kEnum}, {1, 1, kEnum}, {2, 4, kUint32},
             {7, 4, kUint32}, {8, 4, kUint32}, {9, 4, kUint32}, {10, 4, kUint32}, {15, 1, kUint8}, {16, 1, kUint8},
             {17, 1, kUint8}, {18, 1, kUint8}, {25, 1, kEnum}, {39, 1, kEnum}});
-  for (size_t i = 0; i < laps.size(); ++i) {
-    const Lap& lap = laps[i];
+  const size_t lapCount = std::min<size_t>(laps.size(), 0xFFFE);
+  for (size_t i = 0; i < lapCount; ++i) {
+    // Held inside the play, so a damaged stored lap cannot run past it or wrap around.
+    Lap lap = laps[i];
+    lap.startSecond = std::clamp(lap.startSecond, 0, seconds);
+    lap.seconds = std::clamp(lap.seconds, 0, seconds - lap.startSecond);
     const SeriesStats st = StatsOf(play.series, lap.startSecond, lap.startSecond + lap.seconds);
-    const uint32_t lapStart = start + static_cast<uint32_t>(std::max(lap.startSecond, 0));
+    const uint32_t lapStart = start + static_cast<uint32_t>(lap.startSecond);
     o.Data(kLap);
-    o.U32(lapStart + static_cast<uint32_t>(std::max(lap.seconds, 0)));
+    o.U32(lapStart + static_cast<uint32_t>(lap.seconds));
     o.U16(static_cast<uint16_t>(i));
     o.U8(kEventLap), o.U8(kStop);
     o.U32(lapStart);
@@ -199,7 +204,7 @@ std::string EncodeFit(const Play& play) {
   o.U32(Centimetres(hasDistance ? all.distanceTo : kNone));
   o.U32(Count(play.series.empty() ? play.sportData : std::max<int64_t>(play.sportData, MovesIn(play, 0, seconds))));
   o.U8(Byte(all.avgHeartRate)), o.U8(Byte(all.maxHeartRate)), o.U8(Byte(all.avgCadence)), o.U8(Byte(all.maxCadence));
-  o.U16(0), o.U16(static_cast<uint16_t>(std::min<size_t>(laps.size(), 0xFFFE)));
+  o.U16(0), o.U16(static_cast<uint16_t>(lapCount));
   o.U8(0);  // activity end
 
   o.Define(kActivity, 34,

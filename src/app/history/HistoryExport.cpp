@@ -113,32 +113,50 @@ ExportResult ExportPlays(const std::vector<Play>& plays, const fs::path& folder,
   return r;
 }
 
+ExportJob::ExportJob(PlayHistory& history, std::vector<Play> list, fs::path folder, ExportFormat format)
+    : history_(history), list_(std::move(list)), folder_(std::move(folder)), format_(format) {}
+
+bool ExportJob::Step() {
+  if (finished_) return false;
+  if (!started_) {
+    started_ = true;
+    result_ = Prepare(folder_);
+    if (!result_.Ok()) return finished_ = true, false;
+    if (format_ == ExportFormat::Csv) taken_.push_back("plays"), table_ = CsvSummaryHeader();
+  }
+  if (result_.plays < list_.size()) {
+    const Play& s = list_[result_.plays];
+    if (std::optional<Play> p = history_.Find(s.clientId)) {
+      ExportOne(*p, folder_, format_, taken_, result_);
+      if (format_ == ExportFormat::Csv) table_ += CsvSummaryRow(*p);
+    } else {
+      result_.errors.push_back(s.clientId + ": no longer in the history");
+    }
+    ++result_.plays;
+    if (result_.plays < list_.size()) return true;
+  }
+  if (format_ == ExportFormat::Csv) {
+    std::string error;
+    if (WriteFileWhole(folder_ / "plays.csv", table_, error)) result_.files.push_back(folder_ / "plays.csv");
+    else result_.errors.push_back(error);
+  }
+  finished_ = true;
+  return false;
+}
+
 ExportResult ExportHistory(PlayHistory& history, int64_t fromMs, int64_t toMs, const fs::path& folder,
                            ExportFormat format, const ExportProgress& progress) {
-  ExportResult r = Prepare(folder);
-  if (!r.Ok()) return r;
   // Summaries first, then each play's seconds one at a time: a year of long plays never sits in memory at once.
-  const std::vector<Play> list = history.SummariesBetween(fromMs, toMs);
-  std::string table = CsvSummaryHeader();
-  std::vector<std::string> taken;
-  if (format == ExportFormat::Csv) taken.push_back("plays");
-  for (const Play& s : list) {
-    std::optional<Play> p = history.Find(s.clientId);
-    if (!p) {
-      r.errors.push_back(s.clientId + ": no longer in the history");
-    } else {
-      ExportOne(*p, folder, format, taken, r);
-      if (format == ExportFormat::Csv) table += CsvSummaryRow(*p);
+  ExportJob job(history, history.SummariesBetween(fromMs, toMs), folder, format);
+  size_t reported = 0;
+  while (job.Step()) {
+    if (progress && job.Done() > reported && !progress(reported = job.Done(), job.Total())) {
+      ExportResult partial = job.Result();
+      return partial;
     }
-    ++r.plays;
-    if (progress && !progress(r.plays, list.size())) break;
   }
-  if (format == ExportFormat::Csv) {
-    std::string error;
-    if (WriteFileWhole(folder / "plays.csv", table, error)) r.files.push_back(folder / "plays.csv");
-    else r.errors.push_back(error);
-  }
-  return r;
+  if (progress && job.Done() > reported) progress(job.Done(), job.Total());
+  return job.Result();
 }
 
 }  // namespace history

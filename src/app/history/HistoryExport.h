@@ -39,6 +39,28 @@ ExportResult ExportPlays(const std::vector<Play>& plays, const std::filesystem::
 ExportResult ExportHistory(PlayHistory& history, int64_t fromMs, int64_t toMs, const std::filesystem::path& folder,
                            ExportFormat format, const ExportProgress& progress = {});
 
+// An export of listed plays done one play per Step, so a window can show progress and stay responsive; each
+// play's seconds are read from the history as it is written.
+class ExportJob {
+ public:
+  ExportJob(PlayHistory& history, std::vector<Play> list, std::filesystem::path folder, ExportFormat format);
+  // Writes the next play (and, after the last, the CSV summary table); false once nothing is left.
+  bool Step();
+  size_t Done() const { return result_.plays; }
+  size_t Total() const { return list_.size(); }
+  const ExportResult& Result() const { return result_; }
+
+ private:
+  PlayHistory& history_;
+  std::vector<Play> list_;
+  std::filesystem::path folder_;
+  ExportFormat format_;
+  ExportResult result_;
+  std::vector<std::string> taken_;
+  std::string table_;
+  bool started_ = false, finished_ = false;
+};
+
 // Writes bytes to path through the atomic writer (a temporary file renamed over it); false with the reason in error.
 bool WriteFileWhole(const std::filesystem::path& path, const std::string& bytes, std::string& error);
 

@@ -19,8 +19,9 @@ std::vector<Lap> Play::LapsOrWhole() const {
 }
 
 int32_t Play::Seconds() const {
-  int32_t span = series.empty() ? 0 : series.back().second + 1;
-  return std::max({sportTime, span, int32_t{0}});
+  // In 64 bits: a stored series read back may end at any second.
+  const int64_t span = series.empty() ? 0 : int64_t{series.back().second} + 1;
+  return static_cast<int32_t>(std::clamp<int64_t>(std::max<int64_t>(sportTime, span), 0, kMaxSeconds));
 }
 
 SeriesStats StatsOf(const std::vector<Sample>& series, int32_t from, int32_t to) {

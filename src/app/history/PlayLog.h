@@ -16,6 +16,8 @@ DeviceKind KindOfSport(std::string_view sportType);
 
 // A value a second did not measure is kNone.
 inline constexpr int kNone = -1;
+// No play lasts longer than this (a week); longer times read from a damaged store are held here.
+inline constexpr int32_t kMaxSeconds = 7 * 24 * 3600;
 
 struct Sample {
   int32_t second = 0;      // since the play's start

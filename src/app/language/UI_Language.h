@@ -96,6 +96,12 @@ class UI_Language {
   inline static std::string RecordsLocalFallback = "显示的是本机的运动记录";
   inline static std::string RecordsLocalAdded = "含本机尚未上传的记录：";
   inline static std::string RecordsExport = "导出";
+  inline static std::string RecordsExportTitle = "导出本机的运动记录";
+  inline static std::string RecordsExportAll = "这段时间的全部记录：";
+  inline static std::string RecordsExportNone = "这段时间本机没有运动记录";
+  inline static std::string RecordsExporting = "正在导出 ";
+  inline static std::string RecordsExported = "已导出 ";
+  inline static std::string RecordsExportFailed = "导出失败：";
 
   // Texts of the shared game pieces beyond the table above (end-of-game panel, score bars, upload notices,
   // simulated-device start, calibration messages), switched with it.
@@ -195,6 +201,7 @@ class UI_Language {
   inline static std::string PatternFixed = "固定节奏";
   inline static std::string PatternPerson = "像真人";
   inline static std::string PatternPlayer = "看屏幕玩";
+  inline static std::string ConnectTimedOut = "设备连接超时（未完成服务发现），已断开；请重新连接";
   inline static std::string BackendAddress = "服务器地址";
   inline static std::string Sound = "声音";
   inline static std::string SoundOn = "开";

@@ -94,8 +94,11 @@ void BlutoothScan::Update() {
   if (debugLog) debugLog->text = device->debugLog;
   if (status) {
     const bool failed = device->scan.State == E_BleScanState::InitializeError;
-    status->text = failed ? BleProblem::Explain(device->scan.InitializeErrorText()) : UI_Language::ScanHint;
-    status->color = failed ? uib::Theme::Default().error : uib::Theme::Default().muted;
+    const bool gaveUp = device->connectTimedOut && device->State == E_BleDeviceState::Disconnect;
+    status->text = failed   ? BleProblem::Explain(device->scan.InitializeErrorText())
+                   : gaveUp ? UI_Language::ConnectTimedOut
+                            : UI_Language::ScanHint;
+    status->color = failed || gaveUp ? uib::Theme::Default().error : uib::Theme::Default().muted;
   }
   if (!SlotConnected()) return;
   if (device->dataMode.gameMode.empty()) {

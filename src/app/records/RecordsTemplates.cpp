@@ -2,6 +2,7 @@
 
 #include "app/framework/UiBuild.h"
 #include "app/language/UI_Language.h"
+#include "app/records/RecordsExport.h"
 #include "app/records/RecordsText.h"
 #include "app/records/ScoreGetCloudData.h"
 #include "app/records/ScoreLadder.h"
@@ -11,6 +12,7 @@
 #include "engine/ui/Charts.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Layout.h"
+#include "engine/ui/ProgressBar.h"
 
 using engine::Color;
 using engine::GameObject;
@@ -109,6 +111,7 @@ void BuildScoreScreen(GameObject& root) {
   auto& title = Caption(header, "Title", UI_Language::RecordsTitle, -1, 30, kInk);
   title.bold = true;
   title.gameObject().GetComponent<engine::LayoutElement>()->flexibleWidth = 1;
+  PanelButton(header, "Export", UI_Language::RecordsExport, 100, [p] { p->OnExport(); });
   auto& exit = PanelButton(header, "Exit", UI_Language::Exit, 100, [p] { p->OnExit(); });
   exit.cancel = true;
   exit.gameObject().GetComponent<engine::Image>()->color = Color::Rgb(226, 230, 238);
@@ -197,6 +200,45 @@ void BuildScoreScreen(GameObject& root) {
 
 }
 
-void RegisterTemplates(engine::TemplateRegistry& registry) { registry.Register("UI_Score", BuildScoreScreen); }
+void BuildExportPanel(GameObject& root) {
+  // Over the whole screen, outside its row of cards.
+  root.AddComponent<engine::RectTransform>().Stretch();
+  root.AddComponent<engine::LayoutElement>().ignoreLayout = true;
+  root.AddComponent<engine::Image>().color = Color{0, 0, 0, 0.35f};
+  auto& e = root.AddComponent<RecordsExport>();
+  RecordsExport* x = &e;
+  GameObject& card = root.AddChild("Card");
+  card.AddComponent<engine::RectTransform>().SetFixed({0.5f, 0.5f}, {0, 0}, {560, 640});
+  auto& img = card.AddComponent<engine::Image>();
+  img.color = Color::Rgb(255, 255, 255);
+  img.cornerRadius = 16;
+  auto& column = card.AddComponent<engine::VerticalLayoutGroup>();
+  column.padding = engine::Padding::All(18);
+  column.spacing = 10;
+  column.childForceExpandWidth = true;
+  Caption(card, "Title", UI_Language::RecordsExportTitle, 44, 26, kInk).bold = true;
+  GameObject& formats = Node(card, "Formats", -1, 52);
+  Row(formats, 8).childForceExpandWidth = true;
+  const std::pair<const char*, history::ExportFormat> kinds[] = {
+      {"FIT", history::ExportFormat::Fit}, {"TCX", history::ExportFormat::Tcx}, {"CSV", history::ExportFormat::Csv}};
+  for (const auto& [word, f] : kinds)
+    e.formatButtons.push_back(&PanelButton(formats, word, word, -1, [x, f = f] { x->SetFormat(f); }).gameObject());
+  auto& all = PanelButton(card, "All", "", -1, [x] { x->OnExportAll(); });
+  e.allCaption = all.gameObject().Find("Text")->GetComponent<engine::Text>();
+  for (size_t i = 0; i < RecordsExport::kListed; ++i)
+    e.playButtons.push_back(
+        &PanelButton(card, "Play" + std::to_string(i), "", -1, [x, i] { x->OnExportPlay(i); }).gameObject());
+  GameObject& bar = Node(card, "Progress", -1, 28);
+  e.progress = &bar.AddComponent<engine::ProgressBar>();
+  e.statusText = &Caption(card, "Status", "", 56, 19, kMuted);
+  e.statusText->alignment = engine::Text::Align::UpperLeft;
+  auto& close = PanelButton(card, "Close", UI_Language::Close, -1, [x] { x->OnClose(); });
+  close.cancel = true;
+}
+
+void RegisterTemplates(engine::TemplateRegistry& registry) {
+  registry.Register("UI_Score", BuildScoreScreen);
+  registry.Register("RecordsExport", BuildExportPanel);
+}
 
 }  // namespace records

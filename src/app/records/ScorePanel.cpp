@@ -7,6 +7,7 @@
 #include "app/device/BleDeviceControll.h"
 #include "app/language/UI_Language.h"
 #include "app/history/PlayHistory.h"
+#include "app/records/RecordsExport.h"
 #include "app/records/RecordsMerge.h"
 #include "app/records/RecordsText.h"
 #include "app/records/ScoreLadder.h"
@@ -200,6 +201,13 @@ void ScorePanel::_getCloudDataBack(const std::string& data, const ScoreQuery& qu
               cut               ? UI_Language::RecordsCut
               : merged.localOnly ? UI_Language::RecordsLocalAdded + std::to_string(merged.localOnly)
                                  : std::string());
+}
+
+void ScorePanel::OnExport() {
+  engine::GameObject* screen = gameObject().Parent();
+  if (!screen || screen->Find("RecordsExport")) return;
+  engine::GameObject* o = scene().Instantiate("RecordsExport", screen);
+  if (auto* e = o ? o->GetComponent<RecordsExport>() : nullptr) e->SetPlays(LocalPlays(getCloutData->LastQuery()));
 }
 
 std::vector<history::Play> ScorePanel::LocalPlays(const ScoreQuery& query) {

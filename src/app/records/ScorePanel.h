@@ -53,6 +53,8 @@ class ScorePanel : public engine::Component {
   void OnSetTimeRange(const std::string& data);
   void OnTimeSlect(const std::string& data);
   void OnExit();
+  // Opens the export panel over the screen with this computer's plays of the period shown.
+  void OnExport();
 
   // Where the sport word came from.
   enum class SportSource { LiveDevice, StoredMode, None };

@@ -1,88 +1,11 @@
+// The bus, the initialisation and the object manager's signals that keep the adapter and device records.
 #include "platform/ble/BluezCentral.h"
 
-#include <sdbus-c++/sdbus-c++.h>
-
-#include <algorithm>
-#include <cctype>
+#include "platform/ble/BluezShared.h"
 
 namespace platform::ble {
-namespace {
 
-const std::string kService = "org.bluez";
-const std::string kAdapter = "org.bluez.Adapter1";
-const std::string kDevice = "org.bluez.Device1";
-const std::string kGattService = "org.bluez.GattService1";
-const std::string kGattChar = "org.bluez.GattCharacteristic1";
-const std::string kObjectManager = "org.freedesktop.DBus.ObjectManager";
-const std::string kProperties = "org.freedesktop.DBus.Properties";
-// Messages read per Poll at most, so a flood cannot hold a frame; the rest waits for the next frame.
-constexpr int kPollBudget = 4096;
-
-using Props = std::map<std::string, sdbus::Variant>;
-using Interfaces = std::map<std::string, Props>;
-using ReplyFn = std::function<void(sdbus::MethodReply*, const sdbus::Error*)>;
-
-std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
-
-bool SameAddress(const std::string& a, const std::string& b) { return Lower(a) == Lower(b); }
-
-template <typename T>
-std::optional<T> Get(const Props& props, const std::string& key) {
-  auto it = props.find(key);
-  if (it == props.end() || !it->second.containsValueOfType<T>()) return std::nullopt;
-  return it->second.get<T>();
-}
-
-Bytes ManufacturerBytes(const Props& props) {
-  auto it = props.find("ManufacturerData");
-  if (it == props.end() || !it->second.containsValueOfType<std::map<uint16_t, sdbus::Variant>>()) return {};
-  // Company id (little-endian) then its data, for every company listed.
-  Bytes out;
-  for (const auto& [company, value] : it->second.get<std::map<uint16_t, sdbus::Variant>>()) {
-    out.push_back(static_cast<uint8_t>(company & 0xff));
-    out.push_back(static_cast<uint8_t>(company >> 8));
-    if (value.containsValueOfType<std::vector<uint8_t>>())
-      for (uint8_t b : value.get<std::vector<uint8_t>>()) out.push_back(b);
-  }
-  return out;
-}
-
-std::vector<std::string> Uuids(const Props& props) {
-  auto it = props.find("UUIDs");
-  if (it == props.end() || !it->second.containsValueOfType<std::vector<std::string>>()) return {};
-  std::vector<std::string> out = it->second.get<std::vector<std::string>>();
-  for (std::string& u : out)
-    for (char& c : u) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
-std::string ErrorText(const sdbus::Error& e) { return e.getName() + ": " + e.getMessage(); }
-
-bool IsGone(const sdbus::Error& e) {
-  const std::string& n = e.getName();
-  return n == "org.freedesktop.DBus.Error.UnknownObject" || n == "org.freedesktop.DBus.Error.UnknownMethod" ||
-         n == "org.bluez.Error.NotConnected" || n == "org.freedesktop.DBus.Error.ServiceUnknown" ||
-         e.getMessage().find("Not connected") != std::string::npos;
-}
-
-// Sends one asynchronous call; a call that cannot even be sent is answered with its error at once.
-void CallAsync(sdbus::IProxy& proxy, const std::string& iface, const std::string& method,
-               const std::function<void(sdbus::MethodCall&)>& args, ReplyFn done) {
-  try {
-    auto call = proxy.createMethodCall(iface, method);
-    if (args) args(call);
-    proxy.callMethod(call, [done](sdbus::MethodReply& reply, const sdbus::Error* error) {
-      if (done) done(error ? nullptr : &reply, error);
-    });
-  } catch (const sdbus::Error& e) {
-    if (done) done(nullptr, &e);
-  }
-}
-
-}  // namespace
+using namespace bluez;
 
 BluezCentral::BluezCentral(LogFn log, std::string adapterName)
     : log_(std::move(log)), adapterName_(std::move(adapterName)) {}
@@ -363,13 +286,16 @@ void BluezCentral::OnPropertiesChanged(sdbus::Message& msg) {
       powered_ = *p;
       if (!*p) {
         AllLinksEnded("the Bluetooth adapter was switched off");
-        scanning_ = false;
         ready_ = false;
         problem_ = AdapterUnusable();
         Log(LogLevel::Warning, problem_);
       } else {
         problem_.clear();
+        ready_ = bus_ != nullptr;
         Log(LogLevel::Info, "the Bluetooth adapter is on");
+        // A scan asked for while it was off starts now; whoever waits for the adapter hears of it.
+        if (scanning_) StartDiscovery();
+        if (poweredOn_) Defer([cb = poweredOn_] { cb(); });
       }
     }
   }
@@ -427,53 +353,6 @@ void BluezCentral::SetConnectionPriority(ConnectionPriority priority) {
   Log(LogLevel::Debug, "connection priority " + priorityNote_);
 }
 
-void BluezCentral::Scan(const ScanOptions& options, ScanCallbacks callbacks) {
-  scan_ = std::move(callbacks);
-  scanning_ = true;
-  if (!bus_ || adapter_.empty()) {
-    Log(LogLevel::Warning, "cannot scan: " + (problem_.empty() ? std::string("not initialised") : problem_));
-    return;
-  }
-  auto& adapter = Proxy(adapter_);
-  CallAsync(
-      adapter, kAdapter, "SetDiscoveryFilter",
-      [&options](sdbus::MethodCall& call) {
-        std::map<std::string, sdbus::Variant> filter{{"Transport", sdbus::Variant(std::string("le"))},
-                                                     {"DuplicateData", sdbus::Variant(true)}};
-        if (!options.serviceUuids.empty()) filter["UUIDs"] = sdbus::Variant(options.serviceUuids);
-        call << filter;
-      },
-      [this](sdbus::MethodReply*, const sdbus::Error* error) {
-        if (error) Log(LogLevel::Warning, "discovery filter refused (" + ErrorText(*error) + ")");
-      });
-  CallAsync(adapter, kAdapter, "StartDiscovery", {}, [this](sdbus::MethodReply*, const sdbus::Error* error) {
-    if (error && error->getName() != "org.bluez.Error.InProgress")
-      Log(LogLevel::Warning, "discovery did not start (" + ErrorText(*error) + ")");
-  });
-}
-
-void BluezCentral::StopScan() {
-  const bool was = scanning_;
-  scanning_ = false;
-  if (!was || !bus_ || adapter_.empty()) return;
-  CallAsync(Proxy(adapter_), kAdapter, "StopDiscovery", {}, [this](sdbus::MethodReply*, const sdbus::Error* error) {
-    if (error) Log(LogLevel::Debug, "StopDiscovery: " + ErrorText(*error));
-  });
-}
-
-void BluezCentral::Sighted(const std::string& devicePath) {
-  const DeviceObj& d = devices_.at(devicePath);
-  if (d.address.empty()) return;
-  // A nameless device still gets a (empty) name text.
-  const std::string name = d.name.value_or("");
-  if (foundWithServices_ && !d.uuids.empty())
-    Defer([cb = foundWithServices_, a = d.address, name, u = d.uuids] { cb(a, name, u); });
-  else if (scan_.foundWithAdvert && (!d.manufacturer.empty() || !scan_.found))
-    Defer([cb = scan_.foundWithAdvert, a = d.address, name, rssi = d.rssi, m = d.manufacturer] { cb(a, name, rssi, m); });
-  else if (scan_.found)
-    Defer([cb = scan_.found, a = d.address, name] { cb(a, name); });
-}
-
 std::string BluezCentral::DevicePath(const std::string& address) const {
   for (const auto& [path, d] : devices_)
     if (SameAddress(d.address, address)) return path;
@@ -491,212 +370,6 @@ std::string BluezCentral::CharPath(const std::string& address, const std::string
     if (s != services_.end() && s->second.device == dev && s->second.uuid == su) return path;
   }
   return "";
-}
-
-void BluezCentral::Connect(const std::string& address, ConnectCallbacks callbacks) {
-  const std::string path = DevicePath(address);
-  if (path.empty() || !bus_) {
-    Log(LogLevel::Warning, "Connect " + address + ": BlueZ does not know this device (not seen while scanning)");
-    if (callbacks.disconnected) Defer([cb = callbacks.disconnected, address] { cb(address); });
-    return;
-  }
-  Link& link = links_[path];
-  const bool wasDisconnecting = link.disconnecting;
-  if (wasDisconnecting) {
-    // A disconnect asked for just before: it is answered now, and its late reply leaves this new link alone.
-    for (auto& done : link.dones)
-      if (done) Defer([done, address] { done(address); });
-  }
-  link = Link{};
-  link.id = nextLinkId_++;
-  link.callbacks = std::move(callbacks);
-  const DeviceObj& d = devices_.at(path);
-  if (d.connected && d.servicesResolved && !wasDisconnecting) {
-    ReportCharacteristics(path);
-    return;
-  }
-  Log(LogLevel::Info, "connecting " + address);
-  link.connecting = true;
-  const uint64_t id = link.id;
-  CallAsync(Proxy(path), kDevice, "Connect", {}, [this, path, address, id](sdbus::MethodReply*, const sdbus::Error* error) {
-    auto l = links_.find(path);
-    if (l == links_.end() || l->second.id != id) return;
-    l->second.connecting = false;
-    if (error && error->getName() != "org.bluez.Error.AlreadyConnected") {
-      Log(LogLevel::Warning, "Connect " + address + " failed (" + ErrorText(*error) + ")");
-      LinkEnded(path, "connect failed");
-      return;
-    }
-    auto d = devices_.find(path);
-    if (d != devices_.end() && d->second.servicesResolved) ReportCharacteristics(path);
-  });
-}
-
-void BluezCentral::ReportCharacteristics(const std::string& devicePath) {
-  auto l = links_.find(devicePath);
-  auto d = devices_.find(devicePath);
-  if (l == links_.end() || d == devices_.end() || l->second.reported || l->second.disconnecting) return;
-  l->second.reported = true;
-  if (!l->second.callbacks.characteristicDiscovered) return;
-  size_t n = 0;
-  for (const auto& [path, c] : chars_) {
-    auto s = services_.find(c.service);
-    if (s == services_.end() || s->second.device != devicePath) continue;
-    ++n;
-    Defer([cb = l->second.callbacks.characteristicDiscovered, a = d->second.address, su = s->second.uuid,
-           cu = c.uuid] { cb(a, su, cu); });
-  }
-  if (n == 0) Log(LogLevel::Warning, d->second.address + " is connected but offers no GATT characteristics");
-}
-
-void BluezCentral::LinkEnded(const std::string& devicePath, const std::string& why) {
-  std::erase_if(subs_, [&](const auto& kv) {
-    auto c = chars_.find(kv.first);
-    if (c == chars_.end()) return true;
-    auto s = services_.find(c->second.service);
-    return s == services_.end() || s->second.device == devicePath;
-  });
-  auto l = links_.find(devicePath);
-  if (l == links_.end()) return;
-  Link link = std::move(l->second);
-  links_.erase(l);
-  auto d = devices_.find(devicePath);
-  const std::string address = d != devices_.end() ? d->second.address : devicePath;
-  if (!link.dones.empty()) {
-    for (auto& done : link.dones)
-      if (done) Defer([done, address] { done(address); });
-    return;
-  }
-  Log(LogLevel::Info, address + " disconnected: " + why);
-  if (link.callbacks.disconnected) Defer([cb = link.callbacks.disconnected, address] { cb(address); });
-}
-
-void BluezCentral::AllLinksEnded(const std::string& why) {
-  std::vector<std::string> paths;
-  for (const auto& kv : links_) paths.push_back(kv.first);
-  for (const auto& p : paths) LinkEnded(p, why);
-}
-
-void BluezCentral::Disconnect(const std::string& address, AddressDone done) {
-  const std::string path = DevicePath(address);
-  if (path.empty() || !bus_) {
-    if (done) Defer([done, address] { done(address); });
-    return;
-  }
-  Link& link = links_[path];
-  if (link.id == 0) link.id = nextLinkId_++;
-  link.disconnecting = true;
-  link.connecting = false;
-  link.dones.push_back(std::move(done));
-  const uint64_t id = link.id;
-  CallAsync(Proxy(path), kDevice, "Disconnect", {}, [this, path, address, id](sdbus::MethodReply*, const sdbus::Error* error) {
-    if (error) Log(LogLevel::Warning, "Disconnect " + address + ": " + ErrorText(*error));
-    auto l = links_.find(path);
-    if (l != links_.end() && l->second.id == id) LinkEnded(path, "disconnect requested");
-  });
-}
-
-void BluezCentral::Subscribe(const std::string& address, const std::string& service,
-                             const std::string& characteristic, SubscribeCallbacks callbacks) {
-  const std::string path = CharPath(address, service, characteristic);
-  if (path.empty() || !bus_) {
-    Log(LogLevel::Warning, "Subscribe " + address + " " + characteristic + ": no such characteristic on a connected device");
-    return;
-  }
-  const std::string uuid = chars_.at(path).uuid;
-  auto it = subs_.find(path);
-  if (it != subs_.end() && it->second.active) {
-    it->second.callbacks = std::move(callbacks);
-    if (it->second.callbacks.subscribed)
-      Defer([cb = it->second.callbacks.subscribed, address, uuid] { cb(address, uuid); });
-    return;
-  }
-  subs_[path] = Sub{std::move(callbacks), address, false};
-  CallAsync(Proxy(path), kGattChar, "StartNotify", {},
-            [this, path, address, uuid](sdbus::MethodReply*, const sdbus::Error* error) {
-              auto s = subs_.find(path);
-              if (s == subs_.end()) return;
-              if (error) {
-                Log(LogLevel::Warning, "Subscribe " + address + " " + uuid + " failed (" + ErrorText(*error) + ")");
-                subs_.erase(s);
-                return;
-              }
-              s->second.active = true;
-              if (s->second.callbacks.subscribed)
-                Defer([cb = s->second.callbacks.subscribed, address, uuid] { cb(address, uuid); });
-            });
-}
-
-void BluezCentral::Read(const std::string& address, const std::string& service, const std::string& characteristic,
-                        ReadDone done) {
-  const std::string path = CharPath(address, service, characteristic);
-  if (path.empty() || !bus_) {
-    Log(LogLevel::Warning, "Read " + address + " " + characteristic + ": the device is gone or not connected");
-    return;
-  }
-  const std::string uuid = chars_.at(path).uuid;
-  CallAsync(
-      Proxy(path), kGattChar, "ReadValue",
-      [](sdbus::MethodCall& call) { call << std::map<std::string, sdbus::Variant>{}; },
-      [this, address, uuid, done](sdbus::MethodReply* reply, const sdbus::Error* error) {
-        std::vector<uint8_t> value;
-        if (!error) {
-          try {
-            *reply >> value;
-          } catch (const sdbus::Error& e) {
-            Log(LogLevel::Warning, "Read " + address + " " + uuid + ": unreadable reply (" + e.getMessage() + ")");
-            return;
-          }
-          if (done) Defer([done, uuid, value] { done(uuid, value); });
-          return;
-        }
-        Log(LogLevel::Warning, "Read " + address + " " + uuid + " failed (" + ErrorText(*error) + ")");
-      });
-}
-
-void BluezCentral::Write(const std::string& address, const std::string& service, const std::string& characteristic,
-                         const Bytes& data, bool withResponse, CharacteristicDone done) {
-  const std::string path = CharPath(address, service, characteristic);
-  if (path.empty() || !bus_) {
-    Log(LogLevel::Warning, "Write to " + address + " " + characteristic +
-                               ": the device is gone or not connected; nothing was written");
-    return;
-  }
-  const std::string uuid = chars_.at(path).uuid;
-  CallAsync(
-      Proxy(path), kGattChar, "WriteValue",
-      [&data, withResponse](sdbus::MethodCall& call) {
-        call << std::vector<uint8_t>(data.begin(), data.end())
-             << std::map<std::string, sdbus::Variant>{
-                    {"type", sdbus::Variant(std::string(withResponse ? "request" : "command"))}};
-      },
-      [this, address, uuid, done](sdbus::MethodReply*, const sdbus::Error* error) {
-        if (!error) {
-          if (done) Defer([done, uuid] { done(uuid); });
-          return;
-        }
-        Log(LogLevel::Warning, "Write to " + address + " " + uuid + " failed" +
-                                   (IsGone(*error) ? ": the device is gone" : "") + " (" + ErrorText(*error) + ")");
-      });
-}
-
-void BluezCentral::Unsubscribe(const std::string& address, const std::string& service,
-                               const std::string& characteristic, CharacteristicDone done) {
-  const std::string path = CharPath(address, service, characteristic);
-  if (path.empty() || !bus_) {
-    Log(LogLevel::Warning, "Unsubscribe " + address + " " + characteristic + ": the device is gone or not connected");
-    return;
-  }
-  const std::string uuid = chars_.at(path).uuid;
-  subs_.erase(path);
-  CallAsync(Proxy(path), kGattChar, "StopNotify", {},
-            [this, address, uuid, done](sdbus::MethodReply*, const sdbus::Error* error) {
-              if (!error) {
-                if (done) Defer([done, uuid] { done(uuid); });
-                return;
-              }
-              Log(LogLevel::Warning, "Unsubscribe " + address + " " + uuid + " failed (" + ErrorText(*error) + ")");
-            });
 }
 
 void BluezCentral::Poll() {

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,7 @@ class BluezCentral : public Central {
   void Scan(const ScanOptions& options, ScanCallbacks callbacks) override;
   void StopScan() override;
   void SetFoundWithServices(FoundWithServices found) override { foundWithServices_ = std::move(found); }
+  void SetPoweredOn(std::function<void()> poweredOn) override { poweredOn_ = std::move(poweredOn); }
   void Connect(const std::string& address, ConnectCallbacks callbacks) override;
   void Disconnect(const std::string& address, AddressDone done) override;
   void Subscribe(const std::string& address, const std::string& service, const std::string& characteristic,
@@ -66,6 +68,7 @@ class BluezCentral : public Central {
 
  private:
   FoundWithServices foundWithServices_;
+  std::function<void()> poweredOn_;
   struct DeviceObj {
     std::string address;
     std::optional<std::string> name;
@@ -111,6 +114,10 @@ class BluezCentral : public Central {
   void OnNameOwnerChanged(sdbus::Message& msg);
   void FinishInit(const std::string& error);
   void Sighted(const std::string& devicePath);
+  // Asks the adapter to discover (filter, then StartDiscovery) for the scan under way.
+  void StartDiscovery();
+  // The devices BlueZ knows as a scan starts: those it sees now (they carry an RSSI) are reported at once.
+  void OnScanObjects(sdbus::MethodReply& reply);
   void ReportCharacteristics(const std::string& devicePath);
   // The link of that device ended: one report (the requested disconnect's, or the link-lost one).
   void LinkEnded(const std::string& devicePath, const std::string& why);
@@ -133,6 +140,8 @@ class BluezCentral : public Central {
   std::string adapter_;  // object path, "" when none
   bool powered_ = false;
   bool scanning_ = false;
+  ScanOptions scanOptions_;
+  std::set<std::string> sightedInScan_;  // devices reported since the scan started
   ScanCallbacks scan_;
   std::map<std::string, DeviceObj> devices_;  // by object path
   std::map<std::string, ServiceObj> services_;

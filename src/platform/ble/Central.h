@@ -80,6 +80,9 @@ class Central {
   // While set, a sighting of a device that advertises service UUIDs comes here instead of to the scan's found
   // callbacks (backends that cannot tell the services ignore it). Empty to stop.
   virtual void SetFoundWithServices(FoundWithServices found) { (void)found; }
+  // Called (from Poll) each time the adapter reports it is powered after being off, so an initialisation that
+  // failed on a switched-off adapter can be tried again. Backends without an adapter state ignore it.
+  virtual void SetPoweredOn(std::function<void()> poweredOn) { (void)poweredOn; }
   virtual void Connect(const std::string& address, ConnectCallbacks callbacks) = 0;
   virtual void Disconnect(const std::string& address, AddressDone done) = 0;
   virtual void Subscribe(const std::string& address, const std::string& service, const std::string& characteristic,

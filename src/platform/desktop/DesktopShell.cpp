@@ -16,6 +16,7 @@
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "platform/desktop/DesktopClipboard.h"
+#include "platform/desktop/DesktopFileDialog.h"
 #include "platform/desktop/DesktopInput.h"
 #include "platform/desktop/FramePacer.h"
 #include "platform/desktop/GskRendererChoice.h"
@@ -372,6 +373,12 @@ void DesktopShell::Quit() {
 void DesktopShell::SetClipboardText(const std::string& text) {
   if (!impl_->window) return engine::Shell::SetClipboardText(text);
   platform::SetClipboardText(GTK_WIDGET(impl_->window->gobj()), text);
+}
+
+void DesktopShell::ChooseSavePath(const SaveRequest& request, std::function<void(const std::string&)> done) {
+  if (!impl_->window) return engine::Shell::ChooseSavePath(request, std::move(done));
+  platform::ChooseSavePath(GTK_WINDOW(impl_->window->gobj()), request.title, request.suggestedName, request.folder,
+                           std::move(done));
 }
 
 void DesktopShell::RequestClipboardText(std::function<void(const std::string&)> done) {

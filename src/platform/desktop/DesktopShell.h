@@ -95,6 +95,8 @@ class DesktopShell : public engine::Shell {
   // The desktop session's clipboard while the window is open; the in-process one before.
   void SetClipboardText(const std::string& text) override;
   void RequestClipboardText(std::function<void(const std::string&)> done) override;
+  // GtkFileChooserNative over the window (the desktop portal's dialog where there is one); "" before it opens.
+  void ChooseSavePath(const SaveRequest& request, std::function<void(const std::string&)> done) override;
   void PlaceNativeView(const std::string& id, const std::string& kind, engine::NativeViewRect rect) override;
   void ShowNativeView(const std::string& id, bool visible) override;
   void RemoveNativeView(const std::string& id) override;

@@ -16,12 +16,5 @@ NativeViewFactory::NativeViewFactory() {
   });
 }
 
-void NativeViewFactory::Register(const std::string& kind, Maker maker) { makers_[kind] = std::move(maker); }
-
-std::unique_ptr<Gtk::Widget> NativeViewFactory::Make(const std::string& kind, const std::string& id) const {
-  auto it = makers_.find(kind);
-  if (it == makers_.end() || !it->second) return nullptr;
-  return it->second(id);
-}
 
 }  // namespace platform

@@ -6,9 +6,7 @@
 #include <memory>
 #include <string>
 
-namespace Gtk {
-class Widget;
-}
+#include <gtkmm/widget.h>
 
 namespace platform {
 
@@ -20,10 +18,15 @@ class NativeViewFactory {
   static constexpr unsigned char kTestRgb[3] = {230, 40, 200};
 
   NativeViewFactory();
-  // A later registration of the same kind replaces the earlier one.
-  void Register(const std::string& kind, Maker maker);
+  // A later registration of the same kind replaces the earlier one. Inline, as a module loaded later (the web
+  // view) registers on the program's factory.
+  void Register(const std::string& kind, Maker maker) { makers_[kind] = std::move(maker); }
   bool Has(const std::string& kind) const { return makers_.count(kind) != 0; }
-  std::unique_ptr<Gtk::Widget> Make(const std::string& kind, const std::string& id) const;
+  std::unique_ptr<Gtk::Widget> Make(const std::string& kind, const std::string& id) const {
+    auto it = makers_.find(kind);
+    if (it == makers_.end() || !it->second) return nullptr;
+    return it->second(id);
+  }
 
  private:
   std::map<std::string, Maker> makers_;

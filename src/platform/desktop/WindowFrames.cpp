@@ -23,20 +23,19 @@ bool SameSize(cairo_surface_t* s, int w, int h) {
 }
 }  // namespace
 
-// Moving pictures tend to differ where they differed last frame: that stretch is compared first, so a
-// changed frame rarely pays for a full compare.
-bool WindowFrames::SameContent(cairo_surface_t* a, cairo_surface_t* b) {
-  const size_t size = size_t(cairo_image_surface_get_stride(a)) * cairo_image_surface_get_height(a);
+// Scanned from the top and from the bottom: a moving picture stops the scan at once, a still one costs one
+// read of both frames.
+WindowFrames::Rows WindowFrames::DamagedRows(cairo_surface_t* a, cairo_surface_t* b) {
+  const int h = cairo_image_surface_get_height(a);
+  const size_t stride = size_t(cairo_image_surface_get_stride(a));
   const unsigned char *pa = cairo_image_surface_get_data(a), *pb = cairo_image_surface_get_data(b);
-  constexpr size_t kProbe = 16 * 1024;
-  const size_t from = std::min(lastDifference_, size), len = std::min(kProbe, size - from);
-  if (std::memcmp(pa + from, pb + from, len) != 0) return false;
-  for (size_t at = 0; at < size; at += kProbe)
-    if (std::memcmp(pa + at, pb + at, std::min(kProbe, size - at)) != 0) {
-      lastDifference_ = at;
-      return false;
-    }
-  return true;
+  auto same = [&](int row) { return std::memcmp(pa + row * stride, pb + row * stride, stride) == 0; };
+  int first = 0;
+  while (first < h && same(first)) ++first;
+  if (first == h) return {};
+  int end = h;
+  while (end > first + 1 && same(end - 1)) --end;
+  return {first, end};
 }
 
 // A still screen costs one paint and a compare, and the window's own drawing does not run at all.
@@ -63,11 +62,14 @@ bool WindowFrames::Paint(engine::Scene& scene, Gtk::DrawingArea& area, bool comp
     renderCpuSeconds_ += ThreadCpuSeconds() - began;
   }
   cairo_surface_flush(next_.get());
-  const bool same = SameSize(shown_.get(), w, h) && SameContent(shown_.get(), next_.get());
+  Rows damage{0, h};
+  if (SameSize(shown_.get(), w, h)) damage = DamagedRows(shown_.get(), next_.get());
+  const bool same = damage.end <= damage.first;
   if (!same) {
     std::swap(shown_, next_);
-    // Native views are drawn by GTK over the frame: while one shows, GTK composes the window.
-    if (presenter_ && !composed && presenter_->Present(shown_.get())) ++framesPresented_;
+    // Native views are drawn by GTK over the frame: while one shows, GTK composes the window. The presenter
+    // sends only the rows that changed since the frame on screen.
+    if (presenter_ && !composed && presenter_->Present(shown_.get(), damage.first, damage.end)) ++framesPresented_;
     else area.queue_draw();
   }
   return same;

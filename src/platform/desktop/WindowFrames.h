@@ -38,8 +38,13 @@ class WindowFrames {
   void ResetCounts() { framesPresented_ = 0; }
   double RenderCpuSeconds() const { return renderCpuSeconds_; }
 
+  struct Rows {
+    int first = 0, end = 0;  // [first, end); empty when the frames are equal
+  };
+  // The band of rows in which two frames of one size differ: what the presenter sends.
+  static Rows DamagedRows(cairo_surface_t* a, cairo_surface_t* b);
+
  private:
-  bool SameContent(cairo_surface_t* a, cairo_surface_t* b);
 
   render::SceneRenderer renderer_;
   // The frame on screen and the one painted next.
@@ -47,7 +52,6 @@ class WindowFrames {
   std::unique_ptr<X11Presenter> presenter_;
   bool presenterTried_ = false;
   double renderCpuSeconds_ = 0;
-  size_t lastDifference_ = 0;
   int64_t framesPresented_ = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "platform/desktop/X11Presenter.h"
 
+#include <algorithm>
+
 #include <gtk/gtk.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
@@ -127,7 +129,7 @@ render::SurfacePtr X11Presenter::NewImage(int width, int height) {
   return surface;
 }
 
-bool X11Presenter::Present(cairo_surface_t* image) {
+bool X11Presenter::Present(cairo_surface_t* image, int firstRow, int endRow) {
   auto* img = static_cast<ShmImage*>(cairo_surface_get_user_data(image, &kImageKey));
   if (!img || img->display != s_->display) return false;
   GtkNative* native = gtk_widget_get_native(s_->area);
@@ -144,8 +146,10 @@ bool X11Presenter::Present(cairo_surface_t* image) {
   // A frame of another size than the area (mid-resize) goes through GTK, which stretches it.
   if (w != aw || h != ah) return false;
   cairo_surface_flush(image);
-  XShmPutImage(s_->display, s_->window, s_->gc, img->image, 0, 0, int(sx + at.x), int(sy + at.y), unsigned(w),
-               unsigned(h), False);
+  const int y0 = std::clamp(firstRow, 0, h), y1 = endRow < 0 ? h : std::clamp(endRow, y0, h);
+  if (y1 <= y0) return true;
+  XShmPutImage(s_->display, s_->window, s_->gc, img->image, 0, y0, int(sx + at.x), int(sy + at.y) + y0, unsigned(w),
+               unsigned(y1 - y0), False);
   XSync(s_->display, False);
   return true;
 }
@@ -161,7 +165,7 @@ X11Presenter::X11Presenter(std::unique_ptr<State> state) : s_(std::move(state)) 
 X11Presenter::~X11Presenter() = default;
 cairo_format_t X11Presenter::Format() const { return CAIRO_FORMAT_RGB24; }
 render::SurfacePtr X11Presenter::NewImage(int, int) { return nullptr; }
-bool X11Presenter::Present(cairo_surface_t*) { return false; }
+bool X11Presenter::Present(cairo_surface_t*, int, int) { return false; }
 
 #endif
 

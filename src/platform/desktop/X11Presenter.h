@@ -28,7 +28,8 @@ class X11Presenter {
   cairo_format_t Format() const;
   // Copies an image made by NewImage to the area's place in the window and waits until the server has read it,
   // so the image can be painted again. False when it could not (the caller presents through GTK).
-  bool Present(cairo_surface_t* image);
+  // Only rows [firstRow, endRow) when given (what changed since the frame on screen).
+  bool Present(cairo_surface_t* image, int firstRow = 0, int endRow = -1);
 
  private:
   struct State;

@@ -64,6 +64,16 @@ struct CurlHttpClient::Impl {
   };
 
   CURLM* multi = nullptr;
+  int maxConnectionsPerHost = 0;
+  // libcurl (and the TLS library under it) starts with the first transfer: a program that never goes online
+  // does not pay for it at start-up.
+  void Open() {
+    if (multi) return;
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    multi = curl_multi_init();
+    if (maxConnectionsPerHost > 0)
+      curl_multi_setopt(multi, CURLMOPT_MAX_HOST_CONNECTIONS, static_cast<long>(maxConnectionsPerHost));
+  }
   std::string caFile;
   std::vector<std::unique_ptr<Transfer>> active;
   std::vector<std::shared_ptr<HttpTransferState>> completed;  // told of their completion at the end of Poll
@@ -294,10 +304,7 @@ struct CurlHttpClient::Impl {
 };
 
 CurlHttpClient::CurlHttpClient(int maxConnectionsPerHost) : impl_(std::make_unique<Impl>()) {
-  curl_global_init(CURL_GLOBAL_DEFAULT);
-  impl_->multi = curl_multi_init();
-  if (maxConnectionsPerHost > 0)
-    curl_multi_setopt(impl_->multi, CURLMOPT_MAX_HOST_CONNECTIONS, static_cast<long>(maxConnectionsPerHost));
+  impl_->maxConnectionsPerHost = maxConnectionsPerHost;
 }
 
 void CurlHttpClient::SetCaFile(std::string pemFile) { impl_->caFile = std::move(pemFile); }
@@ -311,8 +318,10 @@ CurlHttpClient::~CurlHttpClient() {
   impl_->active.clear();
   impl_->NotifyCompleted();
   for (CURL* e : impl_->pool) curl_easy_cleanup(e);
-  curl_multi_cleanup(impl_->multi);
-  curl_global_cleanup();
+  if (impl_->multi) {
+    curl_multi_cleanup(impl_->multi);
+    curl_global_cleanup();
+  }
 }
 
 HttpTransfer CurlHttpClient::Send(HttpRequest request) {
@@ -326,6 +335,8 @@ HttpTransfer CurlHttpClient::Send(HttpRequest request) {
 
 void CurlHttpClient::Poll() {
   auto& active = impl_->active;
+  if (active.empty() && !impl_->multi) return;
+  impl_->Open();
   int starts = 0;
   for (auto& t : active) {
     if (t->finished) continue;
@@ -366,6 +377,7 @@ void CurlHttpClient::WaitForActivity(double maxSeconds) {
   for (const auto& t : impl_->active)
     if (!t->started && !t->finished) return;
   int fds = 0;
+  impl_->Open();
   curl_multi_poll(impl_->multi, nullptr, 0, static_cast<int>(Millis(maxSeconds)), &fds);
 }
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/desktop/DesktopShell.h"
+#include "platform/desktop/NativeViewFactory.h"
 
 namespace platform::webview {
 
@@ -55,9 +55,10 @@ std::string WebKitWebViewHost::DataFolder() {
   return std::string(g_get_user_cache_dir()) + "/brevantix/webview";
 }
 
-WebKitWebViewHost::WebKitWebViewHost(DesktopShell& shell, LogFn log) : shell_(shell), log_(std::move(log)) {
+WebKitWebViewHost::WebKitWebViewHost(engine::Shell& shell, NativeViewFactory& factory, WidgetOf widgetOf, LogFn log)
+    : shell_(shell), factory_(factory), widgetOf_(std::move(widgetOf)), log_(std::move(log)) {
   // The shell owns the slot; the web view's widget, owned here, sits in it while both live.
-  shell_.NativeViews().Register("webview", [this](const std::string& id) -> std::unique_ptr<Gtk::Widget> {
+  factory_.Register("webview", [this](const std::string& id) -> std::unique_ptr<Gtk::Widget> {
     auto box = std::make_unique<Gtk::Box>();
     box->set_hexpand(true);
     box->set_vexpand(true);
@@ -74,7 +75,7 @@ WebKitWebViewHost::WebKitWebViewHost(DesktopShell& shell, LogFn log) : shell_(sh
 }
 
 WebKitWebViewHost::~WebKitWebViewHost() {
-  shell_.NativeViews().Register("webview", [](const std::string&) { return std::unique_ptr<Gtk::Widget>(); });
+  factory_.Register("webview", [](const std::string&) { return std::unique_ptr<Gtk::Widget>(); });
   // Views outliving their host keep no pointer into it.
   auto views = std::move(views_);
   views_.clear();
@@ -111,7 +112,7 @@ void WebKitWebViewHost::Poll() {
 }
 
 void WebKitWebViewHost::Seat(const std::string& id, WebKitView& view) {
-  auto* box = dynamic_cast<Gtk::Box*>(shell_.NativeViewWidget(id));
+  auto* box = widgetOf_ ? dynamic_cast<Gtk::Box*>(widgetOf_(id)) : nullptr;
   if (!box) return;  // not placed yet, or the window is not open: a later Poll
   gtk_widget_set_hexpand(GTK_WIDGET(view.widget_), TRUE);
   gtk_widget_set_vexpand(GTK_WIDGET(view.widget_), TRUE);

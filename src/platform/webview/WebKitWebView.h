@@ -13,8 +13,13 @@
 #include "engine/Shell.h"
 #include "platform/webview/WebView.h"
 
+namespace Gtk {
+class Widget;
+}
+
 namespace platform {
 class DesktopShell;
+class NativeViewFactory;
 }
 
 namespace platform::webview {
@@ -24,8 +29,13 @@ class WebKitView;
 class WebKitWebViewHost : public WebViewHost {
  public:
   using LogFn = std::function<void(bool error, const std::string& text)>;
+  // The widget the shell shows for a placed native view, or null.
+  using WidgetOf = std::function<Gtk::Widget*(const std::string& id)>;
   // Registers kind "webview" with the shell's native views.
   explicit WebKitWebViewHost(DesktopShell& shell, LogFn log = {});
+  // The same through the seam alone (what the web view module is given): the engine's shell places the views,
+  // the factory makes their slots, widgetOf finds a placed slot.
+  WebKitWebViewHost(engine::Shell& shell, NativeViewFactory& factory, WidgetOf widgetOf, LogFn log);
   ~WebKitWebViewHost() override;
 
   std::unique_ptr<WebView> Create(const std::string& id) override;
@@ -43,7 +53,9 @@ class WebKitWebViewHost : public WebViewHost {
   // Puts the view's widget into the shell's slot for its id, once both exist.
   void Seat(const std::string& id, WebKitView& view);
 
-  DesktopShell& shell_;
+  engine::Shell& shell_;
+  NativeViewFactory& factory_;
+  WidgetOf widgetOf_;
   LogFn log_;
   std::string lastFailure_;
   std::map<std::string, WebKitView*> views_;

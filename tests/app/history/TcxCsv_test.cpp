@@ -49,11 +49,9 @@ TEST(TimeText, InstantsInUtcAndWithTheirOffset) {
   EXPECT_EQ(history::IsoUtc(t), "2027-01-01T23:30:00Z");
   EXPECT_EQ(history::IsoWithOffset(t, 3600), "2027-01-02T00:30:00+01:00");
   EXPECT_EQ(history::IsoWithOffset(t, -(5 * 3600 + 30 * 60)), "2027-01-01T18:00:00-05:30");
-  int64_t day = 0;
-  ASSERT_TRUE(history::ParseDay("2027-01-02", 3600, day));
-  EXPECT_EQ(day, t - 30 * 60 * 1000);
-  for (const char* bad : {"2027-02-30", "2027-1-02", "", "2027-01-02x", "abcd-ef-gh"})
-    EXPECT_FALSE(history::ParseDay(bad, 0, day)) << bad;
+  // Before 1970 and across a year's end.
+  EXPECT_EQ(history::IsoUtc(-1000), "1969-12-31T23:59:59Z");
+  EXPECT_EQ(history::IsoWithOffset(1798761599000, 3600), "2027-01-01T00:59:59+01:00");
 }
 
 TEST(CsvWriter, OddNamesAreQuotedAndReadBack) {

@@ -15,6 +15,17 @@ for f in fit tcx csv; do
   grep -q "^exported 1 play(s) to" "$work/$f.log"
 done
 test -f "$work/csv/plays.csv"
+# Dates that are not days, a period that ends before it starts and an unknown format are refused, writing nothing.
+for bad in "--format fit --from 2027-02-30" "--format fit --to 27-1-1" "--format csv --from 2027-03-02 --to 2027-03-01" \
+           "--format gpx"; do
+  set +e
+  # shellcheck disable=SC2086
+  "$play" --data-dir "$work/app" --export "$work/bad" $bad >/dev/null 2>&1
+  rc=$?
+  set -e
+  [[ $rc -eq 2 ]] || { echo "export $bad: exit $rc, expected 2"; exit 1; }
+done
+[[ ! -e "$work/bad" ]] || { echo "a refused export wrote $work/bad"; exit 1; }
 gpsbabel -i gtrnctr -f "$work"/tcx/*.tcx -o gpx -F /dev/null
 node "$here/fit_decode.mjs" "$build/fitsdk" "$work"/fit/*.fit >"$work/fit.json"
 node -e '

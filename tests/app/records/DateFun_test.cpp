@@ -145,6 +145,27 @@ TEST(DateFun, AMidnightThatTheZoneSkipsStartsAtTheFirstInstantAfterTheGap) {
             Utc("2024-03-10 05:00:00.000"));
 }
 
+TEST(DateFun, AMidnightThatOccursTwiceStartsTheDayAtTheEarlierOne) {
+  // Havana moves its clocks back from 01:00 to 00:00 on Sunday 3 November 2024: 00:00 comes at 04:00 UTC
+  // (summer time) and again at 05:00 UTC.
+  const auto& havana = RecordsCalendar::ZoneOrUtc("America/Havana");
+  ASSERT_EQ(havana.name(), "America/Havana");
+  const auto sunday = date::local_days(date::year(2024) / 11 / 3);
+  EXPECT_EQ(DateFun::LocalMidnightMs(havana, sunday), Utc("2024-11-03 04:00:00.000"));
+  EXPECT_EQ(DateFun::LocalDay(havana, Utc("2024-11-03 03:59:59.999")), sunday - date::days(1));
+  for (const char* repeated : {"2024-11-03 04:30:00.000", "2024-11-03 05:30:00.000"})
+    EXPECT_EQ(DateFun::LocalDay(havana, Utc(repeated)), sunday) << repeated << " is half past midnight twice";
+
+  // The week that ends that Sunday is an hour longer, and the next starts where it ends.
+  FixedCalendar cal("America/Havana", At(Utc("2024-11-03 12:00:00.000")));
+  const DateFun f(cal);
+  const auto week = f.getWeekInfo(0);
+  EXPECT_EQ(week.startTimestamp, Utc("2024-10-28 04:00:00.000"));
+  EXPECT_EQ(week.endTimestamp, Utc("2024-11-04 05:00:00.000") - 1);
+  EXPECT_EQ(week.endTimestamp + 1, f.getWeekInfo(1).startTimestamp);
+  EXPECT_EQ(week.title, "10M 28D~11M 3D");
+}
+
 TEST(DateFun, OffsetsFarOutAreHeldInsideTheCalendar) {
   FixedCalendar cal("Europe/Berlin", At(Utc("2024-06-15 12:00:00.000")));
   const DateFun f(cal);

@@ -2,7 +2,15 @@
 // backend's records, where a play in both counts once.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "app/history/FitWriter.h"
 #include "app/history/MemoryPlayHistory.h"
+#include "app/records/RecordsExport.h"
+#include "engine/RecordingShell.h"
+#include "engine/ui/ProgressBar.h"
 #include "app/records/RecordsMerge.h"
 #include "app/records/ScorePanelSupport.h"
 
@@ -133,4 +141,77 @@ TEST(RecordsMerge, EachPlayCountsOnce) {
   const auto added = records::MergeWithLocal({}, {local}).records.at(0);
   EXPECT_EQ(added.createTime, end);
   EXPECT_EQ(added.clientId, "id-1");
+}
+
+namespace {
+
+struct ExportScene : OfflineScene {
+  ExportScene() {
+    prefs.SetString("_id", "");
+    for (int i = 0; i < 3; ++i) {
+      auto p = LocalPlay("e" + std::to_string(i), "2024-03-0" + std::to_string(4 + i) + " 10:00:00.000", 120);
+      for (int s = 0; s < 120; ++s) p.series.push_back({s, s, s, 70, 130, s * 3.0});
+      p.Summarise();
+      history.Add(p);
+    }
+    dir = std::filesystem::temp_directory_path() / ("bx-records-export-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    Open();
+    Click("ScorePanel/Header/Export");
+    exporter = root->Find("RecordsExport")->GetComponent<RecordsExport>();
+  }
+  ~ExportScene() { std::filesystem::remove_all(dir); }
+  engine::RecordingShell& Shell() { return dynamic_cast<engine::RecordingShell&>(scene->shell()); }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) scene->Tick(0.016);
+  }
+  std::filesystem::path dir;
+  RecordsExport* exporter = nullptr;
+};
+
+}  // namespace
+
+TEST(RecordsExportPanel, AllPlaysOfThePeriodGoToTheChosenFolderOneAFrame) {
+  ExportScene s;
+  ASSERT_NE(s.exporter, nullptr);
+  EXPECT_EQ(s.exporter->Plays().size(), 3u);
+  EXPECT_EQ(s.root->Find("RecordsExport/Card/All/Text")->GetComponent<engine::Text>()->text, "All plays of this period: 3");
+  s.Click("RecordsExport/Card/Formats/CSV");
+  EXPECT_EQ(s.exporter->Format(), history::ExportFormat::Csv);
+  s.Shell().savePathAnswer = s.dir.string();
+  s.Click("RecordsExport/Card/All");
+  ASSERT_EQ(s.Shell().saveRequests.size(), 1u);
+  EXPECT_TRUE(s.Shell().saveRequests[0].folder);
+  EXPECT_EQ(s.Shell().saveRequests[0].title, "Export this computer's plays");
+  EXPECT_TRUE(s.exporter->Busy());
+  s.Frames(10);
+  EXPECT_FALSE(s.exporter->Busy());
+  EXPECT_EQ(s.exporter->Status(), "Exported 3 — " + s.dir.string());
+  size_t files = 0;
+  for (auto& f : std::filesystem::directory_iterator(s.dir)) files += f.path().extension() == ".csv";
+  EXPECT_EQ(files, 4u) << "three tables of seconds and plays.csv";
+  EXPECT_FLOAT_EQ(s.root->Find("RecordsExport/Card/Progress")->GetComponent<engine::ProgressBar>()->value, 1);
+}
+
+TEST(RecordsExportPanel, OnePlayGoesToTheFileNamedInTheDialog) {
+  ExportScene s;
+  const auto target = s.dir / "mine.fit";
+  s.Shell().savePathAnswer = target.string();
+  s.Click("RecordsExport/Card/Play1");
+  ASSERT_EQ(s.Shell().saveRequests.size(), 1u);
+  EXPECT_FALSE(s.Shell().saveRequests[0].folder);
+  EXPECT_EQ(s.Shell().saveRequests[0].suggestedName, history::ExportBaseName(*s.history.Find("e1")) + ".fit");
+  EXPECT_EQ(history::EncodeFit(*s.history.Find("e1")).size(), std::filesystem::file_size(target));
+  EXPECT_EQ(s.exporter->Status(), "Exported 1 — " + target.string());
+}
+
+TEST(RecordsExportPanel, ACancelledDialogWritesNothingAndThePanelStaysUsable) {
+  ExportScene s;
+  s.Shell().savePathAnswer = "";
+  s.Click("RecordsExport/Card/All");
+  EXPECT_FALSE(s.exporter->Busy());
+  EXPECT_TRUE(std::filesystem::is_empty(s.dir));
+  s.Click("RecordsExport/Card/Close");
+  EXPECT_EQ(s.root->Find("RecordsExport"), nullptr);
 }

@@ -2,6 +2,7 @@
 // where the chart puts them, today's in the highlight colour, and the panel's texts have ink.
 #include <gtest/gtest.h>
 
+#include "app/history/MemoryPlayHistory.h"
 #include "app/records/ScorePanelSupport.h"
 #include "engine/ui/RectTransform.h"
 #include "render/PixelProbe.h"
@@ -67,6 +68,37 @@ TEST(ScoreScreenPaint, AWeekAMonthAndAYearInBothLanguagesAtBothAspectRatios) {
         EXPECT_LE(Pixels(*s.scene, chartRect).x1, w);
       }
     }
+  }
+}
+
+TEST(ScoreScreenPaint, TheExportPanelLiesOverTheScreenWithItsPlaysAndFormatsWritten) {
+  for (bool english : {true, false}) {
+    SCOPED_TRACE(english ? "en" : "zh");
+    PanelScene s;
+    if (!english) UI_Language::SelectChinese();
+    history::MemoryPlayHistory local;
+    s.scene->services().Set<history::PlayHistory>(&local);
+    for (int i = 0; i < 2; ++i) {
+      history::Play p;
+      p.clientId = "p" + std::to_string(i);
+      p.sportType = "Stepper", p.gameType = "PlaneWar", p.sportTime = 600;
+      p.startMs = recordstest::Utc("2024-03-0" + std::to_string(4 + i) + " 10:00:00.000");
+      local.Add(p);
+    }
+    s.Open();
+    s.Click("ScorePanel/Header/Export");
+    render::SceneRenderer renderer;
+    s.scene->Tick(0.016);
+    const probe::Frame f(renderer.RenderImage(*s.scene));
+    f.Keep(std::string("records_export_") + (english ? "en" : "zh"));
+    for (const char* path : {"RecordsExport/Card/Title", "RecordsExport/Card/Formats/FIT/Text", "RecordsExport/Card/All/Text",
+                             "RecordsExport/Card/Play0/Text", "RecordsExport/Card/Play1/Text"}) {
+      auto* rt = s.root->Find(path)->GetComponent<engine::RectTransform>();
+      const Box b = Pixels(*s.scene, rt->GetRect());
+      EXPECT_GT(b.x1 - b.x0, 20) << path;
+      EXPECT_GT(f.Coverage(b, Rgb{255, 255, 255}, 60), 0.01) << path << " has no ink";
+    }
+    EXPECT_FALSE(s.root->Find("RecordsExport/Card/Play2")->ActiveSelf()) << "rows beyond the plays are hidden";
   }
 }
 

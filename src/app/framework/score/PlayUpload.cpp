@@ -42,20 +42,26 @@ const std::string& NoticeText(engine::Component& anyInScene, const std::string& 
   return agent.AddressSuspect() ? UI_Language::UploadWrongAddress : UI_Language::UploadNotAccepted;
 }
 
+namespace {
+// Hands the record to the outbox and this computer's copy, with the seconds the recorder took and the same client
+// id, to the history; the upload carries the heart rate only where a sensor measured it.
+std::string KeepPlay(engine::Scene& scene, const CloudSportData& record, bool closedEarly) {
+  PlayRecorder& recorder = PlayRecorder::Ensure(scene);
+  history::Play play = recorder.Take(record, closedEarly);
+  CloudSportData sent = record;
+  if (play.avgHeartRate > 0) sent.avgHeartRate = play.avgHeartRate, sent.maxHeartRate = play.maxHeartRate;
+  play.clientId = UploadOutboxAgent::Ensure(scene).Outbox().Add(CloudFunPath::gameAddSportData, sent.ToJson());
+  recorder.Store(play);
+  return play.clientId;
+}
+}  // namespace
+
 std::string UploadPlay(engine::Component& owner, const CloudSportData& record,
                        std::function<void(const std::string& reply, UploadOutcome outcome)> done) {
   engine::WeakRef<engine::Component> self(&owner);
   UploadOutboxAgent& agent = UploadOutboxAgent::Ensure(owner.scene());
   // Kept first, so the reply (which a transport may give at once) always finds the record's id known.
-  PlayRecorder& recorder = PlayRecorder::Ensure(owner.scene());
-  history::Play play = recorder.Take(record);
-  // Heart rate goes with the upload only where a sensor measured it.
-  CloudSportData sent = record;
-  if (play.avgHeartRate > 0) sent.avgHeartRate = play.avgHeartRate, sent.maxHeartRate = play.maxHeartRate;
-  auto id = std::make_shared<std::string>(agent.Outbox().Add(CloudFunPath::gameAddSportData, sent.ToJson()));
-  // This computer's copy, with the same client id, whatever becomes of the upload.
-  play.clientId = *id;
-  recorder.Store(play);
+  auto id = std::make_shared<std::string>(KeepPlay(owner.scene(), record, false));
   auto onReply = [self, id, done = std::move(done)](const std::string& reply) {
     engine::Component* o = self.Get();
     if (!o) return;
@@ -82,8 +88,7 @@ bool KeepOnQuit(engine::Component& anyInScene, const CloudSportData& record, con
   }
   UploadOutboxAgent& agent = UploadOutboxAgent::Ensure(anyInScene.scene());
   // No waiting for the network: the next start sends it.
-  const std::string id = agent.Outbox().Add(CloudFunPath::gameAddSportData, record.ToJson());
-  PlayRecorder::Ensure(anyInScene.scene()).Keep(record, id, true);
+  const std::string id = KeepPlay(anyInScene.scene(), record, true);
   const bool kept = agent.Outbox().Saved();
   anyInScene.log().Info(what + ": quitting mid-play; the play is kept in the outbox as " + id +
                         (kept ? "" : " (in memory only: the outbox could not be written)"));

@@ -9,7 +9,7 @@ using engine::Color;
 using engine::Shape;
 using engine::Vec2;
 
-namespace bb_art {
+namespace brickball {
 namespace {
 constexpr float kPi = 3.14159265f;
 
@@ -83,12 +83,12 @@ std::vector<Shape> Backdrop(float widthOverHeight) {
   return s;
 }
 
-}  // namespace bb_art
+}  // namespace brickball
 
 void BB_Backdrop::Awake() {
   const PW_View view = PW_View::Of(gameObject());
   transform().localScale = {view.Width(), 2 * view.halfHeight, 1};
   transform().SetPosition({0, 0, 5});
   if (auto* sprite = gameObject().GetComponent<engine::SpriteRenderer>())
-    sprite->shapes = bb_art::Backdrop(view.halfHeight > 0 ? view.halfWidth / view.halfHeight : 1);
+    sprite->shapes = brickball::Backdrop(view.halfHeight > 0 ? view.halfWidth / view.halfHeight : 1);
 }

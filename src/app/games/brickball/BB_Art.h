@@ -6,7 +6,7 @@
 #include "engine/Component.h"
 #include "engine/Sprite.h"
 
-namespace bb_art {
+namespace brickball {
 
 inline constexpr int kBrickColours = 4;
 std::vector<engine::Shape> Brick(int colour);
@@ -16,7 +16,7 @@ std::vector<engine::Shape> Capsule(float widthOverHeight);
 // The playfield behind everything, with a rim marking the side and top edges the ball bounces off.
 std::vector<engine::Shape> Backdrop(float widthOverHeight);
 
-}  // namespace bb_art
+}  // namespace brickball
 
 // Stretches the backdrop over the visible world of its screen when it is created.
 class BB_Backdrop : public engine::Component {

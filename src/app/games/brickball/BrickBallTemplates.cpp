@@ -35,11 +35,11 @@ engine::SpriteRenderer& Look(GameObject& o, std::vector<engine::Shape> shapes, i
 }
 
 std::vector<Template> BrickTemplates() {
-  static const char* kNames[bb_art::kBrickColours] = {"Brick_Red", "Brick_Orange", "Brick_Green", "Brick_Blue"};
+  static const char* kNames[brickball::kBrickColours] = {"Brick_Red", "Brick_Orange", "Brick_Green", "Brick_Blue"};
   std::vector<Template> out;
-  for (int c = 0; c < bb_art::kBrickColours; ++c)
+  for (int c = 0; c < brickball::kBrickColours; ++c)
     out.emplace_back(kNames[c], [c](GameObject& root) {
-      Look(root, bb_art::Brick(c), 1);
+      Look(root, brickball::Brick(c), 1);
       root.AddComponent<engine::BoxCollider2D>();
       root.AddComponent<BB_Brick>();
     });
@@ -63,12 +63,12 @@ void BuildGame(GameObject& root, const std::vector<Template>& bricks) {
   root.AddChild("BB_Bricks").AddComponent<BB_Bricks>().p_Brick_s = bricks;
 
   GameObject& paddle = root.AddChild(BB_Capsule::kName);
-  Look(paddle, bb_art::Capsule(BB_Capsule::kLength / BB_Capsule::kThickness), 2);
+  Look(paddle, brickball::Capsule(BB_Capsule::kLength / BB_Capsule::kThickness), 2);
   paddle.AddComponent<engine::BoxCollider2D>();
   paddle.AddComponent<BB_Capsule>();
 
   GameObject& ball = root.AddChild(BB_Ball::kName);
-  Look(ball, bb_art::Ball(), 3);
+  Look(ball, brickball::Ball(), 3);
   ball.AddComponent<engine::Rigidbody2D>();
   ball.AddComponent<engine::CircleCollider2D>(0.5f);
   ball.AddComponent<BB_Ball>();

@@ -6,7 +6,7 @@ using engine::Color;
 using engine::Shape;
 using engine::Vec2;
 
-namespace ds_art {
+namespace dropstar {
 
 std::vector<Shape> Star() {
   std::vector<Shape> s;
@@ -55,4 +55,4 @@ std::vector<Shape> Backdrop(float halfWidth, float halfHeight) {
   return s;
 }
 
-}  // namespace ds_art
+}  // namespace dropstar

@@ -4,7 +4,7 @@
 
 #include "engine/Sprite.h"
 
-namespace ds_art {
+namespace dropstar {
 
 // A star in a unit circle (the ball is scaled evenly).
 std::vector<engine::Shape> Star();
@@ -16,4 +16,4 @@ std::vector<engine::Shape> Channel();
 // Dots of distant stars around the camera, over the given half size.
 std::vector<engine::Shape> Backdrop(float halfWidth, float halfHeight);
 
-}  // namespace ds_art
+}  // namespace dropstar

@@ -36,11 +36,11 @@ Template ObstacleTemplate() {
   return Template("DS_Obstacle", [](GameObject& root) {
     for (const char* name : {"Cube_1", "Cube_2"}) {
       GameObject& bar = root.AddChild(name);
-      Look(bar, ds_art::Bar(bar.name == "Cube_1" ? 1.f : -1.f), 0);
+      Look(bar, dropstar::Bar(bar.name == "Cube_1" ? 1.f : -1.f), 0);
       bar.AddComponent<engine::BoxCollider2D>();
     }
     GameObject& channel = root.AddChild("Channel");
-    Look(channel, ds_art::Channel(), -1);
+    Look(channel, dropstar::Channel(), -1);
     channel.AddComponent<engine::BoxCollider2D>();
     root.AddComponent<DS_Obstacle>();
   });
@@ -56,10 +56,10 @@ void BuildGame(GameObject& root, const Template& obstacle) {
   camera.background = Color::Rgb(18, 22, 48);
   GameObject& backdrop = cam.AddChild("Backdrop");
   backdrop.transform().localPosition = {0, 0, 20};
-  Look(backdrop, ds_art::Backdrop(kCameraSize * 2, kCameraSize), -10);
+  Look(backdrop, dropstar::Backdrop(kCameraSize * 2, kCameraSize), -10);
   root.AddChild("Obstacles").AddComponent<DS_Obstacles>().p_Obstacle = obstacle;
   GameObject& ball = root.AddChild("Ball");
-  Look(ball, ds_art::Star(), 2);
+  Look(ball, dropstar::Star(), 2);
   ball.AddComponent<engine::Rigidbody2D>();
   ball.AddComponent<engine::CircleCollider2D>();
   ball.AddComponent<DS_Ball>();

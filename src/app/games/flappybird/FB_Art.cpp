@@ -6,7 +6,7 @@ using engine::Color;
 using engine::Shape;
 using engine::Vec2;
 
-namespace fb_art {
+namespace flappybird {
 
 std::vector<Shape> Bird() {
   const Color outline = Color::Rgb(60, 40, 20);
@@ -70,4 +70,4 @@ std::vector<Shape> Sky(float halfWidth, float halfHeight) {
   return s;
 }
 
-}  // namespace fb_art
+}  // namespace flappybird

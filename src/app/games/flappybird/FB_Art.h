@@ -4,7 +4,7 @@
 
 #include "engine/Sprite.h"
 
-namespace fb_art {
+namespace flappybird {
 
 // Facing +x in a box of about 0.32 units; the bird's turn makes it face up the screen.
 std::vector<engine::Shape> Bird();
@@ -15,4 +15,4 @@ std::vector<engine::Shape> Ground();
 // Clouds over a sky of the given half size.
 std::vector<engine::Shape> Sky(float halfWidth, float halfHeight);
 
-}  // namespace fb_art
+}  // namespace flappybird

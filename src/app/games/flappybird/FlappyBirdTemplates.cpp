@@ -38,7 +38,7 @@ Template PipeTemplate() {
   return Template("Pipe", [](GameObject& root) {
     for (const char* name : {"pipe1", "pipe2"}) {
       GameObject& bar = root.AddChild(name);
-      Look(bar, fb_art::Bar(FB_Pipe::kBarLength, FB_Pipe::kBarThickness), 0);
+      Look(bar, flappybird::Bar(FB_Pipe::kBarLength, FB_Pipe::kBarThickness), 0);
       bar.AddComponent<engine::BoxCollider2D>(engine::Vec2{FB_Pipe::kBarLength, FB_Pipe::kBarThickness});
     }
     root.AddComponent<engine::BoxCollider2D>();
@@ -47,7 +47,7 @@ Template PipeTemplate() {
 }
 
 void BuildBird(GameObject& bird) {
-  Look(bird, fb_art::Bird(), 3);
+  Look(bird, flappybird::Bird(), 3);
   bird.AddComponent<engine::Rigidbody2D>();
   bird.AddComponent<engine::BoxCollider2D>(engine::Vec2{FB_Bird::kBodySize, FB_Bird::kBodySize});
   bird.AddComponent<FB_Bird>();
@@ -71,9 +71,9 @@ void BuildGame(GameObject& root, const Template& pipe, const Template& grip, con
   camera.orthographicSize = kCameraSize;
   camera.background = Color::Rgb(112, 197, 206);
   GameObject& sky = root.AddChild("Sky");
-  Look(sky, fb_art::Sky(kCameraSize * 16.f / 9.f, kCameraSize), -10);
+  Look(sky, flappybird::Sky(kCameraSize * 16.f / 9.f, kCameraSize), -10);
   GameObject& base = root.AddChild("Base");
-  Look(base, fb_art::Ground(), 2);
+  Look(base, flappybird::Ground(), 2);
   base.AddComponent<engine::BoxCollider2D>(engine::Vec2{1, 27}).offset = {0, 1.5f, 0};
   base.AddComponent<FB_Base>();
   root.AddChild("Pipes").AddComponent<FB_AddPipe>().p_Pipe = pipe;

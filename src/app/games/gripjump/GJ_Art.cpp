@@ -2,7 +2,7 @@
 
 using engine::Color;
 
-namespace gj_art {
+namespace gripjump {
 
 std::vector<GJ_Texture> TopPictures() {
   return {{"sand", Color::Rgb(238, 214, 170)},  {"mint", Color::Rgb(170, 226, 200)},
@@ -30,4 +30,4 @@ Color JumperHead() { return Color::Rgb(70, 76, 110); }
 Color Sky() { return Color::Rgb(222, 228, 236); }
 Color Ground() { return Color::Rgb(200, 208, 220); }
 
-}  // namespace gj_art
+}  // namespace gripjump

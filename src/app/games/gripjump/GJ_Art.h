@@ -5,7 +5,7 @@
 
 #include "app/games/gripjump/GJ_Texture.h"
 
-namespace gj_art {
+namespace gripjump {
 
 std::vector<GJ_Texture> TopPictures();
 std::vector<GJ_Texture> SidePictures();
@@ -18,4 +18,4 @@ engine::Color JumperHead();
 engine::Color Sky();
 engine::Color Ground();
 
-}  // namespace gj_art
+}  // namespace gripjump

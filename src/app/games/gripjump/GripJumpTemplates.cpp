@@ -44,13 +44,13 @@ void BuildJumper(GameObject& root) {
   body.transform().localPosition = {0, (feet + shoulders) / 2, 0};
   body.transform().localScale = {0.8f, shoulders - feet, 0.8f};
   body.AddComponent<engine::MeshRenderer>().color = {1, 1, 1, 1};
-  body.AddComponent<CubeTextureSetter>().textures = gj_art::JumperBody();
+  body.AddComponent<CubeTextureSetter>().textures = gripjump::JumperBody();
   GameObject& head = root.AddChild("Head");
   head.transform().localPosition = {0, shoulders + 0.5f, 0};
   head.transform().localScale = {0.95f, 0.95f, 0.95f};
   auto& ball = head.AddComponent<engine::MeshRenderer>();
   ball.primitive = engine::MeshRenderer::Primitive::Sphere;
-  ball.color = gj_art::JumperHead();
+  ball.color = gripjump::JumperHead();
   root.AddComponent<GJ_Jumper>();
 }
 
@@ -67,20 +67,20 @@ void BuildGame(GameObject& root, const Template& cube) {
   auto& cam = camObject.AddComponent<engine::Camera>();
   cam.orthographic = false;
   cam.fieldOfView = 32;
-  cam.background = gj_art::Sky();
+  cam.background = gripjump::Sky();
 
   // The ground the blocks stand on and a fallen jumper lies on; it slides along under the camera.
   GameObject& ground = root.AddChild("Ground");
   ground.transform().localPosition = {0, -0.5f, 0};
   ground.transform().localScale = {GJ_GameMain::kGroundSize, 1, GJ_GameMain::kGroundSize};
-  ground.AddComponent<engine::MeshRenderer>().color = gj_art::Ground();
+  ground.AddComponent<engine::MeshRenderer>().color = gripjump::Ground();
 
   // Blocks stand on the ground at y = 0 with their position's y of 1 in this container.
   GameObject& cubes = root.AddChild("Cubes");
   cubes.transform().localPosition = {0, -GJ_GameMain::kCubeY, 0};
   if (GameObject* first = root.scene().Instantiate(cube, &cubes)) {
     if (auto* c = first->GetComponent<GJ_Cube>()) {
-      c->SetTexture(gj_art::StartTop(), gj_art::StartSide());
+      c->SetTexture(gripjump::StartTop(), gripjump::StartSide());
       c->SetPos({0, GJ_GameMain::kCubeY, 0}, 1);
     }
   }
@@ -95,8 +95,8 @@ void BuildGame(GameObject& root, const Template& cube) {
   root.AddComponent<GJ_PlayerSight>();
   main.p_cube = cube;
   main.p_GameEnd = root.scene().templates().Get("GJ_GameEnd");
-  main.textures_up = gj_art::TopPictures();
-  main.textures_border = gj_art::SidePictures();
+  main.textures_up = gripjump::TopPictures();
+  main.textures_border = gripjump::SidePictures();
   main.cam = &cam;
 }
 

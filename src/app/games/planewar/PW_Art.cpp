@@ -6,7 +6,7 @@ using engine::Color;
 using engine::Shape;
 using engine::Vec2;
 
-namespace pw_art {
+namespace planewar {
 namespace {
 
 Vec2 Mirror(Vec2 p) { return {-p.x, p.y}; }
@@ -105,4 +105,4 @@ std::vector<Shape> Ground(int variant) {
   return s;
 }
 
-}  // namespace pw_art
+}  // namespace planewar

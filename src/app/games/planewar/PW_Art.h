@@ -5,7 +5,7 @@
 
 #include "engine/Sprite.h"
 
-namespace pw_art {
+namespace planewar {
 
 std::vector<engine::Shape> Plane();
 std::vector<engine::Shape> Enemy();
@@ -17,4 +17,4 @@ std::vector<engine::Shape> Explosion();
 // rectangles only, since the tile is stretched to the screen.
 std::vector<engine::Shape> Ground(int variant);
 
-}  // namespace pw_art
+}  // namespace planewar

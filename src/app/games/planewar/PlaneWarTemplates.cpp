@@ -52,7 +52,7 @@ void AddBackground(GameObject& root) {
   GameObject& bg = root.AddChild("Background");
   for (int i = 1; i <= 2; ++i) {
     GameObject& g = bg.AddChild("Ground_" + std::to_string(i));
-    Look(g, pw_art::Ground(i), -10);
+    Look(g, planewar::Ground(i), -10);
     g.AddComponent<engine::Rigidbody2D>();
   }
   bg.AddComponent<PW_BackGround>();
@@ -60,7 +60,7 @@ void AddBackground(GameObject& root) {
 
 void BuildPlane(GameObject& o, const Template& bullet, const Template& explosion) {
   o.tag = PW_Plane::kTag;
-  Look(o, pw_art::Plane(), 2);
+  Look(o, planewar::Plane(), 2);
   o.AddComponent<engine::Rigidbody2D>();
   o.AddComponent<engine::BoxCollider2D>(engine::Vec2{0.8f, 0.8f});
   auto& plane = o.AddComponent<PW_Plane>();
@@ -76,7 +76,7 @@ Template ExplosionTemplate() {
   clip->frames = 8;
   return Template("PW_Explosion", [clip](GameObject& root) {
     root.transform().localScale = {1.3f, 1.3f, 1};
-    Look(root, pw_art::Explosion(), 5);
+    Look(root, planewar::Explosion(), 5);
     root.AddComponent<engine::Animator>().clips.push_back(clip);
     root.AddComponent<Pre_Explosion>();
   });
@@ -86,7 +86,7 @@ Template BulletTemplate() {
   return Template("PW_Bullet", [](GameObject& root) {
     root.tag = "PW_Bullet";
     root.transform().localScale = {0.14f, 0.36f, 1};
-    Look(root, pw_art::Bullet(), 1);
+    Look(root, planewar::Bullet(), 1);
     root.AddComponent<engine::Rigidbody2D>();
     root.AddComponent<engine::BoxCollider2D>();
     root.AddComponent<PW_bullet>();
@@ -97,7 +97,7 @@ Template EnemyTemplate(const Template& explosion) {
   return Template("PW_Enemy", [explosion](GameObject& root) {
     root.tag = PW_Enemy::kTag;
     root.transform().localScale = {0.9f, 0.9f, 1};
-    Look(root, pw_art::Enemy(), 0);
+    Look(root, planewar::Enemy(), 0);
     root.AddComponent<engine::Rigidbody2D>();
     root.AddComponent<engine::BoxCollider2D>(engine::Vec2{0.85f, 0.7f});
     root.AddComponent<PW_Enemy>().p_explosion = explosion;

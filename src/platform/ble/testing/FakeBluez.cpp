@@ -119,7 +119,7 @@ void FakeBluez::BuildDevice(Device& d) {
   if (d.name) o.registerProperty("Name").onInterface(kDevice).withGetter([dev] { return dev->name.value_or(""); });
   o.registerProperty("Alias").onInterface(kDevice).withGetter([dev] { return dev->name.value_or(dev->address); });
   o.registerProperty("Adapter").onInterface(kDevice).withGetter([] { return sdbus::ObjectPath(kAdapterPath); });
-  o.registerProperty("RSSI").onInterface(kDevice).withGetter([dev] { return dev->rssi; });
+  if (d.inRange) o.registerProperty("RSSI").onInterface(kDevice).withGetter([dev] { return dev->rssi; });
   o.registerProperty("UUIDs").onInterface(kDevice).withGetter([dev] { return dev->uuids; });
   o.registerProperty("ManufacturerData").onInterface(kDevice).withGetter([dev] { return Manufacturer(dev->manufacturer); });
   o.registerProperty("Connected").onInterface(kDevice).withGetter([dev] { return dev->connected; });
@@ -143,6 +143,7 @@ void FakeBluez::BuildDevice(Device& d) {
 void FakeBluez::SetLink(Device& d, bool connected) {
   d.connected = connected;
   d.object->emitPropertiesChangedSignal(kDevice, {"Connected"});
+  if (connected && stallDiscovery) return;
   if (connected) {
     if (d.gatt.empty()) BuildGatt(d);
     d.resolved = true;
@@ -239,9 +240,25 @@ void FakeBluez::AddSensor(const std::string& address, const std::string& name, c
   d.object->emitInterfacesAddedSignal();
 }
 
+void FakeBluez::AddCachedDevice(const std::string& address, const std::string& name) {
+  if (!bus_ || Find(address)) return;
+  Device& d = devices_[address];
+  d.address = address;
+  d.name = name;
+  d.inRange = false;
+  BuildDevice(d);
+  d.object->emitInterfacesAddedSignal();
+}
+
 void FakeBluez::Advertise(const std::string& address) {
   Device* d = Find(address);
   if (!d || !bus_) return;
+  if (!d->inRange) {
+    // Seen again: registered again, silently, with its RSSI.
+    d->inRange = true;
+    d->object.reset();
+    BuildDevice(*d);
+  }
   d->rssi = static_cast<int16_t>(d->rssi == -60 ? -61 : -60);
   d->object->emitPropertiesChangedSignal(kDevice, {"RSSI"});
 }

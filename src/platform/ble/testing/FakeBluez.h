@@ -50,6 +50,8 @@ class FakeBluez {
   // notifying `characteristic` instead of 0xFFF0/0xFFF1 (128-bit lower-case texts).
   void AddSensor(const std::string& address, const std::string& name, const std::string& service,
                  const std::string& characteristic);
+  // A device BlueZ remembers from earlier but does not see now: it has no RSSI until it advertises again.
+  void AddCachedDevice(const std::string& address, const std::string& name);
   // Another advertisement of a known device (its RSSI changes).
   void Advertise(const std::string& address);
   void SetName(const std::string& address, const std::string& name);
@@ -69,6 +71,8 @@ class FakeBluez {
 
   // Scripting.
   bool failConnect = false;
+  // Connect links the device but its services are never resolved (a stuck service discovery).
+  bool stallDiscovery = false;
   Bytes readValue{1, 2, 3, 4, 5};
   // Called for every write to 0xFFF1, after it is recorded; may Notify.
   std::function<void(const Write&)> onWrite;
@@ -88,6 +92,7 @@ class FakeBluez {
     std::string service = "0000fff0-0000-1000-8000-00805f9b34fb";
     std::string characteristic = "0000fff1-0000-1000-8000-00805f9b34fb";
     int16_t rssi = -60;
+    bool inRange = true;  // BlueZ shows an RSSI only for a device it sees
     bool connected = false;
     bool resolved = false;
     bool notifying = false;

@@ -5,6 +5,7 @@
 #include "app/framework/score/FBUI_GameRun.h"
 #include "app/framework/score/GameHooks.h"
 #include "app/framework/score/PanelTestWorld.h"
+#include "app/framework/score/PlayUpload.h"
 #include "app/framework/score/ScoreLayouts.h"
 #include "app/history/MemoryPlayHistory.h"
 #include "app/records/FixedCalendar.h"
@@ -153,4 +154,29 @@ TEST_F(PlayRecorderTest, WithoutAHistoryThePlayIsStillUploaded) {
   Run(0.05);
   EXPECT_EQ(transport.sent.size(), 1u);
   EXPECT_EQ(history.Size(), 0u);
+}
+
+TEST_F(PlayRecorderTest, APlayClosedMidWayIsKeptWithItsSecondsAndMarkedSo) {
+  ScriptSlot(1, "Stepper", 0);
+  HeartRate(110);
+  engine::GameObject& main = scene->CreateObject("Game");
+  main.AddComponent<RunGame>();
+  engine::GameObject& obj = score::AddScoreDisplayObject(main);
+  score::LayoutScoreDisplay(obj, obj.AddComponent<FBUI_GameRun>());
+  for (int s = 0; s < 3; ++s) {
+    PW_Score::SportCount += 4;
+    Run(1.0, 0.02);
+  }
+  // The window closes with the game running.
+  score::KeepPlaysOnQuit(*scene);
+  const auto plays = history.Between(0, INT64_MAX);
+  ASSERT_EQ(plays.size(), 1u);
+  EXPECT_TRUE(plays[0].closedEarly);
+  ASSERT_EQ(plays[0].series.size(), 3u);
+  EXPECT_EQ(plays[0].series[2].moves, 12);
+  EXPECT_EQ(plays[0].maxHeartRate, 110);
+  const auto& kept = UploadOutboxAgent::Ensure(*scene).Outbox().Entries();
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0].clientId, plays[0].clientId) << "the same play in the outbox and on this computer";
+  EXPECT_EQ(kept[0].body["maxHeartRate"], 110);
 }

@@ -1,8 +1,13 @@
 #include "app/games/planewar/PWUI_Adjust.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
 
 #include "app/framework/PW_Filter2.h"
 #include "app/framework/PW_Calibration.h"
@@ -121,14 +126,20 @@ TEST_P(StoredValues, ReadInOneFormatWithSafeDefaults) {
   const StoredCase& c = GetParam();
   engine::Log log;
   log.Capture();
-  engine::Prefs prefs(log);
+  // Numbers as an earlier version wrote them into the preferences file, texts as this one writes them.
+  nlohmann::json stored = nlohmann::json::object();
   auto put = [&](const char* key, const char* text, float number) {
     if (!text) return;
-    if (std::string(text) == "#") prefs.SetFloat(key, number);
-    else prefs.SetString(key, text);
+    if (std::string(text) == "#") stored[key] = number;
+    else stored[key] = text;
   };
   put("PW_Offset", c.offsetText, c.offsetNumber);
   put("PW_Scale", c.scaleText, c.scaleNumber);
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("bx-adjust-" + std::to_string(::getpid()) + "-" + c.name + ".json");
+  std::ofstream(file) << stored.dump();
+  engine::Prefs prefs(log, file);
+  std::filesystem::remove(file);
   const PW_Calibration got = PW_Calibration::Load(prefs, log);
   EXPECT_FLOAT_EQ(got.x_offset, c.offset);
   EXPECT_FLOAT_EQ(got.x_scale, c.scale);

@@ -34,7 +34,7 @@ TEST_F(GripJumpPicture, ThePerspectiveViewShowsTheBlocksTheJumperAndTheGround) {
   const engine::Vec3 firstTop = first.transform().Position() + engine::Vec3{0.3f, 0.5f, -0.3f};
   const engine::Vec3 targetTop = Target().transform().Position() + engine::Vec3{0, 0.5f, 0};
   const probe::Rgb ground = At(f, targetTop + engine::Vec3{4, -0.5f, -4});
-  EXPECT_GT(ground.DistanceTo(probe::ToRgb(gj_art::Sky())), 30) << "the ground is drawn, not the camera's sky";
+  EXPECT_GT(ground.DistanceTo(probe::ToRgb(gripjump::Sky())), 30) << "the ground is drawn, not the camera's sky";
   const probe::Rgb firstColour = At(f, firstTop);
   EXPECT_GT(Brightness(firstColour), 3 * 190) << "the first block's white top";
   EXPECT_GT(firstColour.DistanceTo(ground), 60);

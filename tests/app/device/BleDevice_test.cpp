@@ -352,3 +352,53 @@ TEST_F(SlotTest, ADisconnectionClearsThatSlotOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+// A device that connects but never finishes discovering its services: the slot gives it up after the time-out,
+// says so once (the central's answer to its disconnect changes nothing), and a later Connect works.
+TEST_F(SlotTest, AConnectionThatNeverFinishesIsGivenUpAfterTheTimeOutAndALaterConnectWorks) {
+  BleDevice& slot = ctl.decice_1;
+  slot.connectTimeout = 20;
+  scene->AddFrameHook([this, &slot] { slot.CheckConnectTimeout(scene->time().time); });
+  slot.Connect(DeviceFound{"Vormek_1", "AA"});
+  Run(19.5);
+  EXPECT_EQ(slot.State, "Connectting") << "no time-out before its time";
+  EXPECT_FALSE(slot.connectTimedOut);
+  Run(1);
+  EXPECT_EQ(slot.State, "Disconnect");
+  EXPECT_TRUE(slot.connectTimedOut);
+  const auto ops = fake.Ops();
+  EXPECT_EQ(std::count(ops.begin(), ops.end(), "Disconnect"), 1);
+  EXPECT_EQ(std::count(heard1.begin(), heard1.end(), std::pair<std::string, std::string>{"Disconnect", "AA"}), 1);
+  ASSERT_TRUE(fake.CompleteDisconnect("AA"));
+  Run(0.05);
+  EXPECT_EQ(slot.State, "Disconnect");
+  EXPECT_EQ(std::count(heard1.begin(), heard1.end(), std::pair<std::string, std::string>{"Disconnect", "AA"}), 1);
+  slot.Connect(DeviceFound{"Vormek_1", "AA"});
+  EXPECT_FALSE(slot.connectTimedOut);
+  Run(0.1);
+  fake.Discover("AA", BleTestData::service_a, BleTestData::characteristic_a);
+  Run(0.1);
+  ASSERT_TRUE(fake.CompleteSubscribe("AA", BleTestData::characteristic_a));
+  Run(0.05);
+  EXPECT_EQ(slot.State, "Connected");
+  Run(30);
+  EXPECT_EQ(slot.State, "Connected") << "a connected slot is never timed out";
+}
+
+TEST_F(SlotTest, ASubscriptionThatIsNeverAnsweredTimesOutToo) {
+  BleDevice& slot = ctl.decice_1;
+  slot.connectTimeout = 5;
+  scene->AddFrameHook([this, &slot] { slot.CheckConnectTimeout(scene->time().time); });
+  slot.Connect(DeviceFound{"Vormek_1", "AA"});
+  Run(0.1);
+  fake.Discover("AA", BleTestData::service_a, BleTestData::characteristic_a);
+  Run(0.1);
+  ASSERT_EQ(slot.State, "Subscribe");
+  Run(5);
+  EXPECT_EQ(slot.State, "Disconnect");
+  EXPECT_TRUE(slot.connectTimedOut);
+}
+
+}  // namespace

@@ -188,28 +188,56 @@ TEST(BlueZInitTest, RequestEnableSwitchesTheAdapterOnOrSaysWhyNot) {
 
 TEST_F(BlueZCentralTest, DiscoveryReportsDevicesWithAndWithoutNamesAndALateName) {
   Initialize();
-  rig.fake->AddDevice("AA:00:00:00:00:01", "Cached");  // known before the scan, seen again by an advert
+  // Known before the scan: one in range now (another program is scanning), one remembered from long ago.
+  rig.fake->AddDevice("AA:00:00:00:00:01", "SeenNow");
+  rig.fake->AddCachedDevice("AA:00:00:00:00:02", "LongAgo");
   Barrier();
   rig.central->Scan({}, heard.Scan());
-  ASSERT_TRUE(rig.Until([&] { return rig.fake->Discovering(); }));
+  ASSERT_TRUE(rig.Until([&] { return rig.fake->Discovering() && !heard.found.empty(); }));
   EXPECT_EQ(rig.fake->filterTransport, "le");
   EXPECT_TRUE(rig.fake->filterDuplicateData);
+  EXPECT_EQ(heard.found, (std::vector<Pair>{{"AA:00:00:00:00:01", "SeenNow"}})) << "only the one BlueZ sees now";
   rig.fake->AddDevice(kAddr, "VormekAnd_12");
   rig.fake->AddDevice(kAddr2, std::nullopt);
   rig.fake->SetName(kAddr2, "VormekLate");
-  rig.fake->Advertise("AA:00:00:00:00:01");
+  rig.fake->Advertise("AA:00:00:00:00:02");
   rig.fake->Advertise(kAddr);
-  ASSERT_TRUE(rig.Until([&] { return heard.found.size() >= 5; }));
-  EXPECT_EQ(heard.found, (std::vector<Pair>{{kAddr, "VormekAnd_12"},
+  ASSERT_TRUE(rig.Until([&] { return heard.found.size() >= 6; }));
+  EXPECT_EQ(heard.found, (std::vector<Pair>{{"AA:00:00:00:00:01", "SeenNow"},
+                                            {kAddr, "VormekAnd_12"},
                                             {kAddr2, ""},
                                             {kAddr2, "VormekLate"},
-                                            {"AA:00:00:00:00:01", "Cached"},
+                                            {"AA:00:00:00:00:02", "LongAgo"},
                                             {kAddr, "VormekAnd_12"}}));
   rig.central->StopScan();
   ASSERT_TRUE(rig.Until([&] { return !rig.fake->Discovering(); }));
   rig.fake->AddDevice("AA:00:00:00:00:09", "VormekAfter");
   Barrier();
-  EXPECT_EQ(heard.found.size(), 5u) << "nothing is reported once the scan stopped";
+  EXPECT_EQ(heard.found.size(), 6u) << "nothing is reported once the scan stopped";
+}
+
+// Switched off at start: the initialisation fails, the adapter is switched on, and the scan asked for
+// meanwhile starts by itself once the adapter reports powered; whoever waits for it hears so too.
+TEST(BlueZInitTest, AScanAskedForWhileTheAdapterIsOffStartsOnceItIsPowered) {
+  BlueZRig rig({.powered = false});
+  Init init;
+  rig.central->Initialize(init.Callbacks());
+  ASSERT_TRUE(rig.Until([&] { return init.Answers() > 0; }));
+  EXPECT_EQ(init.failed, 1);
+  int poweredOn = 0;
+  rig.central->SetPoweredOn([&] { ++poweredOn; });
+  Heard heard;
+  rig.central->Scan({}, heard.Scan());
+  rig.Settle();
+  EXPECT_FALSE(rig.fake->Discovering());
+  rig.fake->AddDevice(kAddr, "VormekAnd_12");
+  rig.central->RequestEnable();
+  ASSERT_TRUE(rig.Until([&] { return rig.fake->Discovering() && poweredOn == 1; }));
+  EXPECT_TRUE(rig.central->Ready());
+  EXPECT_EQ(rig.central->Problem(), "");
+  rig.fake->Advertise(kAddr);
+  ASSERT_TRUE(rig.Until([&] { return !heard.found.empty(); }));
+  EXPECT_EQ(heard.found.front(), (Pair{kAddr, "VormekAnd_12"}));
 }
 
 // A device that advertises services is reported with them (lower case) while a services listener is set; the

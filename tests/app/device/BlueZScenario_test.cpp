@@ -102,3 +102,99 @@ TEST_F(BlueZScenarioTest, TheDeviceLinkSceneConnectsReadsTheModeAndDecodesReadin
 }
 
 }  // namespace
+
+namespace {
+
+class BlueZSlotTest : public BlueZScenarioTest {
+ protected:
+  BleDevice& Slot() { return BleDeviceControll::GetInstance().decice_1; }
+  void Install(double connectTimeout = 20) {
+    DeviceLinkOptions o;
+    o.device = "bluez";
+    o.central = central.get();
+    o.connectTimeout = connectTimeout;
+    DeviceLink::Install(*scene, o);
+  }
+  // Simulated time passes in larger frames while nothing is expected from the bus.
+  void Wait(double seconds) {
+    for (int i = 0; i < static_cast<int>(seconds / 0.25); ++i) {
+      scene->Tick(0.25);
+      pollfd fds[2] = {{fake->Fd(), POLLIN, 0}, {central->BusFd(), POLLIN, 0}};
+      ::poll(fds, 2, 1);
+    }
+  }
+};
+
+// Service discovery that never ends: "Connectting" for good was a hang. The slot gives up after the time-out,
+// BlueZ is asked to disconnect, and a later Connect of the now well-behaved device works.
+TEST_F(BlueZSlotTest, AStuckServiceDiscoveryIsGivenUpAndALaterConnectWorks) {
+  const std::string addr = "C0:11:22:33:44:55";
+  Install(20);
+  fake->AddDevice(addr, "VormekAnd_12");
+  fake->stallDiscovery = true;
+  BleDevice& slot = Slot();
+  slot.Scan();
+  ASSERT_TRUE(RunUntil([&] { return fake->Discovering(); }));
+  slot.Connect(DeviceFound{"VormekAnd_12", addr});
+  ASSERT_TRUE(RunUntil([&] { return fake->Connected(addr); }));
+  Wait(15);
+  EXPECT_EQ(slot.State, "Connectting");
+  Wait(6);
+  EXPECT_EQ(slot.State, "Disconnect");
+  EXPECT_TRUE(slot.connectTimedOut);
+  ASSERT_TRUE(RunUntil([&] { return !fake->Connected(addr); })) << "BlueZ was asked to disconnect";
+  fake->stallDiscovery = false;
+  slot.Connect(DeviceFound{"VormekAnd_12", addr});
+  ASSERT_TRUE(RunUntil([&] { return slot.State == "Connected"; }));
+  EXPECT_FALSE(slot.connectTimedOut);
+}
+
+}  // namespace
+
+namespace {
+
+// Switched off at start: the scan reports the adapter off and switches it on; once BlueZ reports it powered
+// the link starts again by itself and the scan finds the device.
+TEST(BlueZAdapterOff, TheScanStartsOnceTheSwitchedOnAdapterReportsPowered) {
+  platform::ble::testing::PrivateBus bus;
+  ASSERT_TRUE(bus.Running()) << bus.Error();
+  FakeBluez fake({.powered = false});
+  platform::ble::BluezCentral central;
+  DeviceSingletons::Reset();
+  engine::Log log;
+  log.Capture();
+  engine::RecordingShell shell;
+  engine::Scene scene(engine::SceneServices{&log, nullptr, nullptr, &shell});
+  scene.AddFrameHook([&] { fake.Process(); });
+  DeviceLinkOptions o;
+  o.device = "bluez";
+  o.central = &central;
+  o.banner = false;
+  DeviceLink::Install(scene, o);
+  BleDevice& slot = BleDeviceControll::GetInstance().decice_1;
+  std::vector<std::string> words;
+  slot.SetCallBackFun([&](const std::string& k, const std::string& v) { words.push_back(k + " " + v); });
+  fake.AddDevice("C0:11:22:33:44:55", "VormekAnd_12");
+  slot.Scan();
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  auto found = [&] {
+    for (auto& w : words)
+      if (w.find("BluetoothDeviceFound C0:11:22:33:44:55") != std::string::npos) return true;
+    return false;
+  };
+  bool reportedOff = false;
+  while (!found() && std::chrono::steady_clock::now() < end) {
+    scene.Tick(0.01);
+    reportedOff = reportedOff || slot.scan.State == "InitializeError";
+    if (fake.Discovering()) fake.Advertise("C0:11:22:33:44:55");
+    pollfd fds[2] = {{fake.Fd(), POLLIN, 0}, {central.BusFd(), POLLIN, 0}};
+    ::poll(fds, 2, 5);
+  }
+  EXPECT_TRUE(reportedOff) << "the adapter was off at first";
+  EXPECT_TRUE(fake.Powered());
+  EXPECT_TRUE(found());
+  EXPECT_EQ(slot.scan.State, "Scan");
+  DeviceSingletons::Reset();
+}
+
+}  // namespace

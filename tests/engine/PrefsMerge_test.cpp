@@ -47,14 +47,14 @@ TEST_F(PrefsMerge, ASaveAtExitKeepsWhatAnotherProcessChanged) {
   {
     Prefs runner(log, file);
     runner.SetStrings({{"_id", "new-id"}, {"userName", "new"}});
-    runner.SetInt("LanguageSlect", 1);
+    runner.SetString("LanguageSlect", "1");
   }
   app.SetString("gameMode", "Stepper");
   ASSERT_TRUE(app.Save());
   Prefs after(log, file);
   EXPECT_EQ(after.GetString("_id"), "new-id");
   EXPECT_EQ(after.GetString("userName"), "new");
-  EXPECT_EQ(after.GetInt("LanguageSlect"), 1);
+  EXPECT_EQ(after.GetString("LanguageSlect"), "1");
   EXPECT_EQ(after.GetString("gameMode"), "Stepper");
   EXPECT_EQ(app.GetString("userName"), "new") << "the saving process sees the merged file too";
 }
@@ -79,16 +79,14 @@ TEST_F(PrefsMerge, ADeletedKeyStaysDeletedAndOnlyChangedKeysAreWritten) {
 TEST_F(PrefsMerge, IntegersBeyondSixtyFourBitsReadAsOutOfRangeAndStayAsWritten) {
   std::ofstream(file) << R"({"big":18446744073709551615,"neg":-9223372036854775808,"n":5})";
   Prefs p(log, file);
-  EXPECT_EQ(p.GetInt("big", 7), 7);
   EXPECT_EQ(p.GetFloat("big", 1.5f), 1.5f);
   EXPECT_EQ(p.GetString("big", "none"), "none");
-  EXPECT_EQ(p.GetInt("neg", 7), 7) << "beyond int, not wrapped";
-  EXPECT_EQ(p.GetInt("n"), 5);
-  p.SetInt("n", 6);
+  EXPECT_EQ(p.GetFloat("n"), 5);
+  p.SetString("n", "6");
   p.Save();
   EXPECT_NE(Text().find("18446744073709551615"), std::string::npos) << Text();
   EXPECT_NE(Text().find("-9223372036854775808"), std::string::npos) << Text();
-  EXPECT_EQ(Prefs(log, file).GetInt("n"), 6);
+  EXPECT_EQ(Prefs(log, file).GetString("n"), "6");
 }
 
 TEST_F(PrefsMerge, ProcessesWritingAtOnceLoseNoKey) {
@@ -101,7 +99,7 @@ TEST_F(PrefsMerge, ProcessesWritingAtOnceLoseNoKey) {
       Log quiet;
       quiet.Capture();
       Prefs p(quiet, file);
-      for (int i = 0; i < kRounds; ++i) p.SetInt("k" + std::to_string(c) + "_" + std::to_string(i), i);
+      for (int i = 0; i < kRounds; ++i) p.SetString("k" + std::to_string(c) + "_" + std::to_string(i), std::to_string(i));
       ::_exit(0);
     }
     children.push_back(pid);
@@ -114,5 +112,5 @@ TEST_F(PrefsMerge, ProcessesWritingAtOnceLoseNoKey) {
   Prefs after(log, file);
   for (int c = 0; c < kChildren; ++c)
     for (int i = 0; i < kRounds; ++i)
-      EXPECT_EQ(after.GetInt("k" + std::to_string(c) + "_" + std::to_string(i), -1), i) << c << " " << i;
+      EXPECT_EQ(after.GetString("k" + std::to_string(c) + "_" + std::to_string(i)), std::to_string(i)) << c << " " << i;
 }

@@ -58,6 +58,39 @@ TEST_P(StorageEngine, RefusesADatabaseFromANewerServer) {
   }
 }
 
+TEST_P(StorageEngine, ADatabaseFromBeforeHeartRatesIsMigratedAndKeepsItsRecords) {
+  ASSERT_TRUE(storage->CreateAccount({"id1", "vera1", "h", "", 1}));
+  ASSERT_EQ(storage->AddSportRecord(CloudSportData{"r1", "id1", "Stepper", "PlaneWar", 1, 2, 3, 10}, "c1", {}).kind,
+            server::AddResult::Kind::Stored);
+  storage.reset();
+  // Back to the schema before the heart-rate columns.
+  const char* undo =
+      "ALTER TABLE sport_records DROP COLUMN avg_heart_rate; ALTER TABLE sport_records DROP COLUMN max_heart_rate;"
+      "DELETE FROM schema_migrations WHERE version = 3;";
+  if (GetParam() == Engine::Sqlite) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(url.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, undo, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+  } else {
+    pqxx::connection c(url);
+    pqxx::work tx(c);
+    tx.exec(undo);
+    tx.commit();
+  }
+  storage = server::Storage::Open(url, 2);
+  EXPECT_EQ(storage->SchemaVersion(), 3);
+  CloudSportData withHeart{"r2", "id1", "Stepper", "PlaneWar", 4, 5, 6, 20};
+  withHeart.avgHeartRate = 128, withHeart.maxHeartRate = 166;
+  ASSERT_EQ(storage->AddSportRecord(withHeart, "c2", {}).kind, server::AddResult::Kind::Stored);
+  const auto back = storage->QuerySportRecords({"id1", "Stepper", 0, 100, 10});
+  ASSERT_EQ(back.size(), 2u);
+  EXPECT_EQ(back[0].clientId, "c1");
+  EXPECT_EQ(back[0].avgHeartRate, std::nullopt) << "a record from before has none";
+  EXPECT_EQ(back[1].avgHeartRate, 128);
+  EXPECT_EQ(back[1].maxHeartRate, 166);
+}
+
 TEST_P(StorageEngine, AttemptsAreCountedPerKeyWithinTheWindow) {
   const std::vector<server::RateLimit> two{{2, 100}};
   EXPECT_TRUE(storage->TakeAttempt("k", 1000, two).taken);

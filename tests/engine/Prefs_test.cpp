@@ -46,30 +46,23 @@ struct PrefsFixture : ::testing::Test {
 }  // namespace
 
 TEST_F(PrefsFixture, ValuesSurviveARestartWithTheirTypes) {
+  // Numbers as an earlier version wrote them.
+  Write(R"({"LanguageSlect":1,"PW_Scale":0.125,"PW_Offset":-3.5})");
   {
     Prefs p(log, file);
     p.SetString("userName", "小明 ming");
-    p.SetInt("LanguageSlect", 1);
-    p.SetFloat("PW_Scale", 0.125f);
-    p.SetFloat("PW_Offset", -3.5f);
   }
   Prefs p(log, file);
   EXPECT_EQ(p.GetString("userName"), "小明 ming");
-  EXPECT_EQ(p.GetInt("LanguageSlect"), 1);
+  EXPECT_FLOAT_EQ(p.GetFloat("LanguageSlect"), 1);
   EXPECT_FLOAT_EQ(p.GetFloat("PW_Scale"), 0.125f);
   EXPECT_FLOAT_EQ(p.GetFloat("PW_Offset"), -3.5f);
+  EXPECT_EQ(p.GetString("PW_Scale", "none"), "none") << "a number is not a text";
   EXPECT_EQ(p.GetString("missing", "dflt"), "dflt");
-  EXPECT_EQ(p.GetInt("userName", 7), 7) << "a text is not an int";
+  EXPECT_FLOAT_EQ(p.GetFloat("userName", 7), 7) << "a text is not a number";
+  EXPECT_NE(Read(file).find("\"LanguageSlect\": 1"), std::string::npos) << "numbers are written back as numbers";
   p.DeleteKey("userName");
   EXPECT_FALSE(Prefs(log, file).HasKey("userName"));
-}
-
-TEST_F(PrefsFixture, NonFiniteFloatsAreRefused) {
-  Prefs p(log, file);
-  p.SetFloat("PW_Scale", 2);
-  p.SetFloat("PW_Scale", std::numeric_limits<float>::infinity());
-  EXPECT_FLOAT_EQ(p.GetFloat("PW_Scale"), 2);
-  EXPECT_TRUE(log.Contains("non-finite"));
 }
 
 TEST_F(PrefsFixture, UnreadableFilesAreMovedAsideAndDefaultsUsed) {

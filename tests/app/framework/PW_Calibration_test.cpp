@@ -72,9 +72,9 @@ TEST_F(CalibrationStore, AFailedWriteIsReportedAndLeavesTheFileAsItWas) {
 }
 
 TEST_F(CalibrationStore, NumbersAndTextFromEarlierVersionsAndBadValues) {
-  engine::Prefs prefs(log);
-  prefs.SetFloat("PW_Offset", 12.5f);
-  prefs.SetString("PW_Scale", " 3 ");
+  const fs::path file = dir / "prefs.json";
+  std::ofstream(file) << R"({"PW_Offset":12.5,"PW_Scale":" 3 "})";
+  engine::Prefs prefs(log, file);
   auto c = PW_Calibration::Read(prefs);
   ASSERT_TRUE(c);
   EXPECT_EQ(c->x_offset, 12.5f);

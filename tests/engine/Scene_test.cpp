@@ -205,17 +205,15 @@ TEST_F(SceneFixture, UnknownTemplateIsAnEmptyTemplateAndNoObject) {
   EXPECT_EQ(scene.ObjectCount(), 0u);
 }
 
-TEST_F(SceneFixture, FindByNameTagAndPath) {
+TEST_F(SceneFixture, FindByNameAndPath) {
   GameObject& root = scene.CreateObject("root");
   GameObject& a = root.AddChild("a");
   GameObject& b = a.AddChild("b");
-  b.tag = "PW_Enemy";
   EXPECT_EQ(root.Find("a"), &a);
   EXPECT_EQ(root.Find("a/b"), &b);
   EXPECT_EQ(root.Find("b"), nullptr);  // direct children only
   EXPECT_EQ(root.FindDeep("b"), &b);
   EXPECT_EQ(scene.FindObject("b"), &b);
-  EXPECT_EQ(scene.FindObjectsWithTag("PW_Enemy"), std::vector<GameObject*>{&b});
 }
 
 TEST_F(SceneFixture, ReparentingUnderOwnDescendantIsRefused) {

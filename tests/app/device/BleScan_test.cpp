@@ -49,6 +49,12 @@ TEST_F(BleScanTest, ScanStateTable) {
       {"InitializeError", "InitializeError", {}},
       {"Scan", "Initialize", {{"Initialize", "", ""}}},
       {"WriteSucceeded", "Initialize", {}},
+      {"InitializeError", "InitializeError", {}},
+      // The adapter came on and the link started again by itself: the scan that failed starts...
+      {"InitializeSucceeded", "Scan", {{"Scan", "", ""}}},
+      {"StopScan", "StopScan", {{"StopScan", "", ""}}},
+      // ...but once stopped, an unasked start leaves it stopped.
+      {"InitializeSucceeded", "StopScan", {}},
   };
   for (const auto& s : steps) {
     link.sent.clear();
