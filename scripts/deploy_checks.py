@@ -97,6 +97,8 @@ def records(client, user):
                                                      "startTime": 0, "endTime": 2**62})
     if status != 200:
         fail("records query answered %d" % status)
+    if body.get("truncated"):
+        fail("records query cut its range (more records than one reply holds): the check cannot see them all")
     return body.get("data", [])
 
 
@@ -152,10 +154,19 @@ class Load:
         for t in self.threads:
             t.start()
 
+    # Each worker uploads at most this many a second, so the records of the whole load fit in one records reply
+    # (the backend cuts a reply at 20,000 rows) however fast the machine is.
+    PER_WORKER_RATE = 100
+
     def run(self, w):
         c = Client(PROXY)
         n = 0
+        next_at = time.monotonic()
         while not self.stop.is_set():
+            next_at += 1.0 / self.PER_WORKER_RATE
+            pause = next_at - time.monotonic()
+            if pause > 0:
+                time.sleep(pause)
             cid = "load-%d-%d" % (w, n)
             n += 1
             try:

@@ -6,13 +6,6 @@
 #include "engine/Scene.h"
 
 namespace engine {
-namespace {
-Vec3 Normalized(Vec3 v) {
-  const float l = v.Length();
-  return l > 1e-12f ? v * (1.f / l) : Vec3{0, 0, 1};
-}
-}  // namespace
-
 CameraView::CameraView(const Camera& camera, int widthPx, int heightPx)
     : position_(camera.transform().Position()),
       rotation_(camera.transform().Rotation()),
@@ -47,29 +40,7 @@ double CameraView::PixelsPerUnit(float viewZ) const {
   return focal_ / z * height_ / 2.0;
 }
 
-void CameraView::ScreenToRay(Vec2 screen, Vec3& origin, Vec3& direction) const {
-  const float nx = width_ > 0 ? screen.x / width_ * 2 - 1 : 0;
-  const float ny = height_ > 0 ? 1 - screen.y / height_ * 2 : 0;
-  if (orthographic_) {
-    origin = position_ + rotation_.Rotate({nx * halfWidth_, ny * halfHeight_, 0});
-    direction = Forward();
-    return;
-  }
-  // The point at view depth 1 under the pixel, inverted from ViewToScreen.
-  const Vec3 atOne{focal_ != 0 ? nx * aspect_ / focal_ : 0, focal_ != 0 ? ny / focal_ : 0, 1};
-  direction = Normalized(rotation_.Rotate(atOne));
-  origin = position_ + rotation_.Rotate(atOne * near_);
-}
-
 Vec3 CameraView::Forward() const { return rotation_.Rotate({0, 0, 1}); }
-
-Vec3 Camera::WorldToViewport(Vec3 world) const {
-  const CameraView view(*this, 2, 2);
-  const Vec3 local = view.ToView(world);
-  if (!orthographic && local.z <= 0) return {0, 0, local.z};
-  const Vec2 s = view.ViewToScreen(local);
-  return {s.x - 1, 1 - s.y, local.z};
-}
 
 Vec3 Camera::WorldToScreenPoint(Vec3 world) const {
   const CameraView view(*this, scene().ScreenWidth(), scene().ScreenHeight());
@@ -77,12 +48,6 @@ Vec3 Camera::WorldToScreenPoint(Vec3 world) const {
   if (!orthographic && local.z <= 0) return {0, 0, local.z};
   const Vec2 s = view.ViewToScreen(local);
   return {s.x, s.y, local.z};
-}
-
-Camera::Ray Camera::ScreenPointToRay(Vec2 screen) const {
-  Ray r;
-  CameraView(*this, scene().ScreenWidth(), scene().ScreenHeight()).ScreenToRay(screen, r.origin, r.direction);
-  return r;
 }
 
 }  // namespace engine

@@ -23,9 +23,6 @@ class CameraView {
   Vec2 WorldToScreen(Vec3 world) const { return ViewToScreen(ToView(world)); }
   // Screen pixels per world unit at this view depth (perspective shrinks with distance).
   double PixelsPerUnit(float viewZ) const;
-  // The world ray through a screen pixel: from the near plane (perspective) or the camera plane
-  // (orthographic), direction of unit length.
-  void ScreenToRay(Vec2 screen, Vec3& origin, Vec3& direction) const;
 
   bool Orthographic() const { return orthographic_; }
   float NearClip() const { return near_; }
@@ -46,12 +43,6 @@ class CameraView {
 
 class Camera : public Component {
  public:
-  struct Ray {
-    Vec3 origin;
-    Vec3 direction;  // unit length
-    Vec3 At(float distance) const { return origin + direction * distance; }
-  };
-
   bool orthographic = true;
   float orthographicSize = 5;
   float aspect = 16.f / 9.f;  // kept up to date by the scene's screen size
@@ -64,15 +55,10 @@ class Camera : public Component {
 
   float HalfHeight() const { return orthographicSize; }
   float HalfWidth() const { return orthographicSize * aspect; }
-  // World point to normalised view coordinates: x, y in [-1, 1] across the screen (y up), z the view depth.
-  // Perspective points behind the camera get z <= 0.
-  Vec3 WorldToViewport(Vec3 world) const;
   // World point to screen pixels of the scene's screen (x, y) and its view depth (z); perspective points
   // behind the camera keep z <= 0 and x, y are then meaningless.
   Vec3 WorldToScreenPoint(Vec3 world) const;
-  // The world ray under a screen pixel of the scene's screen.
-  Ray ScreenPointToRay(Vec2 screen) const;
-  // The same conversions frozen for a given screen size.
+  // The same conversion frozen for a given screen size.
   CameraView View(int widthPx, int heightPx) const { return CameraView(*this, widthPx, heightPx); }
 };
 

@@ -23,7 +23,6 @@ class GameObject {
 
   std::string name;
   std::string tag;
-  int layer = 0;
 
   Transform& transform() { return transform_; }
   const Transform& transform() const { return transform_; }

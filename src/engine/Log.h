@@ -10,6 +10,11 @@ namespace engine {
 enum class LogLevel { Debug, Info, Warning, Error };
 const char* LogLevelName(LogLevel level);
 
+struct LogLine {
+  LogLevel level;
+  std::string text;
+};
+
 class Log {
  public:
   using Sink = std::function<void(LogLevel, std::string_view)>;

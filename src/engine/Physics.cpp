@@ -182,34 +182,9 @@ void PhysicsWorld::Unregister(Component& c) {
   for (const Pair& p : ended) Report(p, Phase::Exit);
 }
 
-void PhysicsWorld::SetLayerCollision(int a, int b, bool collide) {
-  if (a < 0 || a >= kLayerCount) a = 0;
-  if (b < 0 || b >= kLayerCount) b = 0;
-  if (collide) {
-    layerMasks_[a] |= 1u << b;
-    layerMasks_[b] |= 1u << a;
-  } else {
-    layerMasks_[a] &= ~(1u << b);
-    layerMasks_[b] &= ~(1u << a);
-  }
-}
-
-bool PhysicsWorld::LayersCollide(int a, int b) const {
-  if (a < 0 || a >= kLayerCount) a = 0;
-  if (b < 0 || b >= kLayerCount) b = 0;
-  return (layerMasks_[a] >> b) & 1u;
-}
-
 bool PhysicsWorld::Usable(const Collider& c) const {
   return c.enabled && !c.IsDestroying() && c.gameObject().ActiveInHierarchy();
 }
-
-namespace {
-int LayerOf(const Collider& c) {
-  const int l = c.gameObject().layer;
-  return l < 0 || l >= kLayerCount ? 0 : l;
-}
-}  // namespace
 
 void PhysicsWorld::Step(float dt) {
   for (auto* b : bodies2D_) {
@@ -302,7 +277,7 @@ void PhysicsWorld::Detect(bool threeD) {
   proxies_.clear();
   for (auto* c : colliders_) {
     if (c->Is3D() != threeD || !Usable(*c)) continue;
-    Proxy px{c, WorldShape::Of(*c), {}, HasBody(c->gameObject()), LayerOf(*c)};
+    Proxy px{c, WorldShape::Of(*c), {}, HasBody(c->gameObject())};
     px.bounds = px.shape.Bounds();
     // A collider thrown to NaN or infinity by a broken script takes no part (and cannot upset the sort).
     if (!Finite(px.bounds.min) || !Finite(px.bounds.max)) continue;
@@ -318,7 +293,6 @@ void PhysicsWorld::Detect(bool threeD) {
       if (!a.hasBody && !b.hasBody) continue;
       if (a.bounds.max.y < b.bounds.min.y || b.bounds.max.y < a.bounds.min.y) continue;
       if (threeD && (a.bounds.max.z < b.bounds.min.z || b.bounds.max.z < a.bounds.min.z)) continue;
-      if (!((layerMasks_[a.layer] >> b.layer) & 1u)) continue;
       if (&a.collider->gameObject() == &b.collider->gameObject()) continue;
       Vec3 normal;
       float depth;
@@ -330,128 +304,6 @@ void PhysicsWorld::Detect(bool threeD) {
       current_.push_back({PairKey(x.collider->index_, y.collider->index_), x.collider, y.collider, normal, depth});
     }
   }
-}
-
-std::vector<Collider*> PhysicsWorld::Overlap(const WorldShape& shape, uint32_t layerMask) const {
-  std::vector<Collider*> out;
-  for (auto* c : colliders_) {
-    if (c->Is3D() != shape.threeD || !Usable(*c) || !((layerMask >> LayerOf(*c)) & 1u)) continue;
-    Vec3 n;
-    float d;
-    if (Penetration(WorldShape::Of(*c), shape, n, d)) out.push_back(c);
-  }
-  return out;
-}
-
-std::vector<Collider*> PhysicsWorld::OverlapBox2D(Vec2 center, Vec2 size, uint32_t layerMask) const {
-  WorldShape s;
-  s.center = {center.x, center.y, 0};
-  s.half = {std::fabs(size.x) / 2, std::fabs(size.y) / 2, 0};
-  return Overlap(s, layerMask);
-}
-
-std::vector<Collider*> PhysicsWorld::OverlapCircle(Vec2 center, float radius, uint32_t layerMask) const {
-  WorldShape s;
-  s.round = true;
-  s.center = {center.x, center.y, 0};
-  s.radius = std::fabs(radius);
-  return Overlap(s, layerMask);
-}
-
-std::vector<Collider*> PhysicsWorld::OverlapBox(Vec3 center, Vec3 size, uint32_t layerMask) const {
-  WorldShape s;
-  s.threeD = true;
-  s.center = center;
-  s.half = {std::fabs(size.x) / 2, std::fabs(size.y) / 2, std::fabs(size.z) / 2};
-  return Overlap(s, layerMask);
-}
-
-std::vector<Collider*> PhysicsWorld::OverlapSphere(Vec3 center, float radius, uint32_t layerMask) const {
-  WorldShape s;
-  s.round = true;
-  s.threeD = true;
-  s.center = center;
-  s.radius = std::fabs(radius);
-  return Overlap(s, layerMask);
-}
-
-namespace {
-// Distance along a unit ray to a shape, with the surface normal; 0 and the reversed ray from inside.
-bool RayShape(Vec3 o, Vec3 d, const WorldShape& s, float& t, Vec3& normal) {
-  const int dims = s.threeD ? 3 : 2;
-  if (s.round) {
-    const Vec3 m = o - s.center;
-    const float b = Dot(m, d), c = Dot(m, m) - s.radius * s.radius;
-    if (c <= 0) {
-      t = 0;
-      normal = d * -1;
-      return true;
-    }
-    if (b > 0) return false;
-    const float disc = b * b - c;
-    if (disc < 0) return false;
-    t = -b - std::sqrt(disc);
-    normal = Normalize(o + d * t - s.center);
-    return true;
-  }
-  float tmin = 0, tmax = 1e30f;
-  int hitAxis = -1;
-  float hitSign = 0;
-  for (int i = 0; i < dims; ++i) {
-    const float oi = Axis(o, i), di = Axis(d, i);
-    const float lo = Axis(s.center, i) - Axis(s.half, i), hi = Axis(s.center, i) + Axis(s.half, i);
-    if (std::fabs(di) < 1e-12f) {
-      if (oi < lo || oi > hi) return false;
-      continue;
-    }
-    float t1 = (lo - oi) / di, t2 = (hi - oi) / di;
-    float sign = -1;  // entering through the low face
-    if (t1 > t2) {
-      std::swap(t1, t2);
-      sign = 1;
-    }
-    if (t1 > tmin) {
-      tmin = t1;
-      hitAxis = i;
-      hitSign = sign;
-    }
-    tmax = std::min(tmax, t2);
-    if (tmin > tmax) return false;
-  }
-  t = tmin;
-  normal = hitAxis < 0 ? d * -1 : UnitAxis(hitAxis, hitSign);
-  return true;
-}
-}  // namespace
-
-std::optional<RaycastHit> PhysicsWorld::Cast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask,
-                                             bool threeD) const {
-  if (!threeD) origin.z = direction.z = 0;
-  const float len = direction.Length();
-  if (!(len > 0) || !std::isfinite(len) || !(maxDistance >= 0) || !Finite(origin)) return std::nullopt;
-  const Vec3 d = direction * (1 / len);
-  std::optional<RaycastHit> best;
-  for (auto* c : colliders_) {
-    if (c->Is3D() != threeD || !Usable(*c) || !((layerMask >> LayerOf(*c)) & 1u)) continue;
-    WorldShape s = WorldShape::Of(*c);
-    if (!threeD) s.center.z = 0;
-    if (!Finite(s.center) || !Finite(s.half) || !std::isfinite(s.radius)) continue;
-    float t;
-    Vec3 n;
-    if (!RayShape(origin, d, s, t, n) || t > maxDistance) continue;
-    if (!best || t < best->distance) best = RaycastHit{c, origin + d * t, n, t};
-  }
-  return best;
-}
-
-std::optional<RaycastHit> PhysicsWorld::Raycast2D(Vec2 origin, Vec2 direction, float maxDistance,
-                                                  uint32_t layerMask) const {
-  return Cast({origin.x, origin.y, 0}, {direction.x, direction.y, 0}, maxDistance, layerMask, false);
-}
-
-std::optional<RaycastHit> PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance,
-                                                uint32_t layerMask) const {
-  return Cast(origin, direction, maxDistance, layerMask, true);
 }
 
 }  // namespace engine

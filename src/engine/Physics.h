@@ -2,21 +2,16 @@
 // Our small physics layer: bodies carry a velocity integrated each fixed step; every overlapping collider pair
 // reports enter, stay and exit with a normal and a depth (Component::OnContact*), and trigger pairs also call
 // OnTriggerEnter on their first step. As with the usual engines, a pair reports only when at least one side's
-// object (or an ancestor) carries a body, and only when the layer matrix lets its two layers meet. Rotation is
-// ignored: shapes are axis-aligned boxes, circles and spheres scaled by the object's world scale. Solid 3D pairs
-// push a dynamic (non-kinematic) body out; 2D motion is left to the games' scripts.
-#include <array>
+// object (or an ancestor) carries a body. Rotation is ignored: shapes are axis-aligned boxes, circles and
+// spheres scaled by the object's world scale. Solid 3D pairs push a dynamic (non-kinematic) body out; 2D motion
+// is left to the games' scripts.
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 #include "engine/Component.h"
 #include "engine/Math.h"
 
 namespace engine {
-
-inline constexpr uint32_t kAllLayers = 0xFFFFFFFFu;
-inline constexpr int kLayerCount = 32;
 
 class Rigidbody2D : public Component {
  public:
@@ -67,13 +62,6 @@ struct Contact {
   Vec3 normal;        // unit, from the other collider towards this one: the way out
   float depth = 0;    // how far this one would move along the normal to stop overlapping
   bool isTrigger = false;  // either side is a trigger
-};
-
-struct RaycastHit {
-  Collider* collider = nullptr;
-  Vec3 point;
-  Vec3 normal;  // of the surface hit; against the ray for a ray starting inside
-  float distance = 0;
 };
 
 class BoxCollider2D : public Collider {
@@ -129,20 +117,6 @@ class PhysicsWorld {
   size_t ContactCount() const { return pairs_.size(); }
 
   Vec3 gravity{0, -9.81f, 0};  // for dynamic 3D bodies
-  // Whether colliders on these two layers meet (all do by default). Layers outside 0..31 count as layer 0.
-  void SetLayerCollision(int layerA, int layerB, bool collide);
-  bool LayersCollide(int layerA, int layerB) const;
-
-  // Colliders overlapping a shape, on layers in the mask; disabled, inactive and dying ones are left out.
-  std::vector<Collider*> OverlapBox2D(Vec2 center, Vec2 size, uint32_t layerMask = kAllLayers) const;
-  std::vector<Collider*> OverlapCircle(Vec2 center, float radius, uint32_t layerMask = kAllLayers) const;
-  std::vector<Collider*> OverlapBox(Vec3 center, Vec3 size, uint32_t layerMask = kAllLayers) const;
-  std::vector<Collider*> OverlapSphere(Vec3 center, float radius, uint32_t layerMask = kAllLayers) const;
-  // The nearest collider a ray meets within maxDistance; direction need not be unit length (zero hits nothing).
-  std::optional<RaycastHit> Raycast2D(Vec2 origin, Vec2 direction, float maxDistance = 1e30f,
-                                      uint32_t layerMask = kAllLayers) const;
-  std::optional<RaycastHit> Raycast(Vec3 origin, Vec3 direction, float maxDistance = 1e30f,
-                                    uint32_t layerMask = kAllLayers) const;
 
  private:
   struct Proxy {
@@ -150,7 +124,6 @@ class PhysicsWorld {
     WorldShape shape;
     Collider::Bounds bounds;
     bool hasBody;
-    int layer;
   };
   struct Pair {
     uint64_t key;
@@ -164,9 +137,6 @@ class PhysicsWorld {
   bool Report(const Pair& p, Phase phase);  // false when skipped for a dying side
   void Resolve(const Pair& p);
   bool Usable(const Collider& c) const;
-  std::vector<Collider*> Overlap(const WorldShape& shape, uint32_t layerMask) const;
-  std::optional<RaycastHit> Cast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask,
-                                 bool threeD) const;
 
   std::vector<Rigidbody2D*> bodies2D_;
   std::vector<Rigidbody*> bodies3D_;
@@ -175,11 +145,6 @@ class PhysicsWorld {
   std::vector<Pair> pairs_;    // this step's touching pairs, sorted by key
   std::vector<Pair> current_;  // being built
   std::vector<Proxy> proxies_;
-  std::array<uint32_t, kLayerCount> layerMasks_ = [] {
-    std::array<uint32_t, kLayerCount> m{};
-    m.fill(kAllLayers);
-    return m;
-  }();
 };
 
 }  // namespace engine

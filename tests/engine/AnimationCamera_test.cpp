@@ -64,10 +64,12 @@ TEST(Camera, PerspectiveProjectsAheadAndFlagsBehind) {
   auto& cam = scene.CreateObject("cam").AddComponent<Camera>();
   cam.orthographic = false;
   cam.fieldOfView = 90;
-  const Vec3 v = cam.WorldToViewport({1, 1, 2});
-  EXPECT_NEAR(v.x, 0.5f, 1e-5);
-  EXPECT_NEAR(v.y, 0.5f, 1e-5);
-  EXPECT_LE(cam.WorldToViewport({0, 0, -1}).z, 0);
+  // 45 degrees right and up: halfway from the centre to the right and top edges.
+  const Vec3 v = cam.WorldToScreenPoint({1, 1, 2});
+  EXPECT_NEAR(v.x, 750, 1e-2);
+  EXPECT_NEAR(v.y, 250, 1e-2);
+  EXPECT_NEAR(v.z, 2, 1e-5);
+  EXPECT_LE(cam.WorldToScreenPoint({0, 0, -1}).z, 0);
 }
 
 TEST(Audio, SourcePlaysLoopsAndStopsOverTheBackend) {

@@ -31,45 +31,34 @@ class CameraPoints : public ::testing::TestWithParam<CameraCase> {
   Camera* cam = nullptr;
 };
 
-TEST_P(CameraPoints, RayUnderAPixelProjectsBackOntoThatPixel) {
-  for (const Vec2 px : {Vec2{400, 225}, Vec2{0, 0}, Vec2{799, 449}, Vec2{123.5f, 301}}) {
-    const Camera::Ray ray = cam->ScreenPointToRay(px);
-    EXPECT_NEAR(ray.direction.Length(), 1, 1e-5);
-    for (float d : {0.f, 1.f, 7.5f, 40.f}) {
-      const Vec3 s = cam->WorldToScreenPoint(ray.At(d));
-      EXPECT_NEAR(s.x, px.x, 0.02) << "distance " << d;
-      EXPECT_NEAR(s.y, px.y, 0.02) << "distance " << d;
-      // Depth along the view: the distance itself orthographically, never nearer than the near plane otherwise.
-      if (GetParam().orthographic) EXPECT_NEAR(s.z, d, 1e-3);
-      else EXPECT_GE(s.z, cam->nearClip - 1e-4);
-    }
+TEST_P(CameraPoints, ScreenPointAgreesWithTheFrozenViewTheRendererUses) {
+  const CameraView view = cam->View(800, 450);
+  for (const Vec3 p : {Vec3{1, 2, 7}, Vec3{-3, 1, 4}, Vec3{2, -2, 20}}) {
+    const float depth = view.ToView(p).z;
+    if (!GetParam().orthographic && depth <= 0) continue;
+    const Vec3 s = cam->WorldToScreenPoint(p);
+    const Vec2 w = view.WorldToScreen(p);
+    EXPECT_NEAR(s.x, w.x, 0.02);
+    EXPECT_NEAR(s.y, w.y, 0.02);
+    EXPECT_NEAR(s.z, depth, 1e-4);
   }
 }
 
-TEST_P(CameraPoints, ScreenPointAgreesWithViewportAndStartsAtTheRightPlane) {
+TEST_P(CameraPoints, ThePointAheadLandsMidScreenAtItsDistance) {
   const Vec3 forward = cam->transform().Rotation().Rotate({0, 0, 1});
-  for (const Vec3 p : {Vec3{1, 2, 7}, Vec3{-3, 1, 4}, Vec3{2, -2, 20}}) {
-    const Vec3 vp = cam->WorldToViewport(p);
-    if (vp.z <= 0) continue;
-    const Vec3 s = cam->WorldToScreenPoint(p);
-    EXPECT_NEAR(s.x, (vp.x + 1) / 2 * 800, 0.02);
-    EXPECT_NEAR(s.y, (1 - vp.y) / 2 * 450, 0.02);
-    EXPECT_NEAR(s.z, vp.z, 1e-4);
+  for (float d : {1.f, 7.5f, 40.f}) {
+    const Vec3 s = cam->WorldToScreenPoint(cam->transform().Position() + forward * d);
+    EXPECT_NEAR(s.x, 400, 0.02) << "distance " << d;
+    EXPECT_NEAR(s.y, 225, 0.02) << "distance " << d;
+    EXPECT_NEAR(s.z, d, 1e-3) << "distance " << d;
   }
-  const Camera::Ray centre = cam->ScreenPointToRay({400, 225});
-  EXPECT_NEAR(Dot(centre.direction, forward), 1, 1e-5);
-  // Perspective rays leave from the near plane, orthographic ones from the camera's own plane.
-  const float start = Dot(centre.origin - cam->transform().Position(), forward);
-  EXPECT_NEAR(start, GetParam().orthographic ? 0 : cam->nearClip, 1e-4);
-  const Camera::Ray corner = cam->ScreenPointToRay({0, 0});
   if (GetParam().orthographic) {
-    EXPECT_NEAR(Dot(corner.direction, forward), 1, 1e-5);
-    // The top-left pixel's ray runs along the view's left and top edges.
-    const Vec3 local = cam->transform().Rotation().Inverse().Rotate(corner.origin - cam->transform().Position());
-    EXPECT_NEAR(local.x, -cam->HalfWidth(), 1e-4);
-    EXPECT_NEAR(local.y, cam->HalfHeight(), 1e-4);
-  } else {
-    EXPECT_LT(Dot(corner.direction, forward), 0.95f);
+    // The view's top-left corner is the top-left pixel.
+    const Vec3 corner = cam->transform().Position() +
+                        cam->transform().Rotation().Rotate({-cam->HalfWidth(), cam->HalfHeight(), 5});
+    const Vec3 s = cam->WorldToScreenPoint(corner);
+    EXPECT_NEAR(s.x, 0, 0.02);
+    EXPECT_NEAR(s.y, 0, 0.02);
   }
 }
 
@@ -93,15 +82,14 @@ TEST(CameraScreen, PointsBehindAPerspectiveCameraAreFlagged) {
   EXPECT_NEAR(cam.WorldToScreenPoint({0, 2, 2}).x, 320, 1e-3);
 }
 
-TEST(CameraScreen, AnEmptyScreenGivesFiniteRays) {
+TEST(CameraScreen, AnEmptyScreenGivesFinitePoints) {
   Scene scene;
   scene.SetScreenSize(0, 0);
   auto& cam = scene.CreateObject("cam").AddComponent<Camera>();
   for (bool ortho : {true, false}) {
     cam.orthographic = ortho;
-    const Camera::Ray r = cam.ScreenPointToRay({10, 10});
-    EXPECT_TRUE(std::isfinite(r.direction.x) && std::isfinite(r.direction.y) && std::isfinite(r.direction.z));
-    EXPECT_NEAR(r.direction.Length(), 1, 1e-5);
+    const Vec3 s = cam.WorldToScreenPoint({1, 2, 3});
+    EXPECT_TRUE(std::isfinite(s.x) && std::isfinite(s.y) && std::isfinite(s.z)) << ortho;
   }
 }
 

@@ -1,5 +1,4 @@
-// The contact model: enter/stay/exit with normals and depths, layers, queries, ray casts and destruction
-// inside callbacks.
+// The contact model: enter/stay/exit with normals and depths, and destruction inside callbacks.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -202,108 +201,6 @@ TEST_F(Contacts, AContactCallbackDestroyingBothPartnersIsSafe) {
   EXPECT_EQ(std::count(phases.begin(), phases.end(), 'X'), std::count(phases.begin(), phases.end(), 'E'));
 }
 
-TEST_F(Contacts, LayerMatrixKeepsLayersApartAndQueriesFilterByMask) {
-  GameObject& wall = Wall();
-  wall.layer = 3;
-  GameObject& ghost = Mover("ghost", {1.3f, 0, 0}, true, 0.5f);
-  ghost.layer = 5;
-  GameObject& ball = Mover("ball", {-1.3f, 0, 0}, true, 0.5f);
-  ball.layer = 0;
-  scene.physics().SetLayerCollision(3, 5, false);
-  EXPECT_FALSE(scene.physics().LayersCollide(5, 3));
-  EXPECT_TRUE(scene.physics().LayersCollide(3, 0));
-  scene.Tick(0.02);
-  EXPECT_EQ(ghost.GetComponent<Recorder>()->Phases(), "");
-  EXPECT_EQ(ball.GetComponent<Recorder>()->Phases(), "E");
-
-  auto& physics = scene.physics();
-  EXPECT_EQ(physics.OverlapCircle({0, 0}, 5).size(), 3u);
-  const auto onlyWall = physics.OverlapCircle({0, 0}, 5, 1u << 3);
-  ASSERT_EQ(onlyWall.size(), 1u);
-  EXPECT_EQ(&onlyWall[0]->gameObject(), &wall);
-  scene.physics().SetLayerCollision(3, 5, true);
-  scene.Tick(0.02);
-  EXPECT_EQ(ghost.GetComponent<Recorder>()->Phases(), "E");
-}
-
-TEST_F(Contacts, OverlapQueriesBoxCircleAndSphere) {
-  Wall();
-  Mover("far", {10, 0, 0}, true, 0.5f);
-  auto& physics = scene.physics();
-  EXPECT_EQ(physics.OverlapBox2D({1.5f, 0}, {1, 1}).size(), 1u) << "touches the wall's right side";
-  EXPECT_EQ(physics.OverlapBox2D({1.6f, 0}, {1, 1}).size(), 0u);
-  EXPECT_EQ(physics.OverlapCircle({10, 1.2f}, 0.8f).size(), 1u);
-  EXPECT_EQ(physics.OverlapBox2D({5, 0}, {20, 1}).size(), 2u);
-  GameObject& cube = scene.CreateObject("cube");
-  cube.transform().localPosition = {0, 0, 5};
-  cube.AddComponent<BoxCollider>(Vec3{2, 2, 2});
-  EXPECT_EQ(physics.OverlapSphere({0, 0, 3.5f}, 0.6f).size(), 1u);
-  EXPECT_EQ(physics.OverlapSphere({0, 0, 3.5f}, 0.4f).size(), 0u);
-  EXPECT_EQ(physics.OverlapBox({0, 1.5f, 5}, {1, 1, 1}).size(), 1u);
-  EXPECT_EQ(physics.OverlapCircle({0, 0}, 0.1f).size(), 1u) << "2D queries never see 3D colliders";
-}
-
-TEST_F(Contacts, RayCastsFindTheNearestHitWithPointNormalAndDistance) {
-  Wall();                                 // box x in [-1, 1]
-  Mover("ball", {5, 0, 0}, true, 0.5f);   // circle x in [4.5, 5.5]
-  auto& physics = scene.physics();
-  struct Case {
-    const char* name;
-    Vec2 origin, dir;
-    float maxDistance;
-    const char* hit;  // nullptr: none
-    Vec3 point, normal;
-    float distance;
-  } cases[] = {
-      {"from the left hits the box's left face", {-4, 0.5f}, {1, 0}, 100, "wall", {-1, 0.5f}, {-1, 0}, 3},
-      {"from between hits the circle", {3, 0}, {2, 0}, 100, "ball", {4.5f, 0}, {-1, 0}, 1.5f},
-      {"from the right hits the circle first", {9, 0}, {-1, 0}, 100, "ball", {5.5f, 0}, {1, 0}, 3.5f},
-      {"downwards onto the box top", {0.5f, 3}, {0, -1}, 100, "wall", {0.5f, 1}, {0, 1}, 2},
-      {"too short", {-4, 0}, {1, 0}, 2.9f, nullptr, {}, {}, 0},
-      {"missing above", {-4, 1.5f}, {1, 0}, 100, nullptr, {}, {}, 0},
-      {"from inside", {0, 0}, {1, 0}, 100, "wall", {0, 0}, {-1, 0}, 0},
-      {"zero direction", {-4, 0}, {0, 0}, 100, nullptr, {}, {}, 0},
-  };
-  for (const Case& c : cases) {
-    const auto hit = physics.Raycast2D(c.origin, c.dir, c.maxDistance);
-    if (!c.hit) {
-      EXPECT_FALSE(hit) << c.name;
-      continue;
-    }
-    ASSERT_TRUE(hit) << c.name;
-    EXPECT_EQ(hit->collider->gameObject().name, c.hit) << c.name;
-    ExpectVec(hit->point, c.point, c.name);
-    ExpectVec(hit->normal, c.normal, c.name);
-    EXPECT_NEAR(hit->distance, c.distance, 1e-4) << c.name;
-  }
-  scene.FindObject("wall")->layer = 2;
-  const auto masked = physics.Raycast2D({-4, 0}, {1, 0}, 100, kAllLayers & ~(1u << 2));
-  ASSERT_TRUE(masked);
-  EXPECT_EQ(masked->collider->gameObject().name, "ball") << "the masked-out wall is passed through";
-}
-
-TEST_F(Contacts, RayCastsIn3DAgainstBoxesAndSpheres) {
-  GameObject& box = scene.CreateObject("box");
-  box.transform().localPosition = {0, 0, 10};
-  box.AddComponent<BoxCollider>(Vec3{4, 2, 2});
-  GameObject& sphere = scene.CreateObject("sphere");
-  sphere.transform().localPosition = {0, 5, 10};
-  sphere.AddComponent<SphereCollider>(1.f);
-  auto& physics = scene.physics();
-  auto hit = physics.Raycast({1, 0.5f, 0}, {0, 0, 1});
-  ASSERT_TRUE(hit);
-  EXPECT_EQ(hit->collider->gameObject().name, "box");
-  ExpectVec(hit->point, {1, 0.5f, 9}, "box front");
-  ExpectVec(hit->normal, {0, 0, -1}, "box front");
-  hit = physics.Raycast({0, 5, 0}, {0, 0, 3});
-  ASSERT_TRUE(hit);
-  EXPECT_EQ(hit->collider->gameObject().name, "sphere");
-  EXPECT_NEAR(hit->distance, 9, 1e-4);
-  ExpectVec(hit->normal, {0, 0, -1}, "sphere front");
-  EXPECT_FALSE(physics.Raycast({0, 5, 0}, {0, 0, -1})) << "behind the origin";
-  EXPECT_FALSE(physics.Raycast2D({0, 0}, {1, 0})) << "2D rays never see 3D colliders";
-}
-
 TEST_F(Contacts, ThreeDimensionalBoxesReportContactsWithNormals) {
   GameObject& floor = scene.CreateObject("floor");
   floor.AddComponent<BoxCollider>(Vec3{10, 1, 10});
@@ -370,15 +267,10 @@ TEST_F(Contacts, AColliderAtANonFinitePlaceTakesNoPart) {
   GameObject& lost = Mover("lost", {nan, 0, 0}, true, 0.5f);
   GameObject& far = Mover("far", {INFINITY, 0, 0}, false, 1);
   for (int i = 0; i < 50; ++i) Mover("m", {static_cast<float>(i % 7) - 3, 0, 0}, true, 0.2f);
+  GameObject& near = Mover("near", {0.5f, 0, 0}, true, 0.2f);
   scene.Tick(0.02);
   scene.Tick(0.02);
   EXPECT_EQ(lost.GetComponent<Recorder>()->Phases(), "");
   EXPECT_EQ(far.GetComponent<Recorder>()->Phases(), "");
-  EXPECT_FALSE(scene.physics().Raycast2D({nan, 0}, {1, 0})) << "a NaN origin hits nothing";
-  EXPECT_FALSE(scene.physics().Raycast2D({-4, 0}, {nan, 0})) << "nor does a NaN direction";
-  const auto hit = scene.physics().Raycast2D({-40, 0}, {1, 0});
-  ASSERT_TRUE(hit);
-  EXPECT_NE(&hit->collider->gameObject(), &lost);
-  EXPECT_NE(&hit->collider->gameObject(), &far);
-  EXPECT_TRUE(scene.physics().OverlapCircle({nan, nan}, 1).empty());
+  EXPECT_EQ(near.GetComponent<Recorder>()->Phases(), "ES") << "the finite colliders keep their contacts";
 }

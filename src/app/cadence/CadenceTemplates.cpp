@@ -20,75 +20,64 @@ namespace cadence {
 namespace {
 
 const uib::Theme& kTheme = uib::Theme::Default();
-const Color& kInk = kTheme.ink;
-const Color& kCaption = kTheme.muted;
-const Color& kBlue = kTheme.game;
-const Color& kGrey = kTheme.neutral;
-const Color& kGreen = kTheme.go;
-const Color& kWarn = kTheme.warning;
 
 engine::Template Named(GameObject& root, const char* name) {
   auto& reg = root.scene().templates();
   return reg.Has(name) ? reg.Get(name) : engine::Template();
 }
 
-// A card in the middle of its parent whose children stack from the top.
-GameObject& Card(GameObject& parent, engine::Vec2 size, Color color) {
-  GameObject& card = uib::Box(parent, "Card", uib::kCenter, {0, 0}, size);
-  auto& bg = card.AddComponent<engine::Image>();
-  bg.color = color;
-  bg.cornerRadius = 24;
-  auto& col = card.AddComponent<engine::VerticalLayoutGroup>();
-  col.padding = engine::Padding::All(32);
-  col.spacing = 14;
-  col.childForceExpandWidth = true;
-  return card;
+// The cards stand in the middle of the screen; their rows stack from the top and share the card's width.
+constexpr float kCardPadding = 32;
+constexpr float kButtonText = 32;
+
+GameObject& Card(GameObject& parent, engine::Vec2 size) {
+  return uib::Card(parent, "Card", uib::kCenter, {0, 0}, size, kCardPadding, kTheme.spacing);
 }
 
 GameObject& Row(GameObject& column, const std::string& name, float height, float spacing = 16) {
-  GameObject& row = column.AddChild(name);
-  row.AddComponent<engine::RectTransform>();
-  auto& e = row.AddComponent<engine::LayoutElement>();
-  e.preferredHeight = height;
-  e.flexibleWidth = 1;
-  auto& h = row.AddComponent<engine::HorizontalLayoutGroup>();
-  h.spacing = spacing;
-  h.childForceExpandHeight = true;
-  return row;
+  return uib::Row(column, name, {.height = height, .flexWidth = 1}, spacing);
 }
 
-void Fill(GameObject& o, float flexibleWidth, float preferredHeight = -1) {
-  auto& e = o.AddComponent<engine::LayoutElement>();
-  e.flexibleWidth = flexibleWidth;
-  e.preferredWidth = 0;
-  e.flexibleHeight = 1;
-  e.preferredHeight = preferredHeight;
-}
-
-engine::Text& Cell(GameObject& row, const std::string& name, const std::string& text, float flexibleWidth,
-                   float fontSize, Color color, engine::Text::Align align) {
-  GameObject& o = row.AddChild(name);
-  o.AddComponent<engine::RectTransform>();
-  Fill(o, flexibleWidth);
-  auto& t = o.AddComponent<engine::Text>();
-  t.text = text;
-  t.fontSize = fontSize;
-  t.color = color;
-  t.alignment = align;
-  return t;
-}
+// A share of its row's width, at the row's full height.
+uib::Fit Share(float flexibleWidth) { return {.width = 0, .flexWidth = flexibleWidth, .flexHeight = 1}; }
 
 // A line of text across the whole card.
 engine::Text& Line(GameObject& column, const std::string& name, const std::string& text, float height,
                    float fontSize, Color color) {
-  GameObject& row = Row(column, name + "Row", height);
-  return Cell(row, name, text, 1, fontSize, color, engine::Text::Align::MiddleCenter);
+  return uib::Label(Row(column, name + "Row", height), name, text, Share(1), fontSize, color,
+                    engine::Text::Align::MiddleCenter);
 }
 
 engine::Button& RowButton(GameObject& row, const std::string& name, const std::string& caption, Color color) {
-  engine::Button& b = uib::Button(row, name, caption, uib::kCenter, {0, 0}, {200, 72}, color);
-  Fill(b.gameObject(), 1);
-  return b;
+  return uib::Button(row, name, caption, Share(1), kButtonText, color);
+}
+
+// A row with a caption on its left half; the right half is the caller's.
+GameObject& CaptionedRow(GameObject& card, const std::string& name, const std::string& caption, float height,
+                         float captionSize) {
+  GameObject& row = Row(card, name + "Row", height);
+  uib::Label(row, name + "Caption", caption, Share(1), captionSize, kTheme.muted);
+  return row;
+}
+
+// A captioned figure, bold and to the right.
+engine::Text* ValueRow(GameObject& card, const std::string& name, const std::string& caption, float height,
+                       float captionSize, float valueSize) {
+  GameObject& row = CaptionedRow(card, name, caption, height, captionSize);
+  auto& v = uib::Label(row, name, "0", Share(1), valueSize, kTheme.ink, engine::Text::Align::MiddleRight);
+  v.bold = true;
+  return &v;
+}
+
+// The three figures of a play, their objects named prefix + "Score", "Time" and "Length".
+struct FigureSizes {
+  float row, caption, value;
+};
+void Figures(GameObject& card, const std::string& prefix, const std::string& countCaption, FigureSizes s,
+             engine::Text*& count, engine::Text*& time, engine::Text*& length) {
+  count = ValueRow(card, prefix + "Score", countCaption, s.row, s.caption, s.value);
+  time = ValueRow(card, prefix + "Time", UI_Language::CadenceTime, s.row, s.caption, s.value);
+  length = ValueRow(card, prefix + "Length", UI_Language::CadenceDistance, s.row, s.caption, s.value);
 }
 
 void AddCamera(GameObject& root) {
@@ -103,22 +92,13 @@ void BuildSport(GameObject& root, CD_SportMain& main, const std::string& title, 
   AddCamera(root);
   GameObject& canvas = root.AddChild("Canvas");
   uib::Canvas(canvas);
-  GameObject& card = Card(canvas, {760, 560}, Color::Rgb(248, 249, 252));
-  Line(card, "Title", title, 70, 44, kInk).bold = true;
-  auto value = [&](const char* name, const std::string& caption, engine::Text*& out) {
-    GameObject& row = Row(card, std::string(name) + "Row", 70);
-    Cell(row, std::string(name) + "Caption", caption, 1, 30, kCaption, engine::Text::Align::MiddleLeft);
-    auto& v = Cell(row, name, "0", 1, 40, kInk, engine::Text::Align::MiddleRight);
-    v.bold = true;
-    out = &v;
-  };
-  value("RunScore", countCaption, main.RunScore);
-  value("RunTime", UI_Language::CadenceTime, main.RunTime);
-  value("RunLength", UI_Language::CadenceDistance, main.RunLength);
-  main.statusText = &Line(card, "Status", "", 50, 20, kWarn);
+  GameObject& card = Card(canvas, {760, 560});
+  Line(card, "Title", title, 70, 44, kTheme.ink).bold = true;
+  Figures(card, "Run", countCaption, {70, 30, 40}, main.RunScore, main.RunTime, main.RunLength);
+  main.statusText = &Line(card, "Status", "", 50, 20, kTheme.warning);
   GameObject& buttons = Row(card, "Buttons", 80, 30);
-  auto& param = RowButton(buttons, "ParamButton", UI_Language::CadenceParams, kBlue);
-  auto& exit = RowButton(buttons, "ExitButton", UI_Language::Exit, kGrey);
+  auto& param = RowButton(buttons, "ParamButton", UI_Language::CadenceParams, kTheme.game);
+  auto& exit = RowButton(buttons, "ExitButton", UI_Language::Exit, kTheme.neutral);
   main.exitButton = &exit;
   param.onClick.AddListener([&main] { main.OnSetParam(); });
   exit.onClick.AddListener([&main] { main.OnEndGame(); });
@@ -132,25 +112,24 @@ void BuildParamSet(GameObject& root) {
   auto& dim = root.AddComponent<engine::Image>();
   dim.color = Color::Rgb(10, 14, 24, 0.7f);
   auto& panel = root.AddComponent<CD_ParamSet>();
-  GameObject& card = Card(root, {760, 600}, Color::Rgb(248, 249, 252));
-  Line(card, "Title", UI_Language::CadenceParamTitle, 64, 38, kInk).bold = true;
+  GameObject& card = Card(root, {760, 600});
+  Line(card, "Title", UI_Language::CadenceParamTitle, 64, 38, kTheme.ink).bold = true;
   auto field = [&](const char* name, const std::string& caption, engine::InputField*& out) {
-    GameObject& row = Row(card, std::string(name) + "Row", 68);
-    Cell(row, std::string(name) + "Caption", caption, 1, 28, kCaption, engine::Text::Align::MiddleLeft);
+    GameObject& row = CaptionedRow(card, name, caption, 68, 28);
     auto& f = uib::Input(row, name, "0-255", uib::kCenter, {0, 0}, {200, 60},
                              engine::InputField::ContentType::IntegerNumber);
     f.characterLimit = 3;
-    Fill(f.gameObject(), 1);
+    uib::Place(f.gameObject(), Share(1));
     out = &f;
   };
   field("TrunSensitive", UI_Language::CadenceTurnSensitivity, panel.TrunSensitive);
   field("RunSpeed", UI_Language::CadenceRunSpeed, panel.RunSpeed);
   field("FastSpeed", UI_Language::CadenceFastSpeed, panel.FastSpeed);
-  panel.messageText = &Line(card, "Message", "", 56, 22, kWarn);
+  panel.messageText = &Line(card, "Message", "", 56, 22, kTheme.warning);
   GameObject& buttons = Row(card, "Buttons", 76, 20);
-  auto& set = RowButton(buttons, "SetButton", UI_Language::CadenceParamSet, kGreen);
-  auto& reset = RowButton(buttons, "ResetButton", UI_Language::CadenceParamReset, kBlue);
-  auto& close = RowButton(buttons, "CloseButton", UI_Language::CadenceParamClose, kGrey);
+  auto& set = RowButton(buttons, "SetButton", UI_Language::CadenceParamSet, kTheme.go);
+  auto& reset = RowButton(buttons, "ResetButton", UI_Language::CadenceParamReset, kTheme.game);
+  auto& close = RowButton(buttons, "CloseButton", UI_Language::CadenceParamClose, kTheme.neutral);
   close.cancel = true;
   set.onClick.AddListener([&panel] { panel.SetParam(); });
   reset.onClick.AddListener([&panel] { panel.ResetParam(); });
@@ -162,23 +141,15 @@ void BuildSaveScore(GameObject& root) {
   root.AddComponent<engine::RectTransform>().Stretch();
   root.AddComponent<engine::Image>().color = Color::Rgb(10, 14, 24, 0.7f);
   auto& panel = root.AddComponent<CD_SaveScore>();
-  GameObject& card = Card(root, {760, 600}, Color::Rgb(248, 249, 252));
-  Line(card, "Title", UI_Language::CadenceStoredScore, 60, 34, kInk).bold = true;
-  panel.SportType = &Line(card, "SportType", "", 56, 32, kBlue);
-  auto value = [&](const char* name, const std::string& caption, engine::Text*& out) {
-    GameObject& row = Row(card, std::string(name) + "Row", 62);
-    Cell(row, std::string(name) + "Caption", caption, 1, 28, kCaption, engine::Text::Align::MiddleLeft);
-    auto& v = Cell(row, name, "0", 1, 34, kInk, engine::Text::Align::MiddleRight);
-    v.bold = true;
-    out = &v;
-  };
-  value("SportScore", UI_Language::CadenceCount, panel.SportScore);
-  value("SportTime", UI_Language::CadenceTime, panel.SportTime);
-  value("SportLength", UI_Language::CadenceDistance, panel.SportLength);
-  panel.statusText = &Line(card, "Status", "", 44, 20, kWarn);
+  GameObject& card = Card(root, {760, 600});
+  Line(card, "Title", UI_Language::CadenceStoredScore, 60, 34, kTheme.ink).bold = true;
+  panel.SportType = &Line(card, "SportType", "", 56, 32, kTheme.game);
+  Figures(card, "Sport", UI_Language::CadenceCount, {62, 28, 34}, panel.SportScore, panel.SportTime,
+          panel.SportLength);
+  panel.statusText = &Line(card, "Status", "", 44, 20, kTheme.warning);
   GameObject& buttons = Row(card, "Buttons", 76, 30);
-  auto& save = RowButton(buttons, "SaveButton", UI_Language::CadenceSave, kGreen);
-  auto& discard = RowButton(buttons, "DiscardButton", UI_Language::CadenceDiscard, kGrey);
+  auto& save = RowButton(buttons, "SaveButton", UI_Language::CadenceSave, kTheme.go);
+  auto& discard = RowButton(buttons, "DiscardButton", UI_Language::CadenceDiscard, kTheme.neutral);
   panel.saveButton = &save;
   panel.discardButton = &discard;
   save.onClick.AddListener([&panel] { panel.OnExit(); });

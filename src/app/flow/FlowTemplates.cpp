@@ -54,13 +54,7 @@ void BuildDoc(GameObject& root, int document) {
   root.AddComponent<Image>().color = Color{0, 0, 0, 0.45f};
   auto& d = root.AddComponent<UI_Doc>();
   d.document = document;
-  GameObject& card = uib::Box(root, "Card", uib::kCenter, {0, 0}, {820, 600});
-  auto& img = card.AddComponent<Image>();
-  img.color = Color::Rgb(255, 255, 255);
-  img.cornerRadius = 14;
-  auto& v = card.AddComponent<VerticalLayoutGroup>();
-  v.padding = Padding::All(28);
-  v.spacing = 18;
+  GameObject& card = uib::Card(root, "Card", uib::kCenter, {0, 0}, {820, 600}, 28, 18);
   d.title = &account::Title(card, "Title");
   d.body = &uib::Label(card, "Body", "", {0, 0}, {0, 0}, {100, 360}, 26);
   d.body->alignment = Text::Align::UpperLeft;

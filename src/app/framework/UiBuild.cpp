@@ -105,6 +105,85 @@ engine::ScrollList& ScrollList(GameObject& parent, const std::string& name, Vec2
   return o.AddComponent<engine::ScrollList>();
 }
 
+LayoutElement& Place(GameObject& o, Fit fit) {
+  auto* existing = o.GetComponent<LayoutElement>();
+  auto& e = existing ? *existing : o.AddComponent<LayoutElement>();
+  e.preferredWidth = fit.width;
+  e.preferredHeight = fit.height;
+  e.flexibleWidth = fit.flexWidth;
+  e.flexibleHeight = fit.flexHeight;
+  return e;
+}
+
+namespace {
+GameObject& Stack(GameObject& o, float padding, float spacing) {
+  auto& v = o.AddComponent<VerticalLayoutGroup>();
+  v.padding = Padding::All(padding);
+  v.spacing = spacing;
+  v.childForceExpandWidth = true;
+  return o;
+}
+
+GameObject& CardFace(GameObject& o) {
+  const Theme& theme = Theme::Default();
+  Image& img = o.AddComponent<Image>();
+  img.color = theme.card;
+  img.cornerRadius = theme.cardRadius;
+  img.raycastTarget = false;
+  return o;
+}
+}  // namespace
+
+GameObject& Box(GameObject& parent, const std::string& name, Fit fit) {
+  GameObject& o = parent.AddChild(name);
+  o.AddComponent<RectTransform>();
+  Place(o, fit);
+  return o;
+}
+
+Text& Label(GameObject& parent, const std::string& name, const std::string& text, Fit fit, float fontSize,
+            Color color, Text::Align align) {
+  Text& t = Box(parent, name, fit).AddComponent<Text>();
+  t.text = text;
+  t.fontSize = fontSize;
+  t.color = color;
+  t.alignment = align;
+  return t;
+}
+
+engine::Button& Button(GameObject& parent, const std::string& name, const std::string& caption, Fit fit,
+                       float fontSize, Color color, Color captionColor) {
+  engine::Button& b = Button(parent, name, caption, kCenter, {0, 0}, {0, 0}, color);
+  Place(b.gameObject(), fit);
+  Text& t = *b.gameObject().Find("Text")->GetComponent<Text>();
+  t.fontSize = fontSize;
+  t.color = captionColor;
+  t.wrap = false;
+  return b;
+}
+
+GameObject& Row(GameObject& parent, const std::string& name, Fit fit, float spacing, bool evenWidths) {
+  GameObject& o = Box(parent, name, fit);
+  auto& h = o.AddComponent<HorizontalLayoutGroup>();
+  h.spacing = spacing;
+  h.childForceExpandHeight = true;
+  h.childForceExpandWidth = evenWidths;
+  return o;
+}
+
+GameObject& Column(GameObject& parent, const std::string& name, Fit fit, float padding, float spacing) {
+  return Stack(Box(parent, name, fit), padding, spacing);
+}
+
+GameObject& Card(GameObject& parent, const std::string& name, Fit fit, float padding, float spacing) {
+  return Stack(CardFace(Box(parent, name, fit)), padding, spacing);
+}
+
+GameObject& Card(GameObject& parent, const std::string& name, Vec2 anchor, Vec2 pos, Vec2 size, float padding,
+                 float spacing) {
+  return Stack(CardFace(Box(parent, name, anchor, pos, size)), padding, spacing);
+}
+
 LayoutElement& Prefer(GameObject& o, float height, float flexibleWidth) {
   auto* existing = o.GetComponent<LayoutElement>();
   auto& e = existing ? *existing : o.AddComponent<LayoutElement>();

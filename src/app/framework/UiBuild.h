@@ -49,6 +49,8 @@ struct Theme {
   float smallSize = 22;
   float rowHeight = 64;
   float spacing = 14;
+  // Cards: the rounded panels that group a screen's rows.
+  float cardRadius = 20;
   static const Theme& Default() {
     static const Theme theme;
     return theme;
@@ -87,6 +89,31 @@ engine::Toggle& Toggle(engine::GameObject& parent, const std::string& name, cons
                            engine::Color labelColor = engine::Color::Rgb(30, 30, 30));
 engine::ScrollList& ScrollList(engine::GameObject& parent, const std::string& name, engine::Vec2 anchor,
                                    engine::Vec2 pos, engine::Vec2 size);
+// How a child of a layout group asks for room: preferred width and height, and shares of the spare width and
+// height; -1 leaves one unset.
+struct Fit {
+  float width = -1, height = -1, flexWidth = -1, flexHeight = -1;
+};
+// Asks the parent's layout group for room as `fit` says (an object asked twice keeps the last).
+engine::LayoutElement& Place(engine::GameObject& o, Fit fit);
+// The laid-out forms: children that a row or column of their parent places, asking for room as `fit` says.
+engine::GameObject& Box(engine::GameObject& parent, const std::string& name, Fit fit);
+engine::Text& Label(engine::GameObject& parent, const std::string& name, const std::string& text, Fit fit,
+                    float fontSize, engine::Color color,
+                    engine::Text::Align align = engine::Text::Align::MiddleLeft);
+// A button whose caption child "Text" keeps to one line.
+engine::Button& Button(engine::GameObject& parent, const std::string& name, const std::string& caption, Fit fit,
+                       float fontSize, engine::Color color, engine::Color captionColor = engine::Color{1, 1, 1, 1});
+// Children side by side at the row's full height (evenWidths: sharing its width alike).
+engine::GameObject& Row(engine::GameObject& parent, const std::string& name, Fit fit, float spacing,
+                        bool evenWidths = false);
+// Children stacked from the top at the column's full width.
+engine::GameObject& Column(engine::GameObject& parent, const std::string& name, Fit fit, float padding,
+                           float spacing);
+// A column on a rounded panel of the theme's card colour: laid out by its parent, or fixed where it is placed.
+engine::GameObject& Card(engine::GameObject& parent, const std::string& name, Fit fit, float padding, float spacing);
+engine::GameObject& Card(engine::GameObject& parent, const std::string& name, engine::Vec2 anchor, engine::Vec2 pos,
+                         engine::Vec2 size, float padding, float spacing);
 // Asks a layout group for this height (preferred and least) and a share of the spare width; an object asked twice
 // keeps one request, the last.
 engine::LayoutElement& Prefer(engine::GameObject& o, float height, float flexibleWidth = 1);

@@ -1,5 +1,7 @@
 #include "app/records/RecordsTemplates.h"
 
+#include "app/framework/score/UploadKeptNotice.h"
+
 #include "app/framework/UiBuild.h"
 #include "app/language/UI_Language.h"
 #include "app/records/RecordsExport.h"
@@ -23,62 +25,25 @@ namespace {
 const Color& kInk = uib::Theme::Default().ink;
 const Color& kMuted = uib::Theme::Default().muted;
 
-GameObject& Node(GameObject& parent, const std::string& name, float prefW = -1, float prefH = -1, float flexW = -1,
-                 float flexH = -1) {
-  GameObject& o = parent.AddChild(name);
-  o.AddComponent<engine::RectTransform>();
-  auto& e = o.AddComponent<engine::LayoutElement>();
-  e.preferredWidth = prefW;
-  e.preferredHeight = prefH;
-  e.flexibleWidth = flexW;
-  e.flexibleHeight = flexH;
-  return o;
-}
-
-engine::HorizontalLayoutGroup& Row(GameObject& o, float spacing) {
-  auto& g = o.AddComponent<engine::HorizontalLayoutGroup>();
-  g.spacing = spacing;
-  g.childForceExpandHeight = true;
-  return g;
-}
+constexpr float kControlHeight = 52;
 
 engine::Text& Caption(GameObject& parent, const std::string& name, const std::string& text, float height,
                       float fontSize, Color color = kInk, engine::Text::Align align = engine::Text::Align::MiddleLeft) {
-  GameObject& o = Node(parent, name, -1, height);
-  auto& t = o.AddComponent<engine::Text>();
-  t.text = text;
-  t.fontSize = fontSize;
-  t.color = color;
-  t.alignment = align;
-  return t;
+  return uib::Label(parent, name, text, {.height = height}, fontSize, color, align);
 }
 
-// A white button whose caption child "Text" the panel may rename; marked by tinting its image.
+// A white button whose caption child "Text" the panel may rename; marked by tinting its image. Without a width it
+// takes a share of its row.
 engine::Button& PanelButton(GameObject& parent, const std::string& name, const std::string& caption, float prefW,
                             std::function<void()> onClick) {
-  GameObject& o = Node(parent, name, prefW, 52, prefW < 0 ? 1 : -1);
-  auto& img = o.AddComponent<engine::Image>();
-  img.color = Color{1, 1, 1, 1};
-  img.cornerRadius = 10;
-  auto& b = o.AddComponent<engine::Button>();
-  GameObject& label = o.AddChild("Text");
-  label.AddComponent<engine::RectTransform>().Stretch();
-  auto& t = label.AddComponent<engine::Text>();
-  t.text = caption;
-  t.fontSize = 22;
-  t.color = kInk;
-  t.wrap = false;
+  const uib::Fit fit{.width = prefW, .height = kControlHeight, .flexWidth = prefW < 0 ? 1.f : -1.f};
+  engine::Button& b = uib::Button(parent, name, caption, fit, 22, Color{1, 1, 1, 1}, kInk);
   b.onClick.AddListener(std::move(onClick));
   return b;
 }
 
-GameObject& Card(GameObject& parent, const std::string& name, float prefW, float flexW) {
-  GameObject& o = Node(parent, name, prefW, -1, flexW);
-  auto& img = o.AddComponent<engine::Image>();
-  img.color = Color::Rgb(255, 255, 255);
-  img.cornerRadius = 16;
-  img.raycastTarget = false;
-  return o;
+GameObject& ControlRow(GameObject& panel, const std::string& name, bool evenWidths) {
+  return uib::Row(panel, name, {.height = kControlHeight}, 8, evenWidths);
 }
 
 engine::Text& ValueLine(GameObject& group, const char* name) {
@@ -91,23 +56,20 @@ engine::Text& ValueLine(GameObject& group, const char* name) {
 
 void BuildScoreScreen(GameObject& root) {
   uib::Canvas(root).sortingOrder = 30;
-  root.AddComponent<engine::Image>().color = Color::Rgb(236, 239, 244);
+  root.AddComponent<engine::Image>().color = uib::Theme::Default().background;
   root.AddComponent<UI_Score>();
-  auto& columns = Row(root, 20);
+  auto& columns = root.AddComponent<engine::HorizontalLayoutGroup>();
+  columns.spacing = 20;
+  columns.childForceExpandHeight = true;
   columns.padding = engine::Padding::All(20);
 
-  GameObject& panelObj = Card(root, "ScorePanel", 390, 0);
-  auto& column = panelObj.AddComponent<engine::VerticalLayoutGroup>();
-  column.padding = engine::Padding::All(18);
-  column.spacing = 10;
-  column.childForceExpandWidth = true;
+  GameObject& panelObj = uib::Card(root, "ScorePanel", {.width = 390, .flexWidth = 0}, 18, 10);
   auto& getData = panelObj.AddComponent<ScoreGetCloudData>();
   auto& panel = panelObj.AddComponent<ScorePanel>();
   panel.getCloutData = &getData;
   ScorePanel* p = &panel;
 
-  GameObject& header = Node(panelObj, "Header", -1, 52);
-  Row(header, 8);
+  GameObject& header = ControlRow(panelObj, "Header", false);
   auto& title = Caption(header, "Title", UI_Language::RecordsTitle, -1, 30, kInk);
   title.bold = true;
   title.gameObject().GetComponent<engine::LayoutElement>()->flexibleWidth = 1;
@@ -117,42 +79,34 @@ void BuildScoreScreen(GameObject& root) {
   exit.gameObject().GetComponent<engine::Image>()->color = Color::Rgb(226, 230, 238);
   panel.deviceText = &Caption(panelObj, "Device", "", 30, 20, kMuted);
 
-  GameObject& ranges = Node(panelObj, "TimeRange", -1, 52);
-  Row(ranges, 8).childForceExpandWidth = true;
-  auto range = [&](const char* word, engine::Text*& caption) {
-    auto& b = PanelButton(ranges, word, "", -1, [p, w = std::string(word)] { p->OnSetTimeRange(w); });
+  // A choice in a row of them: a button named by its word, whose caption the panel writes.
+  using Pick = void (ScorePanel::*)(const std::string&);
+  auto choice = [&](GameObject& row, const char* word, Pick pick, engine::Text*& caption) {
+    auto& b = PanelButton(row, word, "", -1, [p, pick, w = std::string(word)] { (p->*pick)(w); });
     caption = b.gameObject().Find("Text")->GetComponent<engine::Text>();
   };
-  range("week", panel.week);
-  range("month", panel.month);
-  range("year", panel.year);
+  GameObject& ranges = ControlRow(panelObj, "TimeRange", true);
+  choice(ranges, "week", &ScorePanel::OnSetTimeRange, panel.week);
+  choice(ranges, "month", &ScorePanel::OnSetTimeRange, panel.month);
+  choice(ranges, "year", &ScorePanel::OnSetTimeRange, panel.year);
 
-  GameObject& slect = Node(panelObj, "TimeSlect", -1, 52);
-  Row(slect, 8);
-  PanelButton(slect, "Previous", "‹", 52, [p] { p->OnTimeSlect("previous"); });
-  GameObject& periodBox = Node(slect, "TimeRange", -1, 52, 1);
+  GameObject& slect = ControlRow(panelObj, "TimeSlect", false);
+  PanelButton(slect, "Previous", "‹", kControlHeight, [p] { p->OnTimeSlect("previous"); });
+  GameObject& periodBox = uib::Box(slect, "TimeRange", {.height = kControlHeight, .flexWidth = 1});
   auto& period = Caption(periodBox, "Text", "", -1, 22, kInk, engine::Text::Align::MiddleCenter);
   period.gameObject().GetComponent<engine::RectTransform>()->Stretch();
   period.bold = true;
   period.wrap = false;
-  PanelButton(slect, "Next", "›", 52, [p] { p->OnTimeSlect("next"); });
+  PanelButton(slect, "Next", "›", kControlHeight, [p] { p->OnTimeSlect("next"); });
 
-  GameObject& types = Node(panelObj, "DataType", -1, 52);
-  Row(types, 8).childForceExpandWidth = true;
-  auto type = [&](const char* word, engine::Text*& caption) {
-    auto& b = PanelButton(types, word, "", -1, [p, w = std::string(word)] { p->OnSetDataType(w); });
-    caption = b.gameObject().Find("Text")->GetComponent<engine::Text>();
-  };
-  type("sportTime", panel.Time);
-  type("sportData", panel.Sport);
-  type("gameData", panel.Score);
+  GameObject& types = ControlRow(panelObj, "DataType", true);
+  choice(types, "sportTime", &ScorePanel::OnSetDataType, panel.Time);
+  choice(types, "sportData", &ScorePanel::OnSetDataType, panel.Sport);
+  choice(types, "gameData", &ScorePanel::OnSetDataType, panel.Score);
 
   auto group = [&](const char* name, const std::string& caption) {
     Caption(panelObj, std::string(name) + "Caption", caption, 28, 19, kMuted).bold = true;
-    GameObject& g = Node(panelObj, name, -1, 3 * 32 + 4);
-    auto& v = g.AddComponent<engine::VerticalLayoutGroup>();
-    v.spacing = 2;
-    v.childForceExpandWidth = true;
+    GameObject& g = uib::Column(panelObj, name, {.height = 3 * 32 + 4}, 0, 2);
     ValueLine(g, "sportTime");
     ValueLine(g, "sportData");
     ValueLine(g, "gameData");
@@ -160,26 +114,25 @@ void BuildScoreScreen(GameObject& root) {
   group("DataSum", UI_Language::RecordsTotal);
   group("DataMean", UI_Language::RecordsMeanPerDay);
 
-  auto& status = Caption(panelObj, "Status", "", 60, 19, Color::Rgb(190, 80, 30));
+  auto& status = Caption(panelObj, "Status", "", 60, 19, uib::Theme::Default().warning);
   status.alignment = engine::Text::Align::UpperLeft;
   status.gameObject().GetComponent<engine::LayoutElement>()->flexibleHeight = 1;
   panel.statusText = &status;
 
   // The chart, right of the panel.
-  GameObject& ladderObj = Card(root, "ScoreLadder", 100, 1);
-  auto& ladderColumn = ladderObj.AddComponent<engine::VerticalLayoutGroup>();
-  ladderColumn.padding = engine::Padding::All(18);
-  ladderColumn.spacing = 6;
-  ladderColumn.childForceExpandWidth = true;
+  GameObject& ladderObj = uib::Card(root, "ScoreLadder", {.width = 100, .flexWidth = 1}, 18, 6);
   auto& ladder = ladderObj.AddComponent<ScoreLadder>();
   ladder.ChartTitle = &Caption(ladderObj, "ChartTitle", "", 40, 24, kInk);
   ladder.ChartTitle->bold = true;
-  GameObject& bars = Node(ladderObj, "Ladder_n", -1, -1, -1, 1);
+  GameObject& bars = uib::Box(ladderObj, "Ladder_n", {.flexHeight = 1});
   ladder.chart = &bars.AddComponent<engine::BarChart>();
   ladder.chart->fontSize = 17;
   ladder.chart->axisWidth = 52;
   ladder.chart->labelHeight = 34;
   ladder.chart->topMargin = 34;
+  // The chart fills the card down to its bottom: upload notices go to the free strip right of the chart title.
+  GameObject& noticePlace = ladderObj.AddChild(UploadKeptNotice::kTopPlaceName);
+  noticePlace.AddComponent<engine::LayoutElement>().ignoreLayout = true;
   GameObject& notice = ladderObj.AddChild("Notice");
   notice.AddComponent<engine::RectTransform>().Stretch();
   notice.AddComponent<engine::LayoutElement>().ignoreLayout = true;
@@ -207,18 +160,9 @@ void BuildExportPanel(GameObject& root) {
   root.AddComponent<engine::Image>().color = Color{0, 0, 0, 0.35f};
   auto& e = root.AddComponent<RecordsExport>();
   RecordsExport* x = &e;
-  GameObject& card = root.AddChild("Card");
-  card.AddComponent<engine::RectTransform>().SetFixed({0.5f, 0.5f}, {0, 0}, {560, 640});
-  auto& img = card.AddComponent<engine::Image>();
-  img.color = Color::Rgb(255, 255, 255);
-  img.cornerRadius = 16;
-  auto& column = card.AddComponent<engine::VerticalLayoutGroup>();
-  column.padding = engine::Padding::All(18);
-  column.spacing = 10;
-  column.childForceExpandWidth = true;
+  GameObject& card = uib::Card(root, "Card", uib::kCenter, {0, 0}, {560, 640}, 18, 10);
   Caption(card, "Title", UI_Language::RecordsExportTitle, 44, 26, kInk).bold = true;
-  GameObject& formats = Node(card, "Formats", -1, 52);
-  Row(formats, 8).childForceExpandWidth = true;
+  GameObject& formats = ControlRow(card, "Formats", true);
   const std::pair<const char*, history::ExportFormat> kinds[] = {
       {"FIT", history::ExportFormat::Fit}, {"TCX", history::ExportFormat::Tcx}, {"CSV", history::ExportFormat::Csv}};
   for (const auto& [word, f] : kinds)
@@ -228,7 +172,7 @@ void BuildExportPanel(GameObject& root) {
   for (size_t i = 0; i < RecordsExport::kListed; ++i)
     e.playButtons.push_back(
         &PanelButton(card, "Play" + std::to_string(i), "", -1, [x, i] { x->OnExportPlay(i); }).gameObject());
-  GameObject& bar = Node(card, "Progress", -1, 28);
+  GameObject& bar = uib::Box(card, "Progress", {.height = 28});
   e.progress = &bar.AddComponent<engine::ProgressBar>();
   e.statusText = &Caption(card, "Status", "", 56, 19, kMuted);
   e.statusText->alignment = engine::Text::Align::UpperLeft;

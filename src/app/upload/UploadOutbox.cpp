@@ -15,6 +15,7 @@
 #include <random>
 #include <sstream>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "app/framework/Settings.h"
 #include "engine/Log.h"
@@ -24,6 +25,13 @@ namespace fs = std::filesystem;
 
 namespace {
 constexpr int kFileVersion = 1;
+
+// Compact: an outbox of thousands of records is megabytes, and indentation doubles the time to write and read
+// it. Readers take any JSON layout, so files written indented before are read the same.
+std::string Text(const nlohmann::ordered_json& j) {
+  return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
 
 std::string WriteAtomically(const fs::path& path, const std::string& text, const UploadOutbox::FaultHook& fault,
                             const std::function<void()>& beforeRename) {
@@ -44,7 +52,28 @@ UploadOutbox::Stamp StampOf(const fs::path& file) {
 
 }  // namespace
 
-UploadOutbox::UploadOutbox(engine::Log& log, fs::path file) : log_(log), file_(std::move(file)) { Load(); }
+UploadOutbox::UploadOutbox(engine::Log& log, fs::path file, bool trimAtLoad)
+    : log_(log), file_(std::move(file)), deferTrim_(!trimAtLoad) {
+  Load();
+}
+
+std::vector<engine::LogLine> UploadOutbox::TrimFile(const fs::path& file) {
+  engine::Log log;
+  log.Capture();
+  // A fresh reader does it all under the lock: read, dead-letter file first, then the outbox, so a quit between
+  // the two leaves a record in both files (merged by its id next time), never in neither.
+  { UploadOutbox box(log, file, true); }
+  std::vector<engine::LogLine> lines;
+  for (const auto& e : log.Captured()) lines.push_back({e.level, e.text});
+  return lines;
+}
+
+void UploadOutbox::TrimDone() {
+  deferTrim_ = false;
+  Reload();
+  // Records added here while the worker ran may have taken it over the cap again: only a few.
+  TrimToCap();
+}
 
 fs::path UploadOutbox::DeadLetterFile() const {
   fs::path p = file_;
@@ -99,7 +128,7 @@ std::string UploadOutbox::Add(const std::string& path, nlohmann::ordered_json bo
   const std::string id = e.clientId;
   entries_.push_back(std::move(e));
   Save();
-  TrimToCap();
+  if (!deferTrim_) TrimToCap();
   return id;
 }
 
@@ -176,14 +205,14 @@ bool UploadOutbox::Retry() {
 }
 
 namespace {
-bool ParseEntry(const nlohmann::ordered_json& item, UploadOutbox::Entry& e) {
+// Takes the body out of item when it is a good record (it is kept whole when it is not).
+bool ParseEntry(nlohmann::ordered_json& item, UploadOutbox::Entry& e) {
   if (!item.is_object() || !item.contains("clientId") || !item["clientId"].is_string() || !item.contains("path") ||
       !item["path"].is_string() || !item.contains("body") || !item["body"].is_object())
     return false;
   e.clientId = item["clientId"].get<std::string>();
   e.path = item["path"].get<std::string>();
-  e.body = item["body"];
-  e.body["clientId"] = e.clientId;
+  if (e.clientId.empty() || e.path.empty() || e.path[0] != '/') return false;
   // Beyond the signed 64-bit range is beyond the cap too, never wrapped to a small or negative count.
   auto count = [&](const char* key, int& out) {
     auto it = item.find(key);
@@ -198,7 +227,9 @@ bool ParseEntry(const nlohmann::ordered_json& item, UploadOutbox::Entry& e) {
   };
   count("attempts", e.attempts);
   count("refusals", e.refusals);
-  return !e.clientId.empty() && !e.path.empty() && e.path[0] == '/';
+  e.body = std::move(item["body"]);
+  e.body["clientId"] = e.clientId;
+  return true;
 }
 
 }  // namespace
@@ -246,7 +277,7 @@ bool UploadOutbox::KeepUnreadable() {
   nlohmann::ordered_json list = nlohmann::ordered_json::array();
   for (auto& item : unreadable_) list.push_back(item);
   const fs::path aside = fileio::AsideName(file_);
-  const std::string why = WriteAtomically(aside, list.dump(1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n",
+  const std::string why = WriteAtomically(aside, Text(list) + "\n",
                                           fault_, nullptr);
   if (!why.empty()) {
     log_.Error("upload outbox: could not keep " + std::to_string(unreadable_.size()) + " unreadable record(s) in " +
@@ -276,7 +307,7 @@ void UploadOutbox::Load() {
     if (!unreadable_.empty()) WriteLocked();
   }
   // An outbox grown offline or copied from elsewhere: what is over the cap goes aside at once, in one pass.
-  if (entries_.size() > kMaxEntries) TrimToCap();
+  if (entries_.size() > kMaxEntries && !deferTrim_) TrimToCap();
 }
 
 void UploadOutbox::MergeFromDisk() {
@@ -327,27 +358,42 @@ void UploadOutbox::Save(bool synced) {
 }
 
 namespace {
-nlohmann::ordered_json EntryJson(const UploadOutbox::Entry& e) {
-  nlohmann::ordered_json item = nlohmann::ordered_json::object();
-  item["clientId"] = e.clientId;
-  item["path"] = e.path;
-  item["attempts"] = e.attempts;
-  item["refusals"] = e.refusals;
-  item["body"] = e.body;
-  return item;
+// One record as JSON text, written straight from the entry instead of through a copy of it as a JSON tree.
+void AppendEntry(std::string& out, const UploadOutbox::Entry& e, const std::string& extra = {}) {
+  out += "{\"clientId\":";
+  out += Text(e.clientId);
+  out += ",\"path\":";
+  out += Text(e.path);
+  out += ",\"attempts\":";
+  out += std::to_string(e.attempts);
+  out += ",\"refusals\":";
+  out += std::to_string(e.refusals);
+  out += ",\"body\":";
+  out += Text(e.body);
+  out += extra;
+  out += '}';
 }
+
 }  // namespace
 
 bool UploadOutbox::WriteLocked(bool synced) {
-  nlohmann::ordered_json j = nlohmann::ordered_json::object();
-  j["version"] = kFileVersion;
-  auto list = nlohmann::ordered_json::array();
-  for (auto& e : entries_) list.push_back(EntryJson(e));
+  std::string text;
+  text.reserve(64 + entries_.size() * 320);
+  text += "{\"version\":" + std::to_string(kFileVersion) + ",\"entries\":[";
+  bool first = true;
+  for (auto& e : entries_) {
+    if (!first) text += ',';
+    first = false;
+    AppendEntry(text, e);
+  }
   // Records we cannot read stay in the file until they are safe in a file of their own.
   if (!KeepUnreadable())
-    for (auto& item : unreadable_) list.push_back(item);
-  j["entries"] = std::move(list);
-  const std::string text = j.dump(1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+    for (auto& item : unreadable_) {
+      if (!first) text += ',';
+      first = false;
+      text += Text(item);
+    }
+  text += "]}\n";
   fileio::WriteOptions options;
   options.fault = fault_;
   options.beforeRename = beforeRename_;
@@ -384,7 +430,8 @@ nlohmann::ordered_json UploadOutbox::ReadDeadLocked() {
 }
 
 size_t UploadOutbox::SetAsideMany(const std::vector<std::string>& clientIds, const std::string& reason) {
-  std::set<std::string> present, wanted;
+  std::unordered_set<std::string> present, wanted;
+  present.reserve(entries_.size());
   for (auto& e : entries_) present.insert(e.clientId);
   for (auto& id : clientIds)
     if (present.count(id)) wanted.insert(id);
@@ -396,28 +443,32 @@ size_t UploadOutbox::SetAsideMany(const std::vector<std::string>& clientIds, con
   }
   fileio::FileLock lock(file_);
   const fs::path dead = DeadLetterFile();
-  nlohmann::ordered_json list = ReadDeadLocked();
-  // Each record once: a second process setting aside the same record replaces the copy, not adds one.
-  std::set<std::string> already;
-  for (const auto& item : list)
-    if (item.is_object() && item.contains("clientId") && item["clientId"].is_string())
-      already.insert(item["clientId"].get<std::string>());
+  const nlohmann::ordered_json list = ReadDeadLocked();
   const auto now = std::chrono::duration_cast<std::chrono::seconds>(
                        std::chrono::system_clock::now().time_since_epoch()).count();
+  const std::string extra = ",\"reason\":" + Text(reason) + ",\"setAsideAt\":" + std::to_string(now);
+  std::string text;
+  text.reserve(list.size() * 64 + wanted.size() * 400);
+  text += '[';
+  bool first = true;
+  // Each record once: a second process setting aside the same record replaces the copy, not adds one.
+  for (const auto& item : list) {
+    if (item.is_object()) {
+      auto id = item.find("clientId");
+      if (id != item.end() && id->is_string() && wanted.count(id->get<std::string>())) continue;
+    }
+    if (!first) text += ',';
+    first = false;
+    text += Text(item);
+  }
   for (const auto& e : entries_) {
     if (!wanted.count(e.clientId)) continue;
-    nlohmann::ordered_json item = EntryJson(e);
-    item["reason"] = reason;
-    item["setAsideAt"] = now;
-    if (already.count(e.clientId)) {
-      for (auto& old : list)
-        if (old.is_object() && old.value("clientId", std::string()) == e.clientId) old = item;
-    } else {
-      list.push_back(std::move(item));
-    }
+    if (!first) text += ',';
+    first = false;
+    AppendEntry(text, e, extra);
   }
-  const std::string why = WriteAtomically(dead, list.dump(1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n",
-                                          fault_, nullptr);
+  text += "]\n";
+  const std::string why = WriteAtomically(dead, text, fault_, nullptr);
   if (!why.empty()) {
     log_.Error(std::to_string(wanted.size()) + " upload(s) could not be set aside in " + dead.string() + ": " + why +
                "; they stay in the outbox");
@@ -473,7 +524,7 @@ size_t UploadOutbox::ResendSetAside(std::string* problem) {
   // The outbox first: a crash between the two writes leaves a record in both files, never in neither.
   if (!WriteLocked()) return say("the outbox could not be written");
   const std::string why = WriteAtomically(DeadLetterFile(),
-                                          keep.dump(1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n",
+                                          Text(keep) + "\n",
                                           fault_, nullptr);
   if (!why.empty()) log_.Error("upload dead letters " + DeadLetterFile().string() + " could not be rewritten: " + why);
   log_.Info("upload outbox: " + std::to_string(moved) + " set-aside upload(s) moved back to be sent" +

@@ -19,9 +19,7 @@
 
 #include "fileio/AtomicFile.h"
 
-namespace engine {
-class Log;
-}
+#include "engine/Log.h"
 class Settings;
 
 class UploadOutbox {
@@ -42,7 +40,16 @@ class UploadOutbox {
   // Returns the errno to fail that step with, or 0 to go ahead.
   using FaultHook = std::function<int(Step)>;
 
-  UploadOutbox(engine::Log& log, std::filesystem::path file);  // an empty path keeps the outbox in memory only
+  // An empty path keeps the outbox in memory only. Without trimAtLoad, a file over kMaxEntries is read as it is
+  // and left for TrimFile() to cut down on a worker thread; TrimDone() then picks up its result.
+  UploadOutbox(engine::Log& log, std::filesystem::path file, bool trimAtLoad = true);
+  // Sets aside what is over kMaxEntries in file, under its lock, in one pass; safe on any thread (it touches no
+  // object but its own). Returns the lines it would have logged, for the caller's log.
+  static std::vector<engine::LogLine> TrimFile(const std::filesystem::path& file);
+  // True when more than kMaxEntries are in memory waiting for TrimFile().
+  bool OverCap() const { return entries_.size() > kMaxEntries; }
+  // After TrimFile() on another thread: what it set aside leaves memory too.
+  void TrimDone();
   // "outboxFile" when set; else outbox.json in the data folder when one was given ("dataDir" differing from the
   // default); else $XDG_STATE_HOME/brevantix/outbox.json (~/.local/state/brevantix/outbox.json).
   static std::filesystem::path DefaultFile(const Settings* settings);
@@ -120,6 +127,7 @@ class UploadOutbox {
   // Raw records of the file that could not be read, to be kept aside before the file is written again.
   std::vector<nlohmann::ordered_json> unreadable_;
   bool saved_ = true;
+  bool deferTrim_ = false;
   std::function<void()> beforeRename_;
   FaultHook fault_;
 };

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
+#include <exception>
 #include <functional>
 
 #include "app/cloud/CloudFunRequest.h"
@@ -115,7 +117,22 @@ double UploadOutboxAgent::RetryAfterSeconds(const std::string& header, std::time
   return std::clamp(wait, 0.0, kMaxRetryAfter);
 }
 
+UploadOutboxAgent::~UploadOutboxAgent() {
+  // Quitting waits for the worker: its writes are each atomic, but the process must not end between them.
+  WaitForTrim();
+}
+
+bool UploadOutboxAgent::TrimRunning() {
+  if (!trim_.valid()) return false;
+  if (trim_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return true;
+  for (const auto& line : trim_.get()) log().Write(line.level, line.text);
+  outbox_->TrimDone();
+  log().Info("upload outbox: " + std::to_string(outbox_->Size()) + " upload(s) waiting after the trim");
+  return false;
+}
+
 void UploadOutboxAgent::Update() {
+  if (TrimRunning()) return;
   const double now = time().time;
   if (now < nextCheck_) return;
   nextCheck_ = now + kCheckInterval;
@@ -133,8 +150,22 @@ void UploadOutboxAgent::Awake() { Outbox(); }
 UploadOutbox& UploadOutboxAgent::Outbox() {
   if (!outbox_) {
     const auto file = UploadOutbox::DefaultFile(scene().services().Get<Settings>());
-    outbox_ = std::make_unique<UploadOutbox>(log(), file);
-    if (outbox_->Size())
+    outbox_ = std::make_unique<UploadOutbox>(log(), file, false);
+    if (outbox_->OverCap()) {
+      // Setting aside thousands of records means parsing and writing megabytes: not on the frame loop.
+      log().Info("upload outbox: " + std::to_string(outbox_->Size()) + " upload(s) in " + file.string() +
+                 ", over the cap of " + std::to_string(UploadOutbox::kMaxEntries) + "; setting the oldest aside");
+      OutboxTrimGate* gate = scene().services().Get<OutboxTrimGate>();
+      std::function<void()> wait = gate ? gate->wait : std::function<void()>();
+      trim_ = std::async(std::launch::async, [file, wait] {
+        if (wait) wait();
+        try {
+          return UploadOutbox::TrimFile(file);
+        } catch (const std::exception& e) {
+          return std::vector<engine::LogLine>{{engine::LogLevel::Error, std::string("upload outbox: trim failed: ") + e.what()}};
+        }
+      });
+    } else if (outbox_->Size())
       log().Info("upload outbox: " + std::to_string(outbox_->Size()) + " upload(s) waiting in " + file.string());
   }
   return *outbox_;
@@ -256,7 +287,7 @@ void UploadOutboxAgent::NoteRound(const Judgement& j, int status) {
 }
 
 void UploadOutboxAgent::StartFlush(bool retryFailed) {
-  if (flushing_ || IsDestroying()) return;
+  if (flushing_ || IsDestroying() || trim_.valid()) return;
   StartRoutine(FlushRoutine(retryFailed));
 }
 

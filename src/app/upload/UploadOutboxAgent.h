@@ -11,6 +11,7 @@
 // retried while the app runs. Lives on a top-level object "UploadOutbox" so it outlives the screens.
 #include <ctime>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <set>
@@ -24,6 +25,11 @@
 namespace engine {
 class Scene;
 }
+
+// A scene service for tests: run by the trimming worker before it starts, so a test can hold it while frames go on.
+struct OutboxTrimGate {
+  std::function<void()> wait;
+};
 
 class UploadOutboxAgent : public engine::Component {
  public:
@@ -53,6 +59,7 @@ class UploadOutboxAgent : public engine::Component {
   // Seconds the header asks to wait (a number or an HTTP date against `now`), capped; -1 when absent or unusable.
   static double RetryAfterSeconds(const std::string& header, std::time_t now);
 
+  ~UploadOutboxAgent() override;
   void Awake() override;
   void Update() override;
   // What is left from earlier runs goes out now.
@@ -77,6 +84,13 @@ class UploadOutboxAgent : public engine::Component {
   size_t ResendSetAside(std::string* problem = nullptr);
   bool IsSending(const std::string& clientId) const;
   bool IsFlushing() const { return flushing_; }
+  // True from the start of an outbox over its cap until a frame has picked up the worker's trim; nothing is sent
+  // meanwhile (the oldest records are about to be set aside).
+  bool TrimPending() const { return trim_.valid(); }
+  // Blocks until the worker is done (the next frame picks up its result); for tests and for quitting.
+  void WaitForTrim() const {
+    if (trim_.valid()) trim_.wait();
+  }
   // The judgement of this record's last send in this process, if any.
   const Judgement* LastJudgement(const std::string& clientId) const;
   // True when the last round of sends met the same address-like error on every record it tried.
@@ -93,6 +107,8 @@ class UploadOutboxAgent : public engine::Component {
   // Records the outcome; the judgement of the reply.
   Judgement Finish(const std::string& clientId, const UploadReply& reply);
   void NoteRound(const Judgement& j, int status);
+  // Takes the worker's result once it is there; true while it is still running.
+  bool TrimRunning();
 
   std::unique_ptr<UploadOutbox> outbox_;
   std::unique_ptr<CloudUploadTransport> cloud_;
@@ -110,4 +126,6 @@ class UploadOutboxAgent : public engine::Component {
   double nextCheck_ = 0;
   bool flushing_ = false;
   std::function<std::time_t()> wallClock_;
+  // The worker that sets aside what is over the cap of an outbox that was read over it.
+  std::future<std::vector<engine::LogLine>> trim_;
 };

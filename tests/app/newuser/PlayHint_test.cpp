@@ -52,6 +52,8 @@ TEST_F(PlayHintTest, EachGameFromItsMenuShowsHowToPlayAndThenClearsTheWay) {
 }
 
 TEST_F(PlayHintTest, TheHintGoesWhileTheGamePlaysOnUnchanged) {
+  // Enemies of a seed that do not end the play within the hint's time; a random one sometimes did.
+  settings.Set("pwSeed", "3");
   prefs.SetString("gameMode", "Stepper");
   ScriptSlot(1, "Stepper");
   Open("UIG_ModeSlect");

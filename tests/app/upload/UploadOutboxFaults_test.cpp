@@ -161,7 +161,9 @@ TEST_F(OutboxFaults, AnyJsonOrEmptyAnswerDeliversAndOnlyJunkOrNoAnswerKeepsTheRe
   // The refused one is not deleted: it waits in the dead-letter file, named in the log.
   const std::string dead = ReadFile(UploadOutbox(quiet, file).DeadLetterFile());
   EXPECT_NE(dead.find("unknown_user"), std::string::npos) << dead;
-  EXPECT_NE(dead.find("\"gameData\": 9"), std::string::npos) << dead;
+  const auto deadList = nlohmann::json::parse(dead);
+  ASSERT_EQ(deadList.size(), 1u) << dead;
+  EXPECT_EQ(deadList[0]["body"]["gameData"], 9) << dead;
   EXPECT_TRUE(log.Contains(UploadOutbox(quiet, file).DeadLetterFile().string()));
 }
 
@@ -194,9 +196,10 @@ TEST_F(OutboxFaults, OneAlwaysRefusedRecordDoesNotBlockTheOthersAndEndsInTheDead
   EXPECT_EQ(agent.Outbox().Size(), 0u);
   EXPECT_EQ(OnDisk(), 0u);
   const std::string dead = ReadFile(agent.Outbox().DeadLetterFile());
-  EXPECT_NE(dead.find("\"gameData\": 13"), std::string::npos) << dead;
-  EXPECT_NE(dead.find("not JSON"), std::string::npos) << dead;
-  EXPECT_EQ(dead.find("\"gameData\": 1,"), std::string::npos) << "only the refused one";
+  const auto deadList = nlohmann::json::parse(dead);
+  ASSERT_EQ(deadList.size(), 1u) << "only the refused one: " << dead;
+  EXPECT_EQ(deadList[0]["body"]["gameData"], 13) << dead;
+  EXPECT_NE(deadList[0]["reason"].get<std::string>().find("not JSON"), std::string::npos) << dead;
 }
 
 TEST_F(OutboxFaults, AnUnreachableBackendNeverSetsAPlayAside) {

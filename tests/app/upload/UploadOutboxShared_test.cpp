@@ -2,8 +2,11 @@
 // the dead-letter file. Each "process" is a scene of its own with its own outbox object on the same file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <set>
 #include <random>
 #include <sstream>
 
@@ -224,17 +227,129 @@ TEST_F(OutboxShared, ATenThousandRecordOutboxIsTrimmedInOnePassAndDrainsAtTheBac
   }
   QuickTransport quick;
   one = Window(quick);
+  AgentOf(*one).WaitForTrim();
+  one->Tick(1.0 / 60);
   UploadOutbox& shared = AgentOf(*one).Outbox();
   ASSERT_EQ(shared.Size(), UploadOutbox::kMaxEntries);
-  int frames = 0;
-  while (shared.Size() > 0 && frames < 5000) {
-    one->Tick(1.0 / 60);
-    ++frames;
+  EXPECT_EQ(nlohmann::json::parse(ReadAll(shared.DeadLetterFile())).size(),
+            static_cast<size_t>(kRecords) - UploadOutbox::kMaxEntries + 2000 - UploadOutbox::kMaxEntries);
+
+  // The window keeps its pace while the 500 drain: a frame every 1/60 s of the simulated clock, each frame with
+  // at most one write of the outbox (a delivery), so no frame carries a burst of work.
+  struct FrameCounter : engine::Component {
+    int64_t frames = 0;
+    void Update() override { ++frames; }
+  };
+  auto& counter = one->CreateObject("counter").AddComponent<FrameCounter>();
+  int writesThisFrame = 0, mostWritesInAFrame = 0;
+  shared.SetBeforeRenameHook([&] { ++writesThisFrame; });
+  constexpr double kFps = 60;
+  constexpr int kSeconds = 20;
+  const double start = one->time().time;
+  size_t drainedBy10s = 0;
+  while (one->time().time - start < kSeconds - 1e-9) {
+    writesThisFrame = 0;
+    one->Tick(1.0 / kFps);
+    mostWritesInAFrame = std::max(mostWritesInAFrame, writesThisFrame);
+    if (drainedBy10s == 0 && one->time().time - start >= 10 - 1e-9) drainedBy10s = UploadOutbox::kMaxEntries - shared.Size();
   }
+  EXPECT_EQ(counter.frames, static_cast<int64_t>(kSeconds * kFps)) << "frames in " << kSeconds << " simulated seconds";
+  EXPECT_LE(mostWritesInAFrame, 1);
+  // Two frames a record at 60 frames/s is 30 records a second: the drain keeps that pace from the start.
+  EXPECT_GE(drainedBy10s, 290u);
   EXPECT_EQ(shared.Size(), 0u);
   EXPECT_EQ(quick.posts, UploadOutbox::kMaxEntries) << "each record once";
-  // One reply takes a frame and the next post starts on the frame after: two frames a record, never a stall.
-  EXPECT_LE(frames, static_cast<int>(2 * UploadOutbox::kMaxEntries + 5));
+}
+
+// Setting aside what is over the cap runs on a worker: frames go on meanwhile and send nothing yet, the frame
+// after the worker is done picks up its result, and no record is lost, even when the window closes first.
+TEST_F(OutboxShared, TheTrimOfAnOversizedOutboxRunsOffTheFrameLoopAndLosesNothing) {
+  constexpr int kRecords = 3000;
+  auto writeOutbox = [&] {
+    nlohmann::ordered_json j = {{"version", 1}, {"entries", nlohmann::ordered_json::array()}};
+    for (int i = 0; i < kRecords; ++i) {
+      nlohmann::ordered_json body = Record(i);
+      body["clientId"] = "id-" + std::to_string(i);
+      j["entries"].push_back(
+          {{"clientId", "id-" + std::to_string(i)}, {"path", "/gameAddSportData"}, {"attempts", 0}, {"body", body}});
+    }
+    std::ofstream(file) << j.dump();
+  };
+  auto allIds = [&] {
+    std::multiset<std::string> ids;
+    const auto box = nlohmann::json::parse(ReadAll(file));
+    for (const auto& e : box["entries"]) ids.insert(e["clientId"].get<std::string>());
+    std::error_code ec;
+    if (fs::exists(fs::path(file.string() + ".dead.json"), ec))
+      for (const auto& e : nlohmann::json::parse(ReadAll(fs::path(file.string() + ".dead.json"))))
+        ids.insert(e["clientId"].get<std::string>());
+    return ids;
+  };
+  for (const bool closeFirst : {false, true}) {
+    SCOPED_TRACE(closeFirst ? "window closed while the trim runs" : "result picked up");
+    std::error_code ec;
+    fs::remove(fs::path(file.string() + ".dead.json"), ec);
+    writeOutbox();
+    std::promise<void> open;
+    std::shared_future<void> opened = open.get_future().share();
+    OutboxTrimGate gate{[opened] { opened.wait(); }};
+    QuickTransport quick;
+    auto s = std::make_unique<engine::Scene>(engine::SceneServices{&log, &prefs, nullptr, nullptr});
+    s->services().Set<Settings>(&settings);
+    s->services().Set<UploadTransport>(&quick);
+    s->services().Set<OutboxTrimGate>(&gate);
+    UploadOutboxAgent& agent = UploadOutboxAgent::Ensure(*s);
+    const int64_t framesBefore = s->time().frameCount;
+    for (int i = 0; i < 30; ++i) s->Tick(1.0 / 60);
+    EXPECT_EQ(s->time().frameCount - framesBefore, 30) << "frames go on while the trim is pending";
+    EXPECT_TRUE(agent.TrimPending());
+    EXPECT_EQ(quick.posts, 0u) << "nothing is sent before the oldest are set aside";
+    open.set_value();
+    if (closeFirst) {
+      s.reset();
+    } else {
+      agent.WaitForTrim();
+      s->Tick(1.0 / 60);
+      EXPECT_FALSE(agent.TrimPending());
+      EXPECT_EQ(agent.Outbox().Size(), UploadOutbox::kMaxEntries);
+      EXPECT_EQ(agent.Outbox().Entries().front().clientId, "id-" + std::to_string(kRecords - UploadOutbox::kMaxEntries));
+      s->Tick(1.0 / 60);
+      s->Tick(1.0 / 60);
+      EXPECT_GE(quick.posts, 1u) << "sending starts once the result is in";
+      while (agent.Outbox().Size() > 0) s->Tick(1.0 / 60);
+      s.reset();
+      EXPECT_EQ(quick.posts, UploadOutbox::kMaxEntries);
+      continue;
+    }
+    // Every record is in exactly one of the two files.
+    const auto ids = allIds();
+    EXPECT_EQ(ids.size(), static_cast<size_t>(kRecords));
+    EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), static_cast<size_t>(kRecords));
+    EXPECT_EQ(UploadOutbox(log, file).Size(), UploadOutbox::kMaxEntries);
+  }
+}
+
+// Files written indented by earlier versions are read like the compact ones written now, and a record set aside
+// again replaces its old copy in an indented dead-letter file.
+TEST_F(OutboxShared, IndentedFilesOfEarlierVersionsAreReadAndMerged) {
+  nlohmann::ordered_json body = Record(7);
+  body["clientId"] = "old-1";
+  const nlohmann::ordered_json entry = {
+      {"clientId", "old-1"}, {"path", "/gameAddSportData"}, {"attempts", 2}, {"refusals", 1}, {"body", body}};
+  std::ofstream(file) << nlohmann::ordered_json({{"version", 1}, {"entries", {entry}}}).dump(2) << "\n";
+  nlohmann::ordered_json deadEntry = entry;
+  deadEntry["reason"] = "earlier";
+  std::ofstream(file.string() + ".dead.json") << nlohmann::ordered_json::array({deadEntry}).dump(2) << "\n";
+  UploadOutbox box(log, file);
+  ASSERT_EQ(box.Size(), 1u);
+  EXPECT_EQ(box.Entries()[0].attempts, 2);
+  EXPECT_EQ(box.Entries()[0].body["gameData"], 7);
+  ASSERT_TRUE(box.SetAside("old-1", "again"));
+  const auto dead = nlohmann::json::parse(ReadAll(box.DeadLetterFile()));
+  ASSERT_EQ(dead.size(), 1u);
+  EXPECT_EQ(dead[0]["reason"], "again");
+  EXPECT_EQ(dead[0]["body"]["gameData"], 7);
+  EXPECT_EQ(UploadOutbox(log, file).Size(), 0u);
 }
 
 TEST(UploadRetryAfter, SecondsAndHttpDatesAreReadAndCapped) {

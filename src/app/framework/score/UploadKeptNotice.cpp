@@ -11,6 +11,36 @@ class SelfRemover : public engine::Component {
     Invoke([self] { if (auto* o = self.Get()) o->Destroy(); }, UploadKeptNotice::kSeconds);
   }
 };
+
+// The notice outlives the screen that gave it, so where it goes is looked at on every frame.
+class Placer : public engine::Component {
+ public:
+  engine::RectTransform* box = nullptr;
+  engine::RectTransform* label = nullptr;
+  engine::Text* text = nullptr;
+  void Start() override { Place(); }
+  void Update() override { Place(); }
+
+ private:
+  void Place() {
+    const engine::GameObject* marker = scene().FindObject(UploadKeptNotice::kTopPlaceName);
+    const bool top = marker && marker->ActiveInHierarchy();
+    if (top == top_ && placed_) return;
+    placed_ = true;
+    top_ = top;
+    if (top) {
+      // Right of the chart title, above the chart's top line; three lines fit the longest English text.
+      box->SetFixed(uib::kTopRight, {-40, -30}, {460, 78});
+      label->SetFixed(uib::kCenter, {0, 0}, {440, 74});
+      text->fontSize = 19;
+    } else {
+      box->SetFixed(uib::kBottom, {0, 40}, {900, 110});
+      label->SetFixed(uib::kCenter, {0, 0}, {860, 100});
+      text->fontSize = 26;
+    }
+  }
+  bool top_ = false, placed_ = false;
+};
 }  // namespace
 
 engine::GameObject& UploadKeptNotice::Show(engine::GameObject* parent, engine::GameObject& anyObjectInScene,
@@ -26,6 +56,10 @@ engine::GameObject& UploadKeptNotice::Show(engine::GameObject* parent, engine::G
   bg.raycastTarget = false;
   auto& label = uib::Label(box, "Text", text, uib::kCenter, {0, 0}, {860, 100}, 26, engine::Color::Rgb(255, 236, 180));
   label.alignment = engine::Text::Align::MiddleCenter;
+  auto& placer = root.AddComponent<Placer>();
+  placer.box = box.GetComponent<engine::RectTransform>();
+  placer.label = label.gameObject().GetComponent<engine::RectTransform>();
+  placer.text = &label;
   root.AddComponent<SelfRemover>();
   return root;
 }

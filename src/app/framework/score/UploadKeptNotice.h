@@ -12,6 +12,9 @@ class UploadKeptNotice {
  public:
   static constexpr const char* kObjectName = "UploadKeptNotice";
   static constexpr double kSeconds = 4;
+  // A screen whose lower part holds what the user came for (a chart) has an active object of this name: the
+  // notice then sits in the free strip at its top right instead, for as long as that screen is shown.
+  static constexpr const char* kTopPlaceName = "UploadNoticeAtTop";
   // Places the notice with `text` (one of the UI_Language upload texts) under `parent` (nullptr: the top level).
   static engine::GameObject& Show(engine::GameObject* parent, engine::GameObject& anyObjectInScene,
                                   const std::string& text);

@@ -10,6 +10,7 @@
 #include "app/upload/UploadOutboxAgent.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
 
 namespace {
 
@@ -132,3 +133,22 @@ TEST_F(PanelTestWorld, APanelWithoutItsTemplatesStaysUsableUploadsAndSaysWhatIsM
 }
 
 }  // namespace
+
+// The notice outlives the screen that gave it: over a screen whose chart fills its lower part (the records
+// screen), it moves to the free strip at the top, and back to the bottom when that screen goes.
+TEST_F(PanelTestWorld, TheUploadNoticeLeavesTheBottomFreeOnAScreenThatAsksForIt) {
+  engine::GameObject& notice = UploadKeptNotice::Show(nullptr, scene->CreateObject("Anchor"), UI_Language::UploadSent);
+  auto boxOf = [&]() -> const engine::RectTransform& {
+    return *notice.Find("Box")->GetComponent<engine::RectTransform>();
+  };
+  Run(0.05);
+  EXPECT_EQ(boxOf().anchorMin.y, 0.f) << "at the bottom over an ordinary screen";
+  engine::GameObject& records = scene->CreateObject("Records");
+  records.AddChild(UploadKeptNotice::kTopPlaceName);
+  Run(0.05);
+  EXPECT_EQ(boxOf().anchorMin.y, 1.f) << "at the top over the records screen";
+  EXPECT_EQ(boxOf().anchorMin.x, 1.f);
+  records.SetActive(false);
+  Run(0.05);
+  EXPECT_EQ(boxOf().anchorMin.y, 0.f) << "back at the bottom once that screen is hidden";
+}
