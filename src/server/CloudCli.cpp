@@ -144,6 +144,8 @@ struct Options {
   bool accessLog = true;
   std::vector<std::string> trustedProxies;
   int maxConnections = ServerSettings{}.maxConnections;
+  std::size_t maxPendingReplyBytes = ServerSettings{}.maxPendingReplyBytes;
+  std::size_t maxPendingReplyBytesPerConnection = ServerSettings{}.maxPendingReplyBytesPerConnection;
   int maxConnectionsPerAddress = ServerSettings{}.maxConnectionsPerAddress;
   int ioThreads = ServerSettings{}.ioThreads;
   int ipv6PrefixBits = ServerSettings{}.ipv6PrefixBits;
@@ -261,6 +263,8 @@ int Serve(const Options& o, std::ostream& out, std::ostream& err) {
   settings.accessLog = o.accessLog;
   settings.trustedProxies = o.trustedProxies;
   settings.maxConnections = o.maxConnections;
+  settings.maxPendingReplyBytes = o.maxPendingReplyBytes;
+  settings.maxPendingReplyBytesPerConnection = o.maxPendingReplyBytesPerConnection;
   settings.maxConnectionsPerAddress = o.maxConnectionsPerAddress;
   settings.ioThreads = o.ioThreads;
   settings.metrics = &metrics;
@@ -448,6 +452,15 @@ int CloudCli::Run(int argc, const char* const* argv, std::ostream& out, std::ost
   app.add_option("--max-connections-per-address", o.maxConnectionsPerAddress,
                  "Open connections from one client address, an IPv6 /64 counting as one (trusted proxies are exempt)")
       ->check(CLI::Range(1, 1'000'000))
+      ->capture_default_str();
+  app.add_option("--max-pending-reply-bytes", o.maxPendingReplyBytes,
+                 "Answers waiting for their clients to read them, all connections; past it the slowest readers are "
+                 "closed")
+      ->check(CLI::Range(std::size_t{1} << 20, std::size_t{1} << 40))
+      ->capture_default_str();
+  app.add_option("--max-pending-reply-bytes-per-connection", o.maxPendingReplyBytesPerConnection,
+                 "Largest answer held for one connection; a larger one is answered 503")
+      ->check(CLI::Range(std::size_t{64} << 10, std::size_t{1} << 40))
       ->capture_default_str();
   app.add_option("--io-threads", o.ioThreads, "Threads of the event loop that holds the connections")
       ->check(CLI::Range(1, 64))

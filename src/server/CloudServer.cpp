@@ -145,6 +145,79 @@ std::shared_ptr<Session> CloudServer::Impl::IdleVictimLocked() {
   return best;
 }
 
+CloudServer::Impl::ReplyRoom CloudServer::Impl::TakeReply(Session& session, std::size_t n) {
+  std::vector<std::shared_ptr<Session>> shed;
+  ReplyRoom room = ReplyRoom::Wait;
+  {
+    std::lock_guard lock(mutex);
+    replyPromised -= session.replyWaiting;
+    session.replyWaiting = 0;
+    const std::size_t limit = settings.maxPendingReplyBytes;
+    const std::size_t free = limit - std::min(limit, replyHeld);
+    if (n <= free && replyPromised == 0) {
+      replyHeld += n;
+      session.replyBytes = n;
+      return ReplyRoom::Taken;
+    }
+    if (n <= free && n + replyPromised <= free + replyFreeing) {
+      // Others wait for room as well, but there is enough for them and this one.
+      replyHeld += n;
+      session.replyBytes = n;
+      return ReplyRoom::Taken;
+    }
+    // Close the connections whose clients took nothing for longest until what they hold covers
+    // every waiting answer and this one.
+    while (replyPromised + n > free + replyFreeing) {
+      std::shared_ptr<Session> slowest;
+      for (auto& [ptr, weak] : sessions) {
+        if (ptr == &session || ptr->replyBytes == 0 || ptr->replyShed) continue;
+        if (!slowest || ptr->LastProgress() < slowest->LastProgress())
+          if (auto s = weak.lock()) slowest = std::move(s);
+      }
+      if (!slowest) break;
+      slowest->replyShed = true;
+      replyFreeing += slowest->replyBytes;
+      ++replyDrops;
+      shed.push_back(std::move(slowest));
+    }
+    if (replyPromised + n > free + replyFreeing) {
+      room = ReplyRoom::Busy;
+    } else {
+      replyPromised += n;
+      session.replyWaiting = n;
+      replyWaiters.push_back(session.weak_from_this());
+    }
+  }
+  if (!shed.empty()) {
+    if (settings.metrics) settings.metrics->ConnectionRefused("slow_reader");
+    LogThrottled("answers waiting to be read fill the reply budget: closing the slowest readers");
+  }
+  for (auto& s : shed) s->ForceClose();
+  return room;
+}
+
+void CloudServer::Impl::CancelReplyWait(Session& session) {
+  std::lock_guard lock(mutex);
+  replyPromised -= session.replyWaiting;
+  session.replyWaiting = 0;
+}
+
+void CloudServer::Impl::GiveReply(Session& session) {
+  std::vector<std::weak_ptr<Session>> waiters;
+  {
+    std::lock_guard lock(mutex);
+    if (session.replyBytes == 0) return;
+    replyHeld -= session.replyBytes;
+    if (session.replyShed) replyFreeing -= session.replyBytes;
+    session.replyBytes = 0;
+    session.replyShed = false;
+    waiters.swap(replyWaiters);
+  }
+  if (destroying) return;
+  for (auto& weak : waiters)
+    if (auto s = weak.lock()) s->RetryReply();
+}
+
 void CloudServer::Impl::EvictionFailed() {
   std::lock_guard lock(mutex);
   if (evicting > 0) --evicting;
@@ -255,6 +328,11 @@ CloudServer::Load CloudServer::CurrentLoad() const {
       if (auto s = weak.lock(); s && s->Idle()) ++load.idleConnections;
   }
   load.bufferedBodyBytes = impl_->budget.Held();
+  {
+    std::lock_guard lock(impl_->mutex);
+    load.pendingReplyBytes = impl_->replyHeld;
+    load.connectionsDroppedForReplies = impl_->replyDrops;
+  }
   load.queuedRequests = impl_->queued.load();
   return load;
 }

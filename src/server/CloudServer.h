@@ -24,6 +24,11 @@ struct ServerSettings {
   std::size_t maxBodyBytes = 64 * 1024;  // after removing the chunked coding
   std::size_t maxHeaderBytes = 16 * 1024;  // request line and header fields together
   std::size_t maxBufferedBodyBytes = 64u << 20;  // every request body in memory at once
+  // Answers not yet written, held in memory until their client reads them: for one connection
+  // (a reply larger than this is refused with 503) and for all; past the total, the connections
+  // whose clients read slowest are closed first.
+  std::size_t maxPendingReplyBytesPerConnection = 16u << 20;
+  std::size_t maxPendingReplyBytes = 128u << 20;
   std::size_t maxQueuedRequests = 1024;  // running on a worker or waiting for one
   int maxConnections = 4096;
   int maxConnectionsPerAddress = 128;  // trusted proxies are exempt
@@ -73,6 +78,8 @@ class CloudServer {
     int connections = 0;
     int idleConnections = 0;  // waiting for a request: what a full server closes for a newcomer
     std::size_t bufferedBodyBytes = 0;
+    std::size_t pendingReplyBytes = 0;  // answers waiting for their clients to read them
+    int connectionsDroppedForReplies = 0;  // slow readers closed to keep within the budget, ever
     std::size_t queuedRequests = 0;
   };
   Load CurrentLoad() const;

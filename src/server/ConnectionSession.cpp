@@ -326,10 +326,44 @@ void Session::RunOnWorker(CappedBody::value_type body) {
                  self->srv_.queued.fetch_sub(1);
                  if (self->phase_ == Phase::Closed) return;
                  self->cause_ = std::move(cause);
-                 self->SendText(answer.status, std::move(answer.text), answer.retryAfterSeconds, nullptr, nullptr,
-                                answer.gzip);
+                 self->answer_ = std::move(answer);
+                 self->SendAnswer();
                });
   });
+}
+
+void Session::SendAnswer() {
+  if (phase_ == Phase::Closed || !answer_) return;
+  const std::size_t n = answer_->text.size();
+  if (n > S().maxPendingReplyBytesPerConnection || n > S().maxPendingReplyBytes) {
+    answer_.reset();
+    srv_.LogThrottled("an answer larger than the per-connection reply budget was refused");
+    cause_ = "reply_too_large";
+    return SendJson(503, {{"error", ErrorWord(503)}}, 1);
+  }
+  const auto room = srv_.TakeReply(*this, n);
+  if (room == CloudServer::Impl::ReplyRoom::Busy) {
+    answer_.reset();
+    cause_ = "reply_budget";
+    return SendJson(503, {{"error", ErrorWord(503)}}, 1);
+  }
+  if (room == CloudServer::Impl::ReplyRoom::Wait) {
+    replyWait_.expires_at(asio::steady_timer::time_point::max());
+    replyWait_.async_wait([self = shared_from_this()](const beast::error_code&) { self->SendAnswer(); });
+    return;
+  }
+  Progressed();
+  Answer answer = std::move(*answer_);
+  answer_.reset();
+  SendText(answer.status, std::move(answer.text), answer.retryAfterSeconds, nullptr, nullptr, answer.gzip);
+}
+
+void Session::RetryReply() {
+  asio::post(stream_.get_executor(), [self = shared_from_this()] { self->replyWait_.cancel(); });
+}
+
+void Session::Progressed() {
+  progress_.store(std::chrono::steady_clock::now().time_since_epoch().count(), std::memory_order_relaxed);
 }
 
 void Session::Refuse(int status, std::int64_t retryAfter, const char* bodyCause) {
@@ -403,15 +437,31 @@ void Session::Send(http::response<Body>&& res) {
   res.keep_alive(keep);
   status_ = res.result_int();
   auto message = std::make_shared<http::response<Body>>(std::move(res));
+  auto serializer = std::make_shared<http::response_serializer<Body>>(*message);
   phase_ = Phase::Writing;
   stream_.expires_after(std::chrono::seconds(S().writeTimeoutSeconds));
-  http::async_write(stream_, *message,
-                    [self = shared_from_this(), message, keep](const beast::error_code& ec, std::size_t) {
-                      self->OnWritten(ec, keep);
-                    });
+  WriteSome(std::move(message), std::move(serializer), keep);
+}
+
+// Piece by piece, so that how fast the client reads shows while the answer is under way.
+template <class Message, class Serializer>
+void Session::WriteSome(std::shared_ptr<Message> message, std::shared_ptr<Serializer> serializer, bool keep) {
+  auto& sr = *serializer;
+  http::async_write_some(stream_, sr,
+                         [self = shared_from_this(), message = std::move(message), serializer = std::move(serializer),
+                          keep](const beast::error_code& ec, std::size_t n) mutable {
+                           if (n > 0) self->Progressed();
+                           if (ec || serializer->is_done()) {
+                             serializer.reset();
+                             message.reset();
+                             return self->OnWritten(ec, keep);
+                           }
+                           self->WriteSome(std::move(message), std::move(serializer), keep);
+                         });
 }
 
 void Session::OnWritten(const beast::error_code& ec, bool keep) {
+  srv_.GiveReply(*this);
   const auto seconds =
       start_ == std::chrono::steady_clock::time_point{}
           ? 0.0
@@ -465,6 +515,9 @@ void Session::CloseNow() {
   if (phase_ == Phase::Closed) return;
   phase_ = Phase::Closed;
   idle_ = false;
+  answer_.reset();
+  replyWait_.cancel();
+  srv_.CancelReplyWait(*this);
   beast::error_code ignored;
   stream_.socket().shutdown(tcp::socket::shutdown_both, ignored);
   stream_.close();

@@ -23,8 +23,13 @@ class Session : public std::enable_shared_from_this<Session> {
         stream_(std::move(socket)),
         buffer_(srv.settings.maxHeaderBytes + 16 * 1024),
         peer_(std::move(peer)),
-        capKey_(std::move(capKey)) {}
-  ~Session() { srv_.Forget(this, capKey_, evicted_); }
+        capKey_(std::move(capKey)),
+        replyWait_(stream_.get_executor()) {}
+  ~Session() {
+    srv_.CancelReplyWait(*this);
+    srv_.GiveReply(*this);
+    srv_.Forget(this, capKey_, evicted_);
+  }
 
   void Start();
 
@@ -40,6 +45,16 @@ class Session : public std::enable_shared_from_this<Session> {
   const std::string& CapKey() const { return capKey_; }
   // Closes the connection if it is still idle when its turn comes; the server counted on it.
   void Evict();
+
+  // Reply budget bookkeeping, guarded by the server's mutex.
+  std::size_t replyBytes = 0;
+  bool replyShed = false;
+  std::size_t replyWaiting = 0;  // promised while this session waits for room
+  // When the client last took bytes of an answer (steady clock, ns): the slowest reader is the
+  // one whose answer stood still for longest.
+  std::int64_t LastProgress() const { return progress_.load(std::memory_order_relaxed); }
+  // There may be room for the answer that waits for the reply budget.
+  void RetryReply();
 
  private:
   enum class Phase { Idle, Head, Body, Busy, Writing, Closing, Closed };
@@ -61,6 +76,8 @@ class Session : public std::enable_shared_from_this<Session> {
   void Refuse(int status, std::int64_t retryAfter = 0, const char* bodyCause = nullptr);
   // Hands the call to a worker; its reply is serialised (and compressed) there.
   void RunOnWorker(CappedBody::value_type body);
+  // Sends the worker's answer once it fits the reply budgets.
+  void SendAnswer();
   void SendJson(int status, const nlohmann::ordered_json& body, std::int64_t retryAfter = 0, const char* allow = nullptr);
   template <class Message>
   void Common(Message& res, const char* cacheControl);
@@ -71,6 +88,9 @@ class Session : public std::enable_shared_from_this<Session> {
   void SendFile(const std::filesystem::path& file);
   template <class Body>
   void Send(http::response<Body>&& res);
+  template <class Message, class Serializer>
+  void WriteSome(std::shared_ptr<Message> message, std::shared_ptr<Serializer> serializer, bool keep);
+  void Progressed();
   void OnWritten(const beast::error_code& ec, bool keep);
   void CloseGracefully();
   void Drain();
@@ -104,6 +124,10 @@ class Session : public std::enable_shared_from_this<Session> {
   std::atomic<bool> idle_{true};
   std::atomic<bool> chosen_{false};
   bool evicted_ = false;
+  std::optional<Answer> answer_;  // a worker's answer waiting for the reply budget
+  std::atomic<std::int64_t> progress_{0};
+  // Keeps a session waiting for the reply budget alive until RetryReply or a close cancels it.
+  asio::steady_timer replyWait_;
 };
 
 }  // namespace server

@@ -60,6 +60,15 @@ class CloudServer::Impl {
   bool NearlyFull();
   std::vector<std::shared_ptr<Session>> Sessions();
   void RefuseConnection(tcp::socket& socket);
+  // Takes n bytes of the reply budget for session. When they do not fit, closes the connections
+  // whose clients made no read progress for longest until enough is on its way back, and leaves
+  // session waiting: it is called back (RetryReply) once bytes are given back.
+  // Room that closing connections cannot make in time is refused (Busy): answers made but waiting
+  // stay within what is on its way back, so they too are bounded by the budget.
+  enum class ReplyRoom { Taken, Wait, Busy };
+  ReplyRoom TakeReply(Session& session, std::size_t n);
+  void GiveReply(Session& session);
+  void CancelReplyWait(Session& session);
   void LogThrottled(const std::string& text);
 
   const CloudServer::Handler handler;
@@ -79,6 +88,13 @@ class CloudServer::Impl {
   std::atomic<bool> destroying{false};
 
   BodyBudget budget;
+  // Reply budget, under mutex: bytes held, bytes of connections being closed to free them, and
+  // the sessions waiting for room.
+  std::size_t replyHeld = 0;
+  std::size_t replyFreeing = 0;
+  std::size_t replyPromised = 0;  // to the waiting sessions
+  int replyDrops = 0;
+  std::vector<std::weak_ptr<Session>> replyWaiters;
   std::atomic<std::size_t> queued{0};
   std::atomic<bool> stopping{false};
   std::atomic<bool> stopRequested{false};
