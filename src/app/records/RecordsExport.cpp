@@ -1,5 +1,7 @@
 #include "app/records/RecordsExport.h"
 
+#include <cstdio>
+
 #include <filesystem>
 
 #include "app/history/CsvWriter.h"
@@ -49,9 +51,13 @@ void RecordsExport::Refresh() {
     const auto& p = plays_[i];
     const std::string t = history::IsoWithOffset(p.startMs, p.utcOffsetSeconds);  // 2027-01-02T00:30:00+01:00
     if (auto* text = b->Find("Text"))
-      if (auto* c = text->GetComponent<engine::Text>())
-        c->text = t.substr(5, 5) + " " + t.substr(11, 5) + "  " + p.gameType + "  " + std::to_string(p.sportTime / 60) +
-                  " min";
+      if (auto* c = text->GetComponent<engine::Text>()) {
+        // Minutes and seconds: a play shorter than a minute is not "0 min".
+        const long long secs = static_cast<long long>(p.sportTime);
+        char length[32];
+        std::snprintf(length, sizeof length, "%lld:%02lld", secs / 60, secs % 60);
+        c->text = t.substr(5, 5) + " " + t.substr(11, 5) + "  " + p.gameType + "  " + length;
+      }
   }
   for (size_t i = 0; i < formatButtons.size(); ++i)
     if (formatButtons[i])
