@@ -15,6 +15,7 @@
 #include "app/games/brickball/BB_Capsule.h"
 #include "app/games/brickball/BB_PlayerSight.h"
 #include "app/games/brickball/BB_GameMain.h"
+#include "app/framework/SpriteLook.h"
 #include "engine/Camera.h"
 #include "engine/Physics.h"
 #include "engine/Scene.h"
@@ -27,12 +28,7 @@ using engine::Template;
 namespace brickball {
 namespace {
 
-engine::SpriteRenderer& Look(GameObject& o, std::vector<engine::Shape> shapes, int order) {
-  auto& s = o.AddComponent<engine::SpriteRenderer>();
-  s.shapes = std::move(shapes);
-  s.sortingOrder = order;
-  return s;
-}
+using gamelook::Look;
 
 std::vector<Template> BrickTemplates() {
   static const char* kNames[brickball::kBrickColours] = {"Brick_Red", "Brick_Orange", "Brick_Green", "Brick_Blue"};

@@ -11,6 +11,7 @@
 #include "app/games/dropstar/DS_Obstacles.h"
 #include "app/games/dropstar/DS_PlayerSight.h"
 #include "app/games/flappybird/FB_Audio.h"
+#include "app/framework/SpriteLook.h"
 #include "engine/Camera.h"
 #include "engine/Physics.h"
 #include "engine/Scene.h"
@@ -26,11 +27,7 @@ namespace {
 // Tall enough to show the next row below the one the ball bounces on.
 constexpr float kCameraSize = 30;
 
-void Look(GameObject& o, std::vector<engine::Shape> shapes, int order) {
-  auto& s = o.AddComponent<engine::SpriteRenderer>();
-  s.shapes = std::move(shapes);
-  s.sortingOrder = order;
-}
+using gamelook::Look;
 
 Template ObstacleTemplate() {
   return Template("DS_Obstacle", [](GameObject& root) {

@@ -14,6 +14,7 @@
 #include "app/games/flappybird/FB_PlayerSight.h"
 #include "app/games/flappybird/FB_GameMain.h"
 #include "app/games/flappybird/FB_Pipe.h"
+#include "app/framework/SpriteLook.h"
 #include "engine/Camera.h"
 #include "engine/Physics.h"
 #include "engine/Scene.h"
@@ -28,11 +29,7 @@ namespace {
 
 constexpr float kCameraSize = 5;
 
-void Look(GameObject& o, std::vector<engine::Shape> shapes, int order) {
-  auto& s = o.AddComponent<engine::SpriteRenderer>();
-  s.shapes = std::move(shapes);
-  s.sortingOrder = order;
-}
+using gamelook::Look;
 
 Template PipeTemplate() {
   return Template("Pipe", [](GameObject& root) {

@@ -20,6 +20,7 @@
 #include "app/games/planewar/PW_bullet.h"
 #include "app/games/planewar/Pre_Explosion.h"
 #include "app/language/UI_Language.h"
+#include "app/framework/SpriteLook.h"
 #include "engine/Animation.h"
 #include "engine/Camera.h"
 #include "engine/Physics.h"
@@ -33,11 +34,7 @@ using engine::Template;
 namespace planewar {
 namespace {
 
-void Look(GameObject& o, std::vector<engine::Shape> shapes, int order) {
-  auto& s = o.AddComponent<engine::SpriteRenderer>();
-  s.shapes = std::move(shapes);
-  s.sortingOrder = order;
-}
+using gamelook::Look;
 
 void AddCamera(GameObject& root) {
   GameObject& cam = root.AddChild("Main Camera");
