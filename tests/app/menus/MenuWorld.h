@@ -19,6 +19,7 @@
 #include "engine/Prefs.h"
 #include "engine/Scene.h"
 #include "engine/RecordingShell.h"
+#include "app/LiveObjects.h"
 
 class ScreenStandIn : public engine::Component {
  public:
@@ -67,16 +68,11 @@ class MenuWorld : public ::testing::Test {
   }
   template <class T>
   T* Live() {
-    for (T* c : scene->FindObjectsOfType<T>())
-      if (!c->gameObject().IsDestroying()) return c;
-    return nullptr;
+    return testworld::FirstLive<T>(*scene);
   }
   template <class T>
   size_t Count() {
-    size_t n = 0;
-    for (T* c : scene->FindObjectsOfType<T>())
-      if (!c->gameObject().IsDestroying()) ++n;
-    return n;
+    return testworld::CountLive<T>(*scene);
   }
   // The template name of the live stand-in screen, "" when none is open.
   std::string StandIn() {

@@ -30,6 +30,7 @@
 #include "platform/http/FakeHttpClient.h"
 #include "platform/secret/FakeSecretStore.h"
 #include "render/SceneRenderer.h"
+#include "app/LiveObjects.h"
 
 class AppWorld : public ::testing::Test {
  public:
@@ -123,16 +124,11 @@ class AppWorld : public ::testing::Test {
   }
   template <class T>
   T* Live() {
-    for (T* c : scene->FindObjectsOfType<T>())
-      if (!c->gameObject().IsDestroying()) return c;
-    return nullptr;
+    return testworld::FirstLive<T>(*scene);
   }
   template <class T>
   size_t Count() {
-    size_t n = 0;
-    for (T* c : scene->FindObjectsOfType<T>())
-      if (!c->gameObject().IsDestroying()) ++n;
-    return n;
+    return testworld::CountLive<T>(*scene);
   }
   BleDevice& Slot(int n) {
     return n == 2 ? BleDeviceControll::GetInstance().decice_2 : BleDeviceControll::GetInstance().decice_1;
